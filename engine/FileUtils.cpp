@@ -4,30 +4,78 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "engine/Log.h"
 
 namespace eng {
 namespace {
 
-std::string& resourceRootRef() {
-    static std::string root = DV_RESOURCE_DIR;
-    return root;
+std::string defaultWritableDir() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return std::string(home) + "/.dravolune";
+    return "/tmp/dravolune-" + std::to_string(::getuid());
 }
-std::string& writableDirRef() {
-    static std::string dir = "/tmp/dravolune";
-    return dir;
+
+struct Roots {
+    std::mutex mutex;
+    std::string resources = DV_RESOURCE_DIR;
+    std::string writable = defaultWritableDir();
+};
+
+Roots& roots() {
+    static auto* r = new Roots();
+    return *r;
+}
+
+std::string joinUnder(const std::string& root, std::string_view name) {
+    if (!FileUtils::isSafeRelativeName(name)) return "";
+    return root + "/" + std::string(name);
+}
+
+// Creates every missing folder of `dir`, owner-only.
+void makeParents(const std::string& dir) {
+    for (std::size_t i = 1; i <= dir.size(); ++i)
+        if (i == dir.size() || dir[i] == '/') ::mkdir(dir.substr(0, i).c_str(), 0700);
+}
+
+bool writeAll(int fd, std::string_view data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
 
-void FileUtils::setResourceRoot(std::string dir) { resourceRootRef() = std::move(dir); }
-const std::string& FileUtils::resourceRoot() { return resourceRootRef(); }
-void FileUtils::setWritableDir(std::string dir) { writableDirRef() = std::move(dir); }
-const std::string& FileUtils::writableDir() { return writableDirRef(); }
+void FileUtils::setResourceRoot(std::string dir) {
+    std::lock_guard<std::mutex> lock(roots().mutex);
+    roots().resources = std::move(dir);
+}
+
+std::string FileUtils::resourceRoot() {
+    std::lock_guard<std::mutex> lock(roots().mutex);
+    return roots().resources;
+}
+
+void FileUtils::setWritableDir(std::string dir) {
+    std::lock_guard<std::mutex> lock(roots().mutex);
+    roots().writable = std::move(dir);
+}
+
+std::string FileUtils::writableDir() {
+    std::lock_guard<std::mutex> lock(roots().mutex);
+    return roots().writable;
+}
 
 bool FileUtils::isSafeRelativeName(std::string_view name) {
     if (name.empty() || name.front() == '/') return false;
@@ -44,8 +92,11 @@ bool FileUtils::isSafeRelativeName(std::string_view name) {
 }
 
 std::string FileUtils::fullPath(std::string_view name) {
-    if (!isSafeRelativeName(name)) return "";
-    return resourceRoot() + "/" + std::string(name);
+    return joinUnder(resourceRoot(), name);
+}
+
+std::string FileUtils::writablePath(std::string_view name) {
+    return joinUnder(writableDir(), name);
 }
 
 bool FileUtils::exists(std::string_view name) {
@@ -71,49 +122,64 @@ std::optional<std::vector<std::uint8_t>> FileUtils::readBytes(std::string_view n
 }
 
 std::optional<std::string> FileUtils::readAbsolute(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    // Non-blocking, so a FIFO planted under the name cannot hang the read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            Log::error("files", "read failed: " + path + " (" + std::strerror(errno) + ")");
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
 }
 
 bool FileUtils::writeAtomically(const std::string& path, std::string_view data, bool ownerOnly) {
+    if (path.empty()) return false;
     auto slash = path.rfind('/');
-    if (slash != std::string::npos) {
-        std::string dir = path.substr(0, slash);
-        // Create missing parents one level at a time.
-        for (std::size_t i = 1; i <= dir.size(); ++i)
-            if (i == dir.size() || dir[i] == '/') ::mkdir(dir.substr(0, i).c_str(), 0700);
-    }
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    makeParents(dir);
+
+    // A leftover temporary file from a crash keeps its old mode under O_TRUNC,
+    // which could leave a protected file readable by others: start afresh.
     std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+    ::unlink(tmp.c_str());
+    const mode_t mode = ownerOnly ? 0600 : 0644;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
-        Log::error("files", "cannot write " + path);
+        Log::error("files", "cannot write " + path + " (" + std::strerror(errno) + ")");
         return false;
     }
-    const char* p = data.data();
-    std::size_t left = data.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    ::close(fd);
+    bool ok = (!ownerOnly || ::fchmod(fd, 0600) == 0) && writeAll(fd, data) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
+        Log::error("files", "cannot write " + path + " (" + std::strerror(errno) + ")");
         ::unlink(tmp.c_str());
-        Log::error("files", "cannot write " + path);
+        return false;
     }
-    return ok;
+    // The rename is only durable once the folder's entry is on disk.
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
 }
 
 }  // namespace eng

@@ -1,8 +1,11 @@
 #pragma once
 // Access to packaged resources (read-only) and the writable folder (settings,
-// protected storage). Names are relative; some are built from server values,
-// so absolute paths, ".." segments and backslashes read as not found rather
-// than escaping the root.
+// protected storage). Names are relative; some are built from server values
+// (a language file named after the server's "lang"), so absolute paths, ".."
+// segments and backslashes read as not found rather than escaping the root.
+//
+// The roots are set once at start-up (runner, tests) but read from the texture
+// loader thread too, so they are guarded and handed out by value.
 
 #include <cstdint>
 #include <optional>
@@ -15,14 +18,20 @@ namespace eng {
 class FileUtils {
 public:
     static void setResourceRoot(std::string dir);
-    static const std::string& resourceRoot();
+    static std::string resourceRoot();
+    // The folder for files the game writes. Defaults to "$HOME/.dravolune", or
+    // a per-user folder under /tmp when HOME is unset, never a folder shared
+    // between users: the protected-storage file lives there.
     static void setWritableDir(std::string dir);
-    static const std::string& writableDir();
+    static std::string writableDir();
 
     // True when the relative name may be resolved under a root.
     static bool isSafeRelativeName(std::string_view name);
     // Full path under the resource root, or "" for an unsafe name.
     static std::string fullPath(std::string_view name);
+    // Full path under the writable folder, or "" for an unsafe name.
+    static std::string writablePath(std::string_view name);
+    // A regular file of that name exists under the resource root.
     static bool exists(std::string_view name);
 
     // A missing or unsafe file reads "" with found = false.
@@ -35,8 +44,10 @@ public:
 
     // Plain helpers on absolute paths, for the writable folder.
     static std::optional<std::string> readAbsolute(const std::string& path);
-    // Writes through a temporary file and a rename, so a crash leaves either
-    // the old or the new file. `ownerOnly` makes the file mode 0600.
+    // Writes through a temporary file, fsync and a rename (then fsyncs the
+    // folder), so a crash or power loss leaves either the old or the new file,
+    // never a mix. Missing parent folders are created owner-only. `ownerOnly`
+    // makes the file mode 0600 whatever the umask or an old leftover says.
     static bool writeAtomically(const std::string& path, std::string_view data, bool ownerOnly = false);
 };
 

@@ -1,0 +1,28 @@
+#include "devserver/JsonReply.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace devserver {
+
+std::string jsonText(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string successReply(bool success) {
+    rapidjson::Document reply(rapidjson::kObjectType);
+    reply.AddMember("success", success, reply.GetAllocator());
+    return jsonText(reply);
+}
+
+std::string maintenanceReply(int seconds) {
+    rapidjson::Document reply(rapidjson::kObjectType);
+    reply.AddMember("maintenance", true, reply.GetAllocator());
+    reply.AddMember("time", seconds, reply.GetAllocator());
+    return jsonText(reply);
+}
+
+}  // namespace devserver
