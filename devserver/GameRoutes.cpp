@@ -1,13 +1,14 @@
 #include "devserver/GameRoutes.h"
 
+#include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 
 namespace devserver {
 
 void installGameRoutes(DevServer& server) {
-    // One call per game area goes here as the areas are built; until then
-    // every request answers {"success": false} as unknown.
-    (void)server;
+    // One call per game area goes here as the areas are built; a request no
+    // area serves answers {"success": false} as unknown.
+    installCoreRoutes(server);
 }
 
 }  // namespace devserver

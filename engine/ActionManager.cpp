@@ -17,7 +17,9 @@ struct ActionManager::Entry {
 
 ActionManager::ActionManager() = default;
 
-ActionManager::~ActionManager() { clear(); }
+ActionManager::~ActionManager() {
+    clear();
+}
 
 Action* ActionManager::run(Action* action, Node* target, int tag) {
     ENG_ASSERT_MAIN_THREAD();
@@ -123,7 +125,9 @@ std::size_t ActionManager::countFor(const Node* target) const {
     return record == targets_.end() ? 0 : record->second.entries.size();
 }
 
-std::size_t ActionManager::count() const { return live_; }
+std::size_t ActionManager::count() const {
+    return live_;
+}
 
 void ActionManager::step(double dt) {
     ENG_ASSERT_MAIN_THREAD();

@@ -213,7 +213,9 @@ RepeatForever* RepeatForever::create(Action* action) {
     return pooled(repeat);
 }
 
-RepeatForever* RepeatForever::clone() const { return create(action_->clone()); }
+RepeatForever* RepeatForever::clone() const {
+    return create(action_->clone());
+}
 
 RepeatForever* RepeatForever::reverse() const {
     Action* r = action_->reverse();

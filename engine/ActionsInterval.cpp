@@ -15,7 +15,9 @@ T* pooled(T* action) {
 
 // Lands exactly on the end value at t = 1, which a + (b - a) * 1 does not
 // always do in floats.
-float lerp(float from, float to, float t) { return t == 1.0f ? to : from + (to - from) * t; }
+float lerp(float from, float to, float t) {
+    return t == 1.0f ? to : from + (to - from) * t;
+}
 
 std::uint8_t lerpByte(std::uint8_t from, std::uint8_t to, float t) {
     float value = lerp(static_cast<float>(from), static_cast<float>(to), t);
@@ -66,15 +68,21 @@ MoveBy* MoveBy::create(double durationSeconds, Vec2 delta) {
     return pooled(action);
 }
 
-MoveBy* MoveBy::clone() const { return create(durationSeconds(), delta_); }
-MoveBy* MoveBy::reverse() const { return create(durationSeconds(), -delta_); }
+MoveBy* MoveBy::clone() const {
+    return create(durationSeconds(), delta_);
+}
+MoveBy* MoveBy::reverse() const {
+    return create(durationSeconds(), -delta_);
+}
 
 void MoveBy::start(Node* target) {
     IntervalAction::start(target);
     from_ = target->position();
 }
 
-void MoveBy::update(float t) { target()->setPosition(from_ + delta_ * t); }
+void MoveBy::update(float t) {
+    target()->setPosition(from_ + delta_ * t);
+}
 
 // ---- BezierTo -----------------------------------------------------------------
 
@@ -87,7 +95,9 @@ BezierTo* BezierTo::create(double durationSeconds, Vec2 control1, Vec2 control2,
     return pooled(action);
 }
 
-BezierTo* BezierTo::clone() const { return create(durationSeconds(), control1_, control2_, end_); }
+BezierTo* BezierTo::clone() const {
+    return create(durationSeconds(), control1_, control2_, end_);
+}
 
 void BezierTo::start(Node* target) {
     IntervalAction::start(target);
@@ -118,7 +128,9 @@ void applyScale(Node* node, float x, float y) {
 
 }  // namespace
 
-ScaleTo* ScaleTo::create(double durationSeconds, float scale) { return create(durationSeconds, scale, scale); }
+ScaleTo* ScaleTo::create(double durationSeconds, float scale) {
+    return create(durationSeconds, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(double durationSeconds, float scaleX, float scaleY) {
     auto* action = new ScaleTo();
@@ -128,7 +140,9 @@ ScaleTo* ScaleTo::create(double durationSeconds, float scaleX, float scaleY) {
     return pooled(action);
 }
 
-ScaleTo* ScaleTo::clone() const { return create(durationSeconds(), toX_, toY_); }
+ScaleTo* ScaleTo::clone() const {
+    return create(durationSeconds(), toX_, toY_);
+}
 
 void ScaleTo::start(Node* target) {
     IntervalAction::start(target);
@@ -136,9 +150,13 @@ void ScaleTo::start(Node* target) {
     fromY_ = target->scaleY();
 }
 
-void ScaleTo::update(float t) { applyScale(target(), lerp(fromX_, toX_, t), lerp(fromY_, toY_, t)); }
+void ScaleTo::update(float t) {
+    applyScale(target(), lerp(fromX_, toX_, t), lerp(fromY_, toY_, t));
+}
 
-ScaleBy* ScaleBy::create(double durationSeconds, float factor) { return create(durationSeconds, factor, factor); }
+ScaleBy* ScaleBy::create(double durationSeconds, float factor) {
+    return create(durationSeconds, factor, factor);
+}
 
 ScaleBy* ScaleBy::create(double durationSeconds, float factorX, float factorY) {
     auto* action = new ScaleBy();
@@ -148,7 +166,9 @@ ScaleBy* ScaleBy::create(double durationSeconds, float factorX, float factorY) {
     return pooled(action);
 }
 
-ScaleBy* ScaleBy::clone() const { return create(durationSeconds(), factorX_, factorY_); }
+ScaleBy* ScaleBy::clone() const {
+    return create(durationSeconds(), factorX_, factorY_);
+}
 
 ScaleBy* ScaleBy::reverse() const {
     if (factorX_ == 0 || factorY_ == 0) return nullptr;
@@ -174,14 +194,18 @@ RotateTo* RotateTo::create(double durationSeconds, float degrees) {
     return pooled(action);
 }
 
-RotateTo* RotateTo::clone() const { return create(durationSeconds(), to_); }
+RotateTo* RotateTo::clone() const {
+    return create(durationSeconds(), to_);
+}
 
 void RotateTo::start(Node* target) {
     IntervalAction::start(target);
     from_ = target->rotation();
 }
 
-void RotateTo::update(float t) { target()->setRotation(lerp(from_, to_, t)); }
+void RotateTo::update(float t) {
+    target()->setRotation(lerp(from_, to_, t));
+}
 
 RotateBy* RotateBy::create(double durationSeconds, float degrees) {
     auto* action = new RotateBy();
@@ -190,15 +214,21 @@ RotateBy* RotateBy::create(double durationSeconds, float degrees) {
     return pooled(action);
 }
 
-RotateBy* RotateBy::clone() const { return create(durationSeconds(), delta_); }
-RotateBy* RotateBy::reverse() const { return create(durationSeconds(), -delta_); }
+RotateBy* RotateBy::clone() const {
+    return create(durationSeconds(), delta_);
+}
+RotateBy* RotateBy::reverse() const {
+    return create(durationSeconds(), -delta_);
+}
 
 void RotateBy::start(Node* target) {
     IntervalAction::start(target);
     from_ = target->rotation();
 }
 
-void RotateBy::update(float t) { target()->setRotation(from_ + delta_ * t); }
+void RotateBy::update(float t) {
+    target()->setRotation(from_ + delta_ * t);
+}
 
 RotateTo3D* RotateTo3D::create(double durationSeconds, Vec3 degrees) {
     auto* action = new RotateTo3D();
@@ -207,7 +237,9 @@ RotateTo3D* RotateTo3D::create(double durationSeconds, Vec3 degrees) {
     return pooled(action);
 }
 
-RotateTo3D* RotateTo3D::clone() const { return create(durationSeconds(), to_); }
+RotateTo3D* RotateTo3D::clone() const {
+    return create(durationSeconds(), to_);
+}
 
 void RotateTo3D::start(Node* target) {
     IntervalAction::start(target);
@@ -227,7 +259,9 @@ TintTo* TintTo::create(double durationSeconds, Color3B color) {
     return pooled(action);
 }
 
-TintTo* TintTo::clone() const { return create(durationSeconds(), to_); }
+TintTo* TintTo::clone() const {
+    return create(durationSeconds(), to_);
+}
 
 void TintTo::start(Node* target) {
     IntervalAction::start(target);
@@ -246,14 +280,18 @@ FadeTo* FadeTo::create(double durationSeconds, std::uint8_t opacity) {
     return pooled(action);
 }
 
-FadeTo* FadeTo::clone() const { return create(durationSeconds(), to_); }
+FadeTo* FadeTo::clone() const {
+    return create(durationSeconds(), to_);
+}
 
 void FadeTo::start(Node* target) {
     IntervalAction::start(target);
     from_ = target->opacity();
 }
 
-void FadeTo::update(float t) { target()->setOpacity(lerpByte(from_, to_, t)); }
+void FadeTo::update(float t) {
+    target()->setOpacity(lerpByte(from_, to_, t));
+}
 
 FadeIn* FadeIn::create(double durationSeconds) {
     auto* action = new FadeIn();
@@ -262,8 +300,12 @@ FadeIn* FadeIn::create(double durationSeconds) {
     return pooled(action);
 }
 
-FadeIn* FadeIn::clone() const { return create(durationSeconds()); }
-FadeTo* FadeIn::reverse() const { return FadeOut::create(durationSeconds()); }
+FadeIn* FadeIn::clone() const {
+    return create(durationSeconds());
+}
+FadeTo* FadeIn::reverse() const {
+    return FadeOut::create(durationSeconds());
+}
 
 FadeOut* FadeOut::create(double durationSeconds) {
     auto* action = new FadeOut();
@@ -272,8 +314,12 @@ FadeOut* FadeOut::create(double durationSeconds) {
     return pooled(action);
 }
 
-FadeOut* FadeOut::clone() const { return create(durationSeconds()); }
-FadeTo* FadeOut::reverse() const { return FadeIn::create(durationSeconds()); }
+FadeOut* FadeOut::clone() const {
+    return create(durationSeconds());
+}
+FadeTo* FadeOut::reverse() const {
+    return FadeIn::create(durationSeconds());
+}
 
 // ---- Delay ------------------------------------------------------------------------
 
@@ -283,21 +329,28 @@ Delay* Delay::create(double durationSeconds) {
     return pooled(action);
 }
 
-Delay* Delay::clone() const { return create(durationSeconds()); }
-Delay* Delay::reverse() const { return create(durationSeconds()); }
+Delay* Delay::clone() const {
+    return create(durationSeconds());
+}
+Delay* Delay::reverse() const {
+    return create(durationSeconds());
+}
 
 // ---- FrameAnimation -----------------------------------------------------------------
 
 FrameAnimation* FrameAnimation::create(std::vector<std::string> frameNames, double delayPerFrameSeconds) {
     auto* action = new FrameAnimation();
-    double delay = (std::isfinite(delayPerFrameSeconds) && delayPerFrameSeconds > 0) ? delayPerFrameSeconds : 0;
+    double delay =
+        (std::isfinite(delayPerFrameSeconds) && delayPerFrameSeconds > 0) ? delayPerFrameSeconds : 0;
     action->initInterval(delay * static_cast<double>(frameNames.size()));
     action->frames_ = std::move(frameNames);
     action->delayPerFrame_ = delay;
     return pooled(action);
 }
 
-FrameAnimation* FrameAnimation::clone() const { return create(frames_, delayPerFrame_); }
+FrameAnimation* FrameAnimation::clone() const {
+    return create(frames_, delayPerFrame_);
+}
 
 FrameAnimation* FrameAnimation::reverse() const {
     return create(std::vector<std::string>(frames_.rbegin(), frames_.rend()), delayPerFrame_);

@@ -142,7 +142,9 @@ void Director::popAllScenes() {
     }
 }
 
-Scene* Director::runningScene() const { return scenes_.empty() ? nullptr : scenes_.back().get(); }
+Scene* Director::runningScene() const {
+    return scenes_.empty() ? nullptr : scenes_.back().get();
+}
 
 // ---- Frame ----------------------------------------------------------------------
 
@@ -180,13 +182,19 @@ void Director::exitProcess(int code) {
     std::exit(code);
 }
 
-void Director::setExitHook(std::function<void(int)> hook) { exitHook_ = std::move(hook); }
+void Director::setExitHook(std::function<void(int)> hook) {
+    exitHook_ = std::move(hook);
+}
 
 // ---- Application hooks ------------------------------------------------------------
 
-void Director::setAppListener(std::unique_ptr<AppListener> listener) { appListener_ = std::move(listener); }
+void Director::setAppListener(std::unique_ptr<AppListener> listener) {
+    appListener_ = std::move(listener);
+}
 
-bool Director::notifyLaunch() { return appListener_ ? appListener_->onLaunch() : true; }
+bool Director::notifyLaunch() {
+    return appListener_ ? appListener_->onLaunch() : true;
+}
 
 void Director::notifyBackground() {
     if (appListener_) appListener_->onBackground();

@@ -8,11 +8,17 @@ namespace eng {
 
 namespace easing {
 
-float in(float t, float rate) { return std::pow(t, rate); }
+float in(float t, float rate) {
+    return std::pow(t, rate);
+}
 
-float out(float t, float rate) { return std::pow(t, 1.0f / rate); }
+float out(float t, float rate) {
+    return std::pow(t, 1.0f / rate);
+}
 
-float circleIn(float t) { return 1.0f - std::sqrt(1.0f - t * t); }
+float circleIn(float t) {
+    return 1.0f - std::sqrt(1.0f - t * t);
+}
 
 float circleOut(float t) {
     const float u = t - 1.0f;
@@ -69,36 +75,56 @@ void EaseAction::stop() {
     IntervalAction::stop();
 }
 
-void EaseAction::update(float t) { inner_->update(ease(t)); }
+void EaseAction::update(float t) {
+    inner_->update(ease(t));
+}
 
 EaseIn* EaseIn::create(IntervalAction* inner, float rate) {
     auto* action = new EaseIn();
     action->rate_ = rate;
     return pooledEase(action, inner);
 }
-EaseIn* EaseIn::clone() const { return create(cloneInner(inner()), rate_); }
+EaseIn* EaseIn::clone() const {
+    return create(cloneInner(inner()), rate_);
+}
 
 EaseOut* EaseOut::create(IntervalAction* inner, float rate) {
     auto* action = new EaseOut();
     action->rate_ = rate;
     return pooledEase(action, inner);
 }
-EaseOut* EaseOut::clone() const { return create(cloneInner(inner()), rate_); }
+EaseOut* EaseOut::clone() const {
+    return create(cloneInner(inner()), rate_);
+}
 
-EaseCircleIn* EaseCircleIn::create(IntervalAction* inner) { return pooledEase(new EaseCircleIn(), inner); }
-EaseCircleIn* EaseCircleIn::clone() const { return create(cloneInner(inner())); }
+EaseCircleIn* EaseCircleIn::create(IntervalAction* inner) {
+    return pooledEase(new EaseCircleIn(), inner);
+}
+EaseCircleIn* EaseCircleIn::clone() const {
+    return create(cloneInner(inner()));
+}
 
-EaseCircleOut* EaseCircleOut::create(IntervalAction* inner) { return pooledEase(new EaseCircleOut(), inner); }
-EaseCircleOut* EaseCircleOut::clone() const { return create(cloneInner(inner())); }
+EaseCircleOut* EaseCircleOut::create(IntervalAction* inner) {
+    return pooledEase(new EaseCircleOut(), inner);
+}
+EaseCircleOut* EaseCircleOut::clone() const {
+    return create(cloneInner(inner()));
+}
 
-EaseBackOut* EaseBackOut::create(IntervalAction* inner) { return pooledEase(new EaseBackOut(), inner); }
-EaseBackOut* EaseBackOut::clone() const { return create(cloneInner(inner())); }
+EaseBackOut* EaseBackOut::create(IntervalAction* inner) {
+    return pooledEase(new EaseBackOut(), inner);
+}
+EaseBackOut* EaseBackOut::clone() const {
+    return create(cloneInner(inner()));
+}
 
 EaseElasticOut* EaseElasticOut::create(IntervalAction* inner, float period) {
     auto* action = new EaseElasticOut();
     action->period_ = period;
     return pooledEase(action, inner);
 }
-EaseElasticOut* EaseElasticOut::clone() const { return create(cloneInner(inner()), period_); }
+EaseElasticOut* EaseElasticOut::clone() const {
+    return create(cloneInner(inner()), period_);
+}
 
 }  // namespace eng

@@ -2,6 +2,8 @@
 
 namespace eng {
 
-GridNode* GridNode::create() { return makeObject<GridNode>(); }
+GridNode* GridNode::create() {
+    return makeObject<GridNode>();
+}
 
 }  // namespace eng

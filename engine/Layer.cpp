@@ -4,7 +4,9 @@
 
 namespace eng {
 
-Layer* Layer::create() { return makeObject<Layer>(); }
+Layer* Layer::create() {
+    return makeObject<Layer>();
+}
 
 bool Layer::init() {
     if (!Node::init()) return false;

@@ -50,9 +50,13 @@ Node::~Node() {
     }
 }
 
-Node* Node::create() { return makeObject<Node>(); }
+Node* Node::create() {
+    return makeObject<Node>();
+}
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 // ---- Children ---------------------------------------------------------------
 
@@ -60,7 +64,9 @@ void Node::addChild(Node* child) {
     if (child) insertChild(child, child->localZ_);
 }
 
-void Node::addChild(Node* child, int localZ) { insertChild(child, localZ); }
+void Node::addChild(Node* child, int localZ) {
+    insertChild(child, localZ);
+}
 
 void Node::addChild(Node* child, int localZ, int tag) {
     if (child) child->tag_ = tag;
@@ -179,21 +185,28 @@ std::vector<Node*> Node::childrenInDrawOrder() const {
     return sorted;
 }
 
-void Node::visitInDrawOrder(const std::function<void(Node*)>& visit) { visitRecursive(visit); }
+void Node::visitInDrawOrder(const std::function<void(Node*)>& visit) {
+    visitRecursive(visit);
+}
 
 void Node::visitRecursive(const std::function<void(Node*)>& visit) {
     std::vector<Node*> sorted = childrenInDrawOrder();
-    auto firstFront = std::find_if(sorted.begin(), sorted.end(), [](const Node* n) { return n->localZ_ >= 0; });
+    auto firstFront =
+        std::find_if(sorted.begin(), sorted.end(), [](const Node* n) { return n->localZ_ >= 0; });
     for (auto it = sorted.begin(); it != firstFront; ++it) (*it)->visitRecursive(visit);
     visit(this);
     for (auto it = firstFront; it != sorted.end(); ++it) (*it)->visitRecursive(visit);
 }
 
-void Node::setLocalZ(int z) { localZ_ = z; }
+void Node::setLocalZ(int z) {
+    localZ_ = z;
+}
 
 // ---- Transform --------------------------------------------------------------
 
-void Node::setPosition(Vec2 position) { position_ = position; }
+void Node::setPosition(Vec2 position) {
+    position_ = position;
+}
 
 Vec2 Node::anchorInPoints() const {
     if (anchorIgnored_) return {0, 0};
@@ -231,13 +244,21 @@ Affine Node::nodeToWorld() const {
     return m;
 }
 
-Affine Node::worldToNode() const { return nodeToWorld().inverse(); }
+Affine Node::worldToNode() const {
+    return nodeToWorld().inverse();
+}
 
-Vec2 Node::worldToLocal(Vec2 worldPoint) const { return worldToNode().apply(worldPoint); }
+Vec2 Node::worldToLocal(Vec2 worldPoint) const {
+    return worldToNode().apply(worldPoint);
+}
 
-Vec2 Node::localToWorld(Vec2 localPoint) const { return nodeToWorld().apply(localPoint); }
+Vec2 Node::localToWorld(Vec2 localPoint) const {
+    return nodeToWorld().apply(localPoint);
+}
 
-Vec2 Node::worldToAnchorLocal(Vec2 worldPoint) const { return worldToLocal(worldPoint) - anchorInPoints(); }
+Vec2 Node::worldToAnchorLocal(Vec2 worldPoint) const {
+    return worldToLocal(worldPoint) - anchorInPoints();
+}
 
 Vec2 Node::anchorLocalToWorld(Vec2 anchorLocalPoint) const {
     return localToWorld(anchorLocalPoint + anchorInPoints());
@@ -315,23 +336,37 @@ void Node::cleanup() {
 
 // ---- Actions ------------------------------------------------------------------
 
-Action* Node::runAction(Action* action) { return Director::instance().actionManager().run(action, this); }
+Action* Node::runAction(Action* action) {
+    return Director::instance().actionManager().run(action, this);
+}
 
 Action* Node::runAction(Action* action, int tag) {
     return Director::instance().actionManager().run(action, this, tag);
 }
 
-void Node::stopAction(Action* action) { Director::instance().actionManager().stop(action); }
+void Node::stopAction(Action* action) {
+    Director::instance().actionManager().stop(action);
+}
 
-void Node::stopActionByTag(int tag) { Director::instance().actionManager().stopByTag(this, tag); }
+void Node::stopActionByTag(int tag) {
+    Director::instance().actionManager().stopByTag(this, tag);
+}
 
-void Node::stopAllActionsByTag(int tag) { Director::instance().actionManager().stopAllByTag(this, tag); }
+void Node::stopAllActionsByTag(int tag) {
+    Director::instance().actionManager().stopAllByTag(this, tag);
+}
 
-void Node::stopAllActions() { Director::instance().actionManager().stopAll(this); }
+void Node::stopAllActions() {
+    Director::instance().actionManager().stopAll(this);
+}
 
-Action* Node::actionByTag(int tag) const { return Director::instance().actionManager().actionByTag(this, tag); }
+Action* Node::actionByTag(int tag) const {
+    return Director::instance().actionManager().actionByTag(this, tag);
+}
 
-std::size_t Node::runningActionCount() const { return Director::instance().actionManager().countFor(this); }
+std::size_t Node::runningActionCount() const {
+    return Director::instance().actionManager().countFor(this);
+}
 
 // ---- Timers -------------------------------------------------------------------
 
@@ -345,9 +380,13 @@ void Node::scheduleOnce(TimerCallback callback, const std::string& key, double d
     Director::instance().scheduler().scheduleOnce(this, key, std::move(callback), delaySeconds);
 }
 
-void Node::unschedule(const std::string& key) { Director::instance().scheduler().unschedule(this, key); }
+void Node::unschedule(const std::string& key) {
+    Director::instance().scheduler().unschedule(this, key);
+}
 
-void Node::unscheduleAll() { Director::instance().scheduler().unscheduleAll(this); }
+void Node::unscheduleAll() {
+    Director::instance().scheduler().unscheduleAll(this);
+}
 
 bool Node::isScheduled(const std::string& key) const {
     return Director::instance().scheduler().isScheduled(this, key);
@@ -358,6 +397,8 @@ void Node::scheduleUpdate(int priority) {
     Director::instance().scheduler().scheduleUpdate(this, priority, [this](double dt) { update(dt); });
 }
 
-void Node::unscheduleUpdate() { Director::instance().scheduler().unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    Director::instance().scheduler().unscheduleUpdate(this);
+}
 
 }  // namespace eng

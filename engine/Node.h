@@ -69,8 +69,9 @@ public:
     std::vector<Node*> childrenInDrawOrder() const;
     // Pre-order over the subtree in draw order: z < 0 children (and their
     // subtrees), this node, then z >= 0 children. Hidden nodes are included;
-    // the caller filters. Touch dispatch walks the result backwards to reach
-    // the front-most node first.
+    // the caller filters. The visitor must not change the tree: collect the
+    // nodes first, then act. Touch dispatch walks the collected list
+    // backwards to reach the front-most node first.
     void visitInDrawOrder(const std::function<void(Node*)>& visit);
 
     int localZ() const { return localZ_; }

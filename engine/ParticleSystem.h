@@ -103,7 +103,7 @@ public:
     static ParticleSystem* createWithSettings(const ParticleSettings& settings);
 
     bool init() override;
-    bool initWithSettings(const ParticleSettings& settings);
+    bool init(const ParticleSettings& settings);
 
     // ---- Life ----------------------------------------------------------------
     // Whether the system leaves its parent (with clean-up) once finished.

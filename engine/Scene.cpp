@@ -4,7 +4,9 @@
 
 namespace eng {
 
-Scene* Scene::create() { return makeObject<Scene>(); }
+Scene* Scene::create() {
+    return makeObject<Scene>();
+}
 
 bool Scene::init() {
     if (!Node::init()) return false;

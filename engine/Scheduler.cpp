@@ -48,7 +48,9 @@ struct Scheduler::TargetRecord {
 
 namespace {
 
-double sanitizedSeconds(double seconds) { return (std::isfinite(seconds) && seconds > 0) ? seconds : 0.0; }
+double sanitizedSeconds(double seconds) {
+    return (std::isfinite(seconds) && seconds > 0) ? seconds : 0.0;
+}
 
 }  // namespace
 
@@ -59,7 +61,9 @@ std::size_t Scheduler::KeyHash::operator()(const std::pair<const Ref*, std::stri
 
 Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+    clear();
+}
 
 Scheduler::TargetRecord& Scheduler::recordFor(Ref* target) {
     auto it = targets_.find(target);
@@ -96,7 +100,7 @@ void Scheduler::schedule(Ref* target, const std::string& key, Callback callback,
         t->repeat = repeat;
         t->fired = 0;
         t->accumulated = -delay;
-        t->pending = stepping_;
+        markPending(t->pending);
         ++t->generation;
         return;
     }
@@ -108,7 +112,7 @@ void Scheduler::schedule(Ref* target, const std::string& key, Callback callback,
     timer->interval = interval;
     timer->repeat = repeat;
     timer->accumulated = -delay;
-    timer->pending = stepping_;
+    markPending(timer->pending);
     TargetRecord& record = recordFor(target);
     record.timers.push_back(timer.get());
     ++record.entries;
@@ -187,7 +191,7 @@ void Scheduler::scheduleUpdate(Ref* target, int priority, Callback callback) {
     update->priority = priority;
     update->order = nextUpdateOrder_++;
     update->callback = std::make_shared<Callback>(std::move(callback));
-    update->pending = stepping_;
+    markPending(update->pending);
     TargetRecord& record = recordFor(target);
     record.update = update.get();
     ++record.entries;
@@ -211,7 +215,9 @@ void Scheduler::attachActionManager(ActionManager* manager) {
     actionManagerAttached_ = manager != nullptr;
 }
 
-void Scheduler::detachActionManager() { actionManagerAttached_ = false; }
+void Scheduler::detachActionManager() {
+    actionManagerAttached_ = false;
+}
 
 void Scheduler::step(double dt) {
     ENG_ASSERT_MAIN_THREAD();
@@ -274,9 +280,16 @@ void Scheduler::step(double dt) {
     }
 
     stepping_ = false;
-    for (auto& u : updates_) u->pending = false;
-    for (auto& t : timers_) t->pending = false;
+    for (bool* flag : pendingFlags_) *flag = false;
+    pendingFlags_.clear();
     if (hasDead_) compact();
+}
+
+void Scheduler::markPending(bool& flag) {
+    if (!stepping_ || flag) return;
+    flag = true;
+    // Entries are freed only by compact(), after the flags are cleared.
+    pendingFlags_.push_back(&flag);
 }
 
 void Scheduler::compact() {
@@ -287,7 +300,9 @@ void Scheduler::compact() {
     hasDead_ = false;
 }
 
-std::size_t Scheduler::timerCount() const { return timerIndex_.size(); }
+std::size_t Scheduler::timerCount() const {
+    return timerIndex_.size();
+}
 
 std::size_t Scheduler::updateCount() const {
     return static_cast<std::size_t>(

@@ -89,12 +89,15 @@ private:
     void dropTargetEntry(const Ref* target);
     void removeTimer(Timer* timer);
     void removeUpdate(Update* update);
+    void markPending(bool& flag);
     void compact();
 
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<std::unique_ptr<Update>> updates_;
     std::unordered_map<std::pair<const Ref*, std::string>, Timer*, KeyHash> timerIndex_;
     std::unordered_map<const Ref*, std::unique_ptr<TargetRecord>> targets_;
+    // Flags of entries added or replaced during the running step.
+    std::vector<bool*> pendingFlags_;
     std::uint64_t nextUpdateOrder_ = 0;
     bool updatesNeedSort_ = false;
     bool hasDead_ = false;

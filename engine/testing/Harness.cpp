@@ -1,5 +1,7 @@
 #include "engine/testing/Harness.h"
 
+#include "engine/InputDispatcher.h"
+
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Ref.h"
@@ -14,6 +16,8 @@ constexpr double kEpsilon = 1e-6;
 void resetEngine() {
     MainThread::discardAll();
     Director::instance().reset();
+    // Listeners hold references; a test must not inherit the last one's.
+    InputDispatcher::instance().reset();
     AutoreleasePool::drain();
 }
 
@@ -25,7 +29,9 @@ Harness::Harness(Size frameSize, double frameSeconds) : frameSeconds_(frameSecon
     baseline_ = LiveObjects::total();
 }
 
-Harness::~Harness() { resetEngine(); }
+Harness::~Harness() {
+    resetEngine();
+}
 
 void Harness::stepFrames(int frames) {
     for (int i = 0; i < frames; ++i) {

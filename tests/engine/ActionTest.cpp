@@ -186,8 +186,9 @@ TEST(SequenceTimeline, InstantChildrenFireWhenTheirTimeComesInOneLongStep) {
 TEST(SequenceTimeline, LeftoverNeverFlowsIntoAnActionRunByACallback) {
     Harness h(Harness::kDefaultFrame, 0.25);
     Node* n = addNode(h.pushEmptyScene());
-    n->runAction(Sequence::create(
-        {Delay::create(0.1), Call::create([n] { n->runAction(MoveBy::create(1.0, Vec2{100, 0})); })}));
+    n->runAction(Sequence::create({Delay::create(0.1), Call::create([n] {
+                                       n->runAction(MoveBy::create(1.0, Vec2{100, 0}));
+                                   })}));
     h.stepFrames(1);
     EXPECT_EQ(n->positionX(), 0);
     h.stepFrames(1);
@@ -198,8 +199,8 @@ TEST(SequenceTimeline, RepeatForeverCarriesLeftoverIntoTheNextLoop) {
     Harness h(Harness::kDefaultFrame, 0.25);
     Node* n = addNode(h.pushEmptyScene());
     int loops = 0;
-    n->runAction(
-        RepeatForever::create(Sequence::create({MoveBy::create(0.1, Vec2{10, 0}), Call::create([&] { ++loops; })})));
+    n->runAction(RepeatForever::create(
+        Sequence::create({MoveBy::create(0.1, Vec2{10, 0}), Call::create([&] { ++loops; })})));
     h.stepFrames(1);
     EXPECT_EQ(loops, 2);
     EXPECT_NEAR(n->positionX(), 25, 1e-4);
@@ -221,9 +222,9 @@ TEST(SequenceTimeline, ParallelLastsAsLongAsItsLongestChild) {
     Harness h(Harness::kDefaultFrame, 0.25);
     Node* n = addNode(h.pushEmptyScene());
     double calledAt = -1;
-    n->runAction(Sequence::create(
-        {Parallel::create({MoveBy::create(0.5, Vec2{10, 0}), ScaleTo::create(1.0, 3.0f)}),
-         Call::create([&] { calledAt = h.elapsedSeconds() + h.frameSeconds(); })}));
+    n->runAction(
+        Sequence::create({Parallel::create({MoveBy::create(0.5, Vec2{10, 0}), ScaleTo::create(1.0, 3.0f)}),
+                          Call::create([&] { calledAt = h.elapsedSeconds() + h.frameSeconds(); })}));
     h.stepFrames(2);
     EXPECT_EQ(n->positionX(), 10);
     EXPECT_FLOAT_EQ(n->scale(), 2);
@@ -358,8 +359,9 @@ const ReentrancyCase kReentrancyCases[] = {
      [](Harness& h, Scene* scene, HookLog& log) {
          Node* n = addNode(scene);
          bool lateCall = false;
-         n->runAction(Sequence::create({Probe::create(&log, "first", 0.01), Call::create([n] { n->stopAllActions(); }),
-                                        Probe::create(&log, "never", 1.0), Call::create([&] { lateCall = true; })}));
+         n->runAction(
+             Sequence::create({Probe::create(&log, "first", 0.01), Call::create([n] { n->stopAllActions(); }),
+                               Probe::create(&log, "never", 1.0), Call::create([&] { lateCall = true; })}));
          h.stepSeconds(1.0);
          EXPECT_EQ(log.stops("first"), 1);
          EXPECT_EQ(log.starts("never"), 0);
@@ -391,8 +393,7 @@ const ReentrancyCase kReentrancyCases[] = {
          h.stepFrames(1);
          // The restart keeps its place: it still runs before the later action.
          EXPECT_EQ(std::vector<std::string>(log.events.begin() + mark, log.events.end()),
-                   (std::vector<std::string>{"update chase", "stop chase", "start chase",
-                                                         "update later"}));
+                   (std::vector<std::string>{"update chase", "stop chase", "start chase", "update later"}));
          h.stepSeconds(0.7);
          EXPECT_EQ(bullet->runningActionCount(), 2u);
          h.stepFrames(1);
@@ -420,7 +421,9 @@ TEST_P(ReentrancyTable, HooksRunOnceAndNothingLeaks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReentrancyTable, ::testing::ValuesIn(kReentrancyCases),
-                         [](const ::testing::TestParamInfo<ReentrancyCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ReentrancyCase>& info) {
+                             return info.param.name;
+                         });
 
 // ---- Manager ----------------------------------------------------------------------
 
@@ -443,8 +446,8 @@ TEST(ActionManagerApi, TagsIdentityAndCounts) {
     n->stopAction(c);
     EXPECT_EQ(n->runningActionCount(), 0u);
     n->stopAction(c);  // not running: nothing
-    EXPECT_EQ(log.events, (std::vector<std::string>{"start a", "start b", "start c", "stop a", "start d", "stop b",
-                                                    "stop d", "stop c"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"start a", "start b", "start c", "stop a", "start d",
+                                                    "stop b", "stop d", "stop c"}));
 }
 
 TEST(ActionManagerApi, AKeptActionRunsAgainFromTheStart) {
@@ -507,9 +510,11 @@ TEST(ActionManagerApi, StepsByHandSeveralTimesPerFrame) {
     d.scheduler().detachActionManager();
     d.scheduler().detachActionManager();
     // A replay at triple speed steps the actions three times per frame.
-    n->schedule([&](double) {
-        for (int i = 0; i < 3; ++i) d.actionManager().step(0.1);
-    }, "replay", 0);
+    n->schedule(
+        [&](double) {
+            for (int i = 0; i < 3; ++i) d.actionManager().step(0.1);
+        },
+        "replay", 0);
     h.stepFrames(2);
     EXPECT_FLOAT_EQ(n->positionX(), 60);
     n->unschedule("replay");
@@ -600,7 +605,8 @@ TEST(CustomAction, ReinitialisedWhileRunningStartsItsTimeOver) {
 TEST(CustomAction, CloneIsAFreshUnstartedCopy) {
     Harness h(Harness::kDefaultFrame, 0.5);
     Node* n = addNode(h.pushEmptyScene());
-    RefPtr<Action> original = Sequence::create({MoveBy::create(1.0, Vec2{10, 0}), MoveBy::create(1.0, Vec2{0, 10})});
+    RefPtr<Action> original =
+        Sequence::create({MoveBy::create(1.0, Vec2{10, 0}), MoveBy::create(1.0, Vec2{0, 10})});
     n->runAction(original.get());
     h.stepFrames(1);
     RefPtr<Action> copy = original->clone();
@@ -666,8 +672,13 @@ TEST_P(ActionEffects, HalfWayAndAtTheEnd) {
 }
 
 const ActionEffectCase kEffectCases[] = {
-    {"MoveTo3DMovesTheDepth", [](Node* n) { n->setPosition(Vec2{10, 10}); },
-     [] { return MoveTo::create(1.0, Vec3{20, 30, -40}); },
+    {"MoveTo3DMovesTheDepth",
+     [](Node* n) {
+         n->setPosition(Vec2{10, 10});
+     },
+     [] {
+         return MoveTo::create(1.0, Vec3{20, 30, -40});
+     },
      [](const Node* n) {
          EXPECT_EQ(n->position(), (Vec2{15, 20}));
          EXPECT_EQ(n->positionZ(), -20);
@@ -676,14 +687,21 @@ const ActionEffectCase kEffectCases[] = {
          EXPECT_EQ(n->position(), (Vec2{20, 30}));
          EXPECT_EQ(n->positionZ(), -40);
      }},
-    {"BezierStartsAtThePositionAtStart", [](Node* n) { n->setPosition(Vec2{0, 0}); },
-     [] { return BezierTo::create(1.0, Vec2{0, 100}, Vec2{100, 100}, Vec2{100, 0}); },
+    {"BezierStartsAtThePositionAtStart",
+     [](Node* n) {
+         n->setPosition(Vec2{0, 0});
+     },
+     [] {
+         return BezierTo::create(1.0, Vec2{0, 100}, Vec2{100, 100}, Vec2{100, 0});
+     },
      // (1/8) p0 + (3/8) c1 + (3/8) c2 + (1/8) p3
      [](const Node* n) {
          EXPECT_FLOAT_EQ(n->positionX(), 50);
          EXPECT_FLOAT_EQ(n->positionY(), 75);
      },
-     [](const Node* n) { EXPECT_EQ(n->position(), (Vec2{100, 0})); }},
+     [](const Node* n) {
+         EXPECT_EQ(n->position(), (Vec2{100, 0}));
+     }},
     {"ScaleToPerAxis", [](Node* n) { n->setScale(1, 3); }, [] { return ScaleTo::create(1.0, 2.0f, -1.0f); },
      [](const Node* n) {
          EXPECT_FLOAT_EQ(n->scaleX(), 1.5f);
@@ -693,8 +711,8 @@ const ActionEffectCase kEffectCases[] = {
          EXPECT_EQ(n->scaleX(), 2.0f);
          EXPECT_EQ(n->scaleY(), -1.0f);
      }},
-    {"ScaleByMultipliesTheStartScale", [](Node* n) { n->setScale(2); }, [] { return ScaleBy::create(1.0, 3.0f); },
-     [](const Node* n) { EXPECT_FLOAT_EQ(n->scale(), 4.0f); },
+    {"ScaleByMultipliesTheStartScale", [](Node* n) { n->setScale(2); },
+     [] { return ScaleBy::create(1.0, 3.0f); }, [](const Node* n) { EXPECT_FLOAT_EQ(n->scale(), 4.0f); },
      [](const Node* n) {
          EXPECT_EQ(n->scaleX(), 6.0f);
          EXPECT_EQ(n->scaleY(), 6.0f);
@@ -702,39 +720,59 @@ const ActionEffectCase kEffectCases[] = {
     {"RotateToGoesStraightWithoutWrapping", [](Node* n) { n->setRotation(350); },
      [] { return RotateTo::create(1.0, 10); }, [](const Node* n) { EXPECT_FLOAT_EQ(n->rotation(), 180); },
      [](const Node* n) { EXPECT_EQ(n->rotation(), 10); }},
-    {"RotateByAddsToTheStartAngle", [](Node* n) { n->setRotation(30); }, [] { return RotateBy::create(1.0, 360); },
-     [](const Node* n) { EXPECT_FLOAT_EQ(n->rotation(), 210); },
+    {"RotateByAddsToTheStartAngle", [](Node* n) { n->setRotation(30); },
+     [] { return RotateBy::create(1.0, 360); }, [](const Node* n) { EXPECT_FLOAT_EQ(n->rotation(), 210); },
      [](const Node* n) { EXPECT_FLOAT_EQ(n->rotation(), 390); }},
     {"RotateTo3DMovesTheStoredRotationOnly", [](Node* n) {},
-     [] { return RotateTo3D::create(1.0, Vec3{120, 0, 0}); },
+     [] {
+         return RotateTo3D::create(1.0, Vec3{120, 0, 0});
+     },
      [](const Node* n) {
          EXPECT_EQ(n->rotation3D(), (Vec3{60, 0, 0}));
          EXPECT_EQ(n->rotation(), 0);
      },
-     [](const Node* n) { EXPECT_EQ(n->rotation3D(), (Vec3{120, 0, 0})); }},
-    {"TintToTruncatesChannels", [](Node* n) { n->setColor(Color3B{255, 0, 100}); },
-     [] { return TintTo::create(1.0, Color3B{0, 255, 101}); },
-     [](const Node* n) { EXPECT_EQ(n->color(), (Color3B{127, 127, 100})); },
-     [](const Node* n) { EXPECT_EQ(n->color(), (Color3B{0, 255, 101})); }},
-    {"FadeInStartsFromTheCurrentOpacity", [](Node* n) { n->setOpacity(100); }, [] { return FadeIn::create(1.0); },
-     [](const Node* n) { EXPECT_EQ(n->opacity(), 177); }, [](const Node* n) { EXPECT_EQ(n->opacity(), 255); }},
-    {"FadeOutStartsFromTheCurrentOpacity", [](Node* n) { n->setOpacity(101); }, [] { return FadeOut::create(1.0); },
-     [](const Node* n) { EXPECT_EQ(n->opacity(), 50); }, [](const Node* n) { EXPECT_EQ(n->opacity(), 0); }},
+     [](const Node* n) {
+         EXPECT_EQ(n->rotation3D(), (Vec3{120, 0, 0}));
+     }},
+    {"TintToTruncatesChannels",
+     [](Node* n) {
+         n->setColor(Color3B{255, 0, 100});
+     },
+     [] {
+         return TintTo::create(1.0, Color3B{0, 255, 101});
+     },
+     [](const Node* n) {
+         EXPECT_EQ(n->color(), (Color3B{127, 127, 100}));
+     },
+     [](const Node* n) {
+         EXPECT_EQ(n->color(), (Color3B{0, 255, 101}));
+     }},
+    {"FadeInStartsFromTheCurrentOpacity", [](Node* n) { n->setOpacity(100); },
+     [] { return FadeIn::create(1.0); }, [](const Node* n) { EXPECT_EQ(n->opacity(), 177); },
+     [](const Node* n) { EXPECT_EQ(n->opacity(), 255); }},
+    {"FadeOutStartsFromTheCurrentOpacity", [](Node* n) { n->setOpacity(101); },
+     [] { return FadeOut::create(1.0); }, [](const Node* n) { EXPECT_EQ(n->opacity(), 50); },
+     [](const Node* n) { EXPECT_EQ(n->opacity(), 0); }},
     {"FadeTo", [](Node* n) {}, [] { return FadeTo::create(1.0, 55); },
      [](const Node* n) { EXPECT_EQ(n->opacity(), 155); }, [](const Node* n) { EXPECT_EQ(n->opacity(), 55); }},
     {"HideAndShowInASequence", [](Node* n) {},
-     [] { return Sequence::create({Hide::create(), Delay::create(0.75), Show::create(), Delay::create(0.25)}); },
+     [] {
+         return Sequence::create({Hide::create(), Delay::create(0.75), Show::create(), Delay::create(0.25)});
+     },
      [](const Node* n) { EXPECT_FALSE(n->isVisible()); }, [](const Node* n) { EXPECT_TRUE(n->isVisible()); }},
     {"CallWithNodePassesTheTarget", [](Node* n) { n->setName("me"); },
      [] {
-         return Sequence::create(
-             {Delay::create(1.0), CallWithNode::create([](Node* target) { target->setName(target->name() + "!"); })});
+         return Sequence::create({Delay::create(1.0), CallWithNode::create([](Node* target) {
+                                      target->setName(target->name() + "!");
+                                  })});
      },
      [](const Node* n) { EXPECT_EQ(n->name(), "me"); }, [](const Node* n) { EXPECT_EQ(n->name(), "me!"); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ActionEffects, ::testing::ValuesIn(kEffectCases),
-                         [](const ::testing::TestParamInfo<ActionEffectCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ActionEffectCase>& info) {
+                             return info.param.name;
+                         });
 
 class FilmStrip : public Node, public FrameTarget {
 public:

@@ -156,7 +156,8 @@ TEST(SceneStack, AnErrorBoxsExitCallbackRunsWhenItsSceneIsPopped) {
     Layer* box = Layer::create();
     errorScene->addChild(box);
     std::vector<std::string> retries;
-    box->setExitCallback([&] { retries.push_back(d.runningScene() == errorScene ? "still on top" : "popped"); });
+    box->setExitCallback(
+        [&] { retries.push_back(d.runningScene() == errorScene ? "still on top" : "popped"); });
     d.popScene();
     EXPECT_EQ(retries, (std::vector<std::string>{"popped"}));
 }
@@ -324,10 +325,12 @@ TEST(FrameStep, QueueThenActionsThenUpdatesThenTimersThenPool) {
     Node* n = Node::create();
     scene->addChild(n);
     // Registered in the opposite order to the one they run in.
-    n->schedule([&](double) {
-        log.push_back("timer");
-        (new Tracer(&log))->autorelease();
-    }, "t", 0, 0);
+    n->schedule(
+        [&](double) {
+            log.push_back("timer");
+            (new Tracer(&log))->autorelease();
+        },
+        "t", 0, 0);
     h.director().scheduler().scheduleUpdate(n, 0, [&](double) { log.push_back("update"); });
     n->runAction(Call::create([&] { log.push_back("action"); }));
     MainThread::post([&] { log.push_back("queue"); });
@@ -363,10 +366,12 @@ TEST(FrameStep, NestedStepsAndBadDtAreRefused) {
     Node* n = Node::create();
     h.pushEmptyScene()->addChild(n);
     int calls = 0;
-    n->schedule([&](double) {
-        ++calls;
-        d.step(0.1);
-    }, "reenter", 0);
+    n->schedule(
+        [&](double) {
+            ++calls;
+            d.step(0.1);
+        },
+        "reenter", 0);
     d.step(1.0 / 60.0);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(capture.contains("step called from inside a step"));

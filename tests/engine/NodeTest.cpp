@@ -137,7 +137,8 @@ TEST(NodeDrawOrder, ByZThenArrivalAlsoAfterAZChange) {
         int z;
     };
     std::vector<Node*> nodes;
-    for (Add add : {Add{"a", 0}, Add{"b", -1}, Add{"c", 1}, Add{"d", 0}, Add{"e", -1}, Add{"max", 2147483647}}) {
+    for (Add add :
+         {Add{"a", 0}, Add{"b", -1}, Add{"c", 1}, Add{"d", 0}, Add{"e", -1}, Add{"max", 2147483647}}) {
         nodes.push_back(named(add.name));
         root->addChild(nodes.back(), add.z);
     }
@@ -335,8 +336,8 @@ TEST(NodeHooks, EnterParentFirstExitChildrenFirstThenTheExitCallback) {
     EXPECT_EQ(log, (std::vector<std::string>{"enter a", "enter a1", "enter a2", "enter b"}));
     log.clear();
     h.director().popScene();
-    EXPECT_EQ(log, (std::vector<std::string>{"exit a1", "exit a2", "exit a", "callback a", "exit b", "cleanup a",
-                                             "cleanup a1", "cleanup a2", "cleanup b"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"exit a1", "exit a2", "exit a", "callback a", "exit b",
+                                             "cleanup a", "cleanup a1", "cleanup a2", "cleanup b"}));
     EXPECT_FALSE(a->isRunning());
 }
 

@@ -35,10 +35,12 @@ TEST_P(TimerCadence, ATwentiethOfASecondTimerFiresOncePerTwentiethAtAnyFrameStep
     Node* n = addNode(h.pushEmptyScene());
     int fires = 0;
     bool everyDtWasTheInterval = true;
-    n->schedule([&](double firedDt) {
-        ++fires;
-        everyDtWasTheInterval &= firedDt == 0.05;
-    }, "tick", 0.05);
+    n->schedule(
+        [&](double firedDt) {
+            ++fires;
+            everyDtWasTheInterval &= firedDt == 0.05;
+        },
+        "tick", 0.05);
     const int steps = static_cast<int>(std::lround(3.0 / dt));
     for (int k = 1; k <= steps; ++k) {
         h.stepFrames(1);
@@ -121,9 +123,11 @@ TEST(TimerChanges, UnschedulingInsideTheCallbackStopsFurtherFirings) {
     Harness h(Harness::kDefaultFrame, 0.25);  // room for five firings in one step
     Node* n = addNode(h.pushEmptyScene());
     int fires = 0;
-    n->schedule([&](double) {
-        if (++fires == 3) n->unschedule("t");
-    }, "t", 0.05);
+    n->schedule(
+        [&](double) {
+            if (++fires == 3) n->unschedule("t");
+        },
+        "t", 0.05);
     h.stepFrames(3);
     EXPECT_EQ(fires, 3);
 }
@@ -132,10 +136,12 @@ TEST(TimerChanges, ReschedulingInsideTheCallbackWaitsForTheNextStep) {
     Harness h(Harness::kDefaultFrame, 0.25);
     Node* n = addNode(h.pushEmptyScene());
     std::vector<std::string> fired;
-    n->schedule([&](double) {
-        fired.push_back("old");
-        n->schedule([&](double) { fired.push_back("new"); }, "t", 0.25);
-    }, "t", 0.05);
+    n->schedule(
+        [&](double) {
+            fired.push_back("old");
+            n->schedule([&](double) { fired.push_back("new"); }, "t", 0.25);
+        },
+        "t", 0.05);
     h.stepFrames(1);
     EXPECT_EQ(fired, (std::vector<std::string>{"old"}));
     h.stepFrames(1);
@@ -162,11 +168,13 @@ TEST(TimerChanges, RemovedLaterInTheStepIsSkippedAndAddedDuringTheStepWaits) {
     Node* a = addNode(scene);
     Node* b = addNode(scene);
     std::vector<std::string> fired;
-    a->schedule([&](double) {
-        fired.push_back("a");
-        b->unschedule("b");
-        a->schedule([&](double) { fired.push_back("late"); }, "late", 0);
-    }, "a", 0.1, 0);
+    a->schedule(
+        [&](double) {
+            fired.push_back("a");
+            b->unschedule("b");
+            a->schedule([&](double) { fired.push_back("late"); }, "late", 0);
+        },
+        "a", 0.1, 0);
     b->schedule([&](double) { fired.push_back("b"); }, "b", 0.1);
     h.stepFrames(1);
     EXPECT_EQ(fired, (std::vector<std::string>{"a"}));
@@ -180,10 +188,12 @@ TEST(TimerChanges, ACallbackMayRemoveItsOwnTarget) {
     Node* n = addNode(scene);
     n->setName("self-removing");
     std::string nameAfterRemoval;
-    n->schedule([&](double) {
-        n->removeFromParent(true);
-        nameAfterRemoval = n->name();  // alive until the step ends
-    }, "t", 0);
+    n->schedule(
+        [&](double) {
+            n->removeFromParent(true);
+            nameAfterRemoval = n->name();  // alive until the step ends
+        },
+        "t", 0);
     h.stepFrames(2);
     EXPECT_EQ(nameAfterRemoval, "self-removing");
     EXPECT_EQ(scene->childCount(), 0u);
