@@ -123,8 +123,10 @@ TEST_F(ClippingNodeTest, NestedClipsCutTogether) {
     DrawNode* strip = DrawNode::create();
     strip->drawSolidRect({0, 0}, {1000, 50}, {});
     ClippingNode* inner = ClippingNode::create(strip);
+    wall->retain();
     wall->removeFromParent(false);
     inner->addChild(wall);
+    wall->release();
     room->addChild(inner);
 
     EXPECT_EQ(ClippingNode::visibleWorldRect(wall), Rect(50, 40, 100, 50));
