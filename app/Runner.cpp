@@ -10,15 +10,15 @@
 #include "engine/BitmapFont.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/InputDispatcher.h"
 #include "engine/MainThread.h"
 #include "engine/MissingAssets.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
-#include "engine/Settings.h"
-#include "engine/FileUtils.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 
@@ -143,7 +143,8 @@ int Runner::play(const std::vector<SessionStep>& steps) {
     note("session of " + std::to_string(steps.size()) + " steps");
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const SessionStep& step = steps[i];
-        std::string label = "step " + std::to_string(i + 1) + "/" + std::to_string(steps.size()) + " " + step.name;
+        std::string label =
+            "step " + std::to_string(i + 1) + "/" + std::to_string(steps.size()) + " " + step.name;
         note(label + " ...");
         if (step.act) step.act(*this);
         double deadline = simulatedSeconds_ + step.timeoutSeconds;

@@ -25,7 +25,8 @@ public:
         eng::Size size = contentSize();
         title->setPosition(size.width / 2, size.height / 2);
         addChild(title, 1, "title");
-        auto* breathe = eng::Sequence::create({eng::ScaleTo::create(1.0, 1.1f), eng::ScaleTo::create(1.0, 1.0f)});
+        auto* breathe =
+            eng::Sequence::create({eng::ScaleTo::create(1.0, 1.1f), eng::ScaleTo::create(1.0, 1.0f)});
         title->runAction(eng::RepeatForever::create(breathe));
         schedule([this](double) { ++ticks; }, "tick", 0.1);
         return true;
@@ -54,7 +55,8 @@ std::vector<SessionStep> buildSession(bool quick) {
                          director.pushScene(eng::makeObject<PlaceholderScene>());
                      },
                      [](Runner&) {
-                         auto* scene = dynamic_cast<PlaceholderScene*>(eng::Director::instance().runningScene());
+                         auto* scene =
+                             dynamic_cast<PlaceholderScene*>(eng::Director::instance().runningScene());
                          return scene && scene->ticks >= 5;
                      },
                      5});
@@ -76,13 +78,12 @@ std::vector<SessionStep> buildSession(bool quick) {
                          eng::HttpClient::shared().send(request);
                          r.note("request sent: ping");
                      },
-                     [state](Runner&) { return state->replied; },
-                     5});
+                     [state](Runner&) { return state->replied; }, 5});
 
-    steps.push_back({"idle on the placeholder scene",
-                     [state, quick](Runner& r) { state->idleUntil = r.simulatedSeconds() + (quick ? 2 : 10); },
-                     [state](Runner& r) { return r.simulatedSeconds() >= state->idleUntil; },
-                     15});
+    steps.push_back(
+        {"idle on the placeholder scene",
+         [state, quick](Runner& r) { state->idleUntil = r.simulatedSeconds() + (quick ? 2 : 10); },
+         [state](Runner& r) { return r.simulatedSeconds() >= state->idleUntil; }, 15});
 
     steps.push_back({"end the engine", [](Runner&) { eng::Director::instance().end(); },
                      [](Runner&) { return eng::Director::instance().hasEnded(); }, 1});

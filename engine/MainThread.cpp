@@ -47,8 +47,12 @@ void MainThread::discardAll() {
     dropped.swap(queue().tasks);
 }
 
-void MainThread::bindToCurrentThread() { queue().owner = std::this_thread::get_id(); }
+void MainThread::bindToCurrentThread() {
+    queue().owner = std::this_thread::get_id();
+}
 
-bool MainThread::isCurrent() { return queue().owner.load() == std::this_thread::get_id(); }
+bool MainThread::isCurrent() {
+    return queue().owner.load() == std::this_thread::get_id();
+}
 
 }  // namespace eng

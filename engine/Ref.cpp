@@ -59,7 +59,9 @@ const std::shared_ptr<bool>& Ref::aliveFlag() {
     return alive_;
 }
 
-void AutoreleasePool::add(Ref* obj) { pool().push_back(obj); }
+void AutoreleasePool::add(Ref* obj) {
+    pool().push_back(obj);
+}
 
 void AutoreleasePool::drain() {
     // Releasing may destroy objects whose destructors pool others; keep going
@@ -71,7 +73,9 @@ void AutoreleasePool::drain() {
     }
 }
 
-std::size_t AutoreleasePool::size() { return pool().size(); }
+std::size_t AutoreleasePool::size() {
+    return pool().size();
+}
 
 std::size_t LiveObjects::total() {
     std::lock_guard<std::mutex> lock(registryMutex());
