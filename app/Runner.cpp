@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/Comm.h"
+#include "core/EventManager.h"
 #include "devserver/GameRoutes.h"
 #include "engine/BitmapFont.h"
 #include "engine/Clock.h"
@@ -60,7 +62,20 @@ Runner::Runner() : server_(std::make_unique<devserver::DevServer>()) {
     devserver::installGameRoutes(*server_);
     server_->start();
     eng::HttpClient::shared().setDeliveryDelaySteps(kReplyDelayFrames);
+    Comm::reset();
+    // Short limits: a loopback server that takes seconds is broken.
+    Comm::connectTimeoutSeconds = 5;
+    Comm::readTimeoutSeconds = 10;
     liveBaseline_ = eng::LiveObjects::total();
+}
+
+void Runner::listenToLinkEvents() {
+    // The bus is emptied on every scene change, so the runner listens again
+    // whenever a scene is entered.
+    for (const std::string* event :
+         {&EventManager::WeakConnection, &EventManager::ConnectionFailed, &EventManager::Maintenance}) {
+        EventManager::Listen(*event, [this, name = *event](IArg*) { note("event: " + name); });
+    }
 }
 
 Runner::~Runner() {
@@ -110,6 +125,7 @@ void Runner::reportSceneChange() {
     if (scene == lastScene_) return;
     lastScene_ = scene;
     note("scene entered: " + sceneName(scene));
+    listenToLinkEvents();
 }
 
 std::string Runner::checkWatchdogs() {
@@ -125,6 +141,8 @@ std::string Runner::leakReport() {
     eng::Director::instance().popAllScenes();
     eng::HttpClient::shared().shutdown();
     eng::MainThread::discardAll();
+    EventManager::clearAll();
+    Comm::reset();
     eng::InputDispatcher::instance().reset();
     eng::SpriteFrameCache::clear();
     eng::TextureCache::shutdown();

@@ -63,6 +63,7 @@ private:
     std::string checkWatchdogs();
     void reportServerTraffic();
     void reportSceneChange();
+    void listenToLinkEvents();
     std::string leakReport();
 
     std::unique_ptr<devserver::DevServer> server_;

@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "core/Comm.h"
+#include "core/EventManager.h"
+#include "devserver/DevServer.h"
 #include "engine/ActionsComposite.h"
 #include "engine/ActionsInterval.h"
 #include "engine/Director.h"
-#include "engine/HttpClient.h"
-#include "engine/HttpRequest.h"
-#include "engine/HttpResponse.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 
@@ -28,7 +28,13 @@ public:
         auto* breathe =
             eng::Sequence::create({eng::ScaleTo::create(1.0, 1.1f), eng::ScaleTo::create(1.0, 1.0f)});
         title->runAction(eng::RepeatForever::create(breathe));
-        schedule([this](double) { ++ticks; }, "tick", 0.1);
+        // The game's scenes pump the server link from their 0.1 s tick.
+        schedule(
+            [this](double dt) {
+                ++ticks;
+                Comm::tick(static_cast<float>(dt));
+            },
+            "tick", 0.1);
         return true;
     }
     int ticks = 0;
@@ -61,29 +67,36 @@ std::vector<SessionStep> buildSession(bool quick) {
                      },
                      5});
 
-    steps.push_back({"reach the stand-in server",
+    steps.push_back({"send a request through the queue",
                      [state](Runner& r) {
-                         eng::HttpRequest* request = eng::HttpRequest::create();
-                         request->setMethod(eng::HttpMethod::Post);
-                         request->setUrl(r.server().endpointUrl(1));
-                         request->setBody("ns=ping");
-                         request->setTag("Post");
-                         request->setCompletion([state, &r](eng::HttpClient*, eng::HttpResponse* response) {
+                         auto urls = r.server().endpointUrls();
+                         Comm::setEndpoints(urls[0], urls[1], urls[2]);
+                         Comm::get(Comm::kPingRequest, [state, &r](rapidjson::Document* reply) {
                              state->replied = true;
-                             r.note(std::string("reply to ping: ") +
-                                    (response ? "status " + std::to_string(response->statusCode()) : "none"));
+                             bool ok = reply->HasMember("success") && (*reply)["success"].IsTrue();
+                             r.note(std::string("reply to ping: success ") + (ok ? "true" : "false"));
                          });
-                         eng::HttpClient::shared().setConnectTimeout(50);
-                         eng::HttpClient::shared().setReadTimeout(80);
-                         eng::HttpClient::shared().send(request);
-                         r.note("request sent: ping");
+                         r.note("queued: ping");
                      },
                      [state](Runner&) { return state->replied; }, 5});
 
-    steps.push_back(
-        {"idle on the placeholder scene",
-         [state, quick](Runner& r) { state->idleUntil = r.simulatedSeconds() + (quick ? 2 : 10); },
-         [state](Runner& r) { return r.simulatedSeconds() >= state->idleUntil; }, 15});
+    steps.push_back({"retry on the next endpoint after a server error",
+                     [state](Runner& r) {
+                         state->replied = false;
+                         r.server().armFault(devserver::FaultRule::next(devserver::Fault::Status500));
+                         Comm::get(Comm::kPingRequest,
+                                   [state](rapidjson::Document*) { state->replied = true; });
+                         r.note("queued: ping (the server will fail it once)");
+                     },
+                     [state](Runner&) { return state->replied; }, 5});
+
+    steps.push_back({"idle on the placeholder scene, pinging",
+                     [state, quick](Runner& r) {
+                         // Long enough in the full session for the link's own first ping.
+                         Comm::doPing = true;
+                         state->idleUntil = r.simulatedSeconds() + (quick ? 2 : 25);
+                     },
+                     [state](Runner& r) { return r.simulatedSeconds() >= state->idleUntil; }, 30});
 
     steps.push_back({"end the engine", [](Runner&) { eng::Director::instance().end(); },
                      [](Runner&) { return eng::Director::instance().hasEnded(); }, 1});

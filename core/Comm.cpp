@@ -50,8 +50,10 @@ int maintenanceSeconds(const rapidjson::Value& reply) {
     }
     if (it->value.IsInt()) return it->value.GetInt();
     const double seconds = it->value.GetDouble();
-    if (seconds >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (seconds <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (seconds >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (seconds <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
     return static_cast<int>(seconds);
 }
 
@@ -236,8 +238,8 @@ void Comm::onHttpRequestCompleted(eng::HttpClient* client, eng::HttpResponse* re
             return;
         }
         ++timeoutCounter;
-        eng::Log::info(kTag, what + " failed (" + why + "); retry " + std::to_string(timeoutCounter) + " of " +
-                                 std::to_string(kMaxRetries));
+        eng::Log::info(kTag, what + " failed (" + why + "); retry " + std::to_string(timeoutCounter) +
+                                 " of " + std::to_string(kMaxRetries));
         get(urlPart, callback, true);
         EventManager::Raise(EventManager::WeakConnection);
         return;
@@ -253,7 +255,8 @@ void Comm::onHttpRequestCompleted(eng::HttpClient* client, eng::HttpResponse* re
     rapidjson::Document reply;
     reply.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
     if (reply.HasParseError() || !reply.IsObject()) {
-        eng::Log::warn(kTag, what + ": the reply is not a JSON object (" + std::to_string(body.size()) + " bytes)");
+        eng::Log::warn(kTag,
+                       what + ": the reply is not a JSON object (" + std::to_string(body.size()) + " bytes)");
         if (isPing) rearmPing();
         EventManager::onConsistencyFailed();
         return;
@@ -276,8 +279,8 @@ void Comm::cleanUp() {
     }
     // A queued ping that is dropped will never be answered; without this the
     // next scene that pings would find one still outstanding and never ping.
-    const bool pingDropped = std::any_of(dropped.begin(), dropped.end(),
-                                         [](const Request& request) { return request.first == kPingRequest; });
+    const bool pingDropped = std::any_of(
+        dropped.begin(), dropped.end(), [](const Request& request) { return request.first == kPingRequest; });
     if (pingDropped) pingFinished = true;
     // `dropped` goes here, outside the lock: a callback's captures may queue
     // requests from their destructors.
@@ -307,7 +310,8 @@ int Comm::setEndpoints(const std::string& server1, const std::string& server2, c
     int taken = 0;
     for (const auto& slot : slots) {
         if (!isEndpointUrl(slot.url)) {
-            eng::Log::warn(kTag, std::string("\"") + slot.member + "\" is not an http(s) URL; keeping " + slot.endpoint);
+            eng::Log::warn(
+                kTag, std::string("\"") + slot.member + "\" is not an http(s) URL; keeping " + slot.endpoint);
             continue;
         }
         slot.endpoint = slot.url;

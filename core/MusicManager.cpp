@@ -110,7 +110,8 @@ void MusicManager::StartPlay() {
     // A scene clears the list and pushes a shorter one while the index still
     // names a track of the old list; the new list then starts from the top.
     if (currentMusicNo >= playlist.size()) {
-        eng::Log::debug(kLogTag, "track " + std::to_string(currentMusicNo) + " is past the playlist; back to 0");
+        eng::Log::debug(kLogTag,
+                        "track " + std::to_string(currentMusicNo) + " is past the playlist; back to 0");
         currentMusicNo = indexInPlaylist(currentMusicNo);
     }
     playing = true;
@@ -172,7 +173,8 @@ void MusicManager::PrevMusic() {
 void MusicManager::GoToMusicById(int n) {
     const bool wasPlaying = playing;
     if (wasPlaying) StopPlaying();
-    if (n >= 0 && static_cast<std::size_t>(n) < playlist.size()) currentMusicNo = static_cast<std::uint16_t>(n);
+    if (n >= 0 && static_cast<std::size_t>(n) < playlist.size())
+        currentMusicNo = static_cast<std::uint16_t>(n);
     if (wasPlaying) StartPlay();
 }
 

@@ -16,11 +16,8 @@
 #include "engine/InputListener.h"
 #include "engine/Layer.h"
 #include "engine/Ref.h"
+#include "engine/Touch.h"
 #include "engine/Types.h"
-
-namespace eng {
-class Touch;
-}
 
 class PanZoomLayer : public eng::Layer {
 public:

@@ -86,7 +86,8 @@ rapidjson::Document emptyPingReply() {
 }
 
 void installCoreRoutes(DevServer& server) {
-    server.route("ping", requireEnvelope([](const DevRequest&, DevServer&) { return jsonText(emptyPingReply()); }));
+    server.route("ping",
+                 requireEnvelope([](const DevRequest&, DevServer&) { return jsonText(emptyPingReply()); }));
 }
 
 }  // namespace devserver

@@ -45,10 +45,10 @@ std::string issueSessionToken(DevServer& server, const std::string& username);
 enum class EnvelopeCheck {
     NoSession,  // no token issued yet: nothing to check
     Accepted,
-    Missing,    // no "t" or no "u"
-    Repeated,   // more than one "t" or "u"
-    WrongToken, // "t" names no issued token
-    WrongUser,  // "u" is not the token's user
+    Missing,     // no "t" or no "u"
+    Repeated,    // more than one "t" or "u"
+    WrongToken,  // "t" names no issued token
+    WrongUser,   // "u" is not the token's user
 };
 
 const char* envelopeCheckName(EnvelopeCheck check);

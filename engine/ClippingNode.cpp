@@ -27,11 +27,17 @@ Rect intersection(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-ClippingNode* ClippingNode::create() { return makeObject<ClippingNode>(); }
+ClippingNode* ClippingNode::create() {
+    return makeObject<ClippingNode>();
+}
 
-ClippingNode* ClippingNode::create(Node* stencil) { return makeObject<ClippingNode>(stencil); }
+ClippingNode* ClippingNode::create(Node* stencil) {
+    return makeObject<ClippingNode>(stencil);
+}
 
-bool ClippingNode::init() { return Node::init(); }
+bool ClippingNode::init() {
+    return Node::init();
+}
 
 bool ClippingNode::init(Node* stencil) {
     if (!Node::init()) return false;
@@ -61,7 +67,7 @@ bool ClippingNode::clipContainsWorldPoint(Vec2 worldPoint) const {
 bool ClippingNode::isShownAt(const Node* node, Vec2 worldPoint) {
     if (node == nullptr || !node->isVisibleInTree()) return false;
     for (const Node* above = node->parent(); above != nullptr; above = above->parent()) {
-        const auto* clip = dynamic_cast<const ClippingNode*>(above);
+        const auto* clip = dynamic_cast<const ClipsChildren*>(above);
         if (clip != nullptr && !clip->clipContainsWorldPoint(worldPoint)) return false;
     }
     return true;

@@ -9,13 +9,14 @@
 // content rectangle, for a draw node the box around what it drew. Without a
 // stencil nothing is clipped.
 
+#include "engine/ClipsChildren.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
 namespace eng {
 
-class ClippingNode : public Node {
+class ClippingNode : public Node, public ClipsChildren {
 public:
     static ClippingNode* create();
     // None stencil is allowed: nothing is clipped until one is set.
@@ -33,16 +34,18 @@ public:
     Rect stencilWorldBox() const;
     bool hasStencil() const { return static_cast<bool>(stencil_); }
     // Whether a world point is inside the clip (edges in). True everywhere
-    // without a stencil.
-    bool clipContainsWorldPoint(Vec2 worldPoint) const;
+    // without a stencil. Widget hit tests ask this through ClipsChildren.
+    bool clipContainsWorldPoint(Vec2 worldPoint) const override;
 
     // ---- Questions about any node, through all its clipping ancestors -------
     // Whether the node shows at the world point: it and its ancestors are
-    // visible, and the point is inside every clipping ancestor. Touch
+    // visible, and the point is inside every clipping ancestor (clipping
+    // nodes and any other ClipsChildren, such as a clipping panel). Touch
     // handlers of nodes that may sit under a clip ask this before claiming.
     static bool isShownAt(const Node* node, Vec2 worldPoint);
     // The part of the node's world box that shows: its box cut by every
-    // clipping ancestor's; empty (zero-sized) when hidden or clipped away.
+    // clipping node ancestor's stencil box; empty (zero-sized) when hidden or
+    // clipped away.
     static Rect visibleWorldRect(const Node* node);
 
 protected:

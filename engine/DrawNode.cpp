@@ -35,16 +35,21 @@ bool polygonContains(const std::vector<Vec2>& points, Vec2 p) {
     for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
         const Vec2 a = points[i];
         const Vec2 b = points[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
     }
     return inside;
 }
 
 }  // namespace
 
-DrawNode* DrawNode::create() { return makeObject<DrawNode>(); }
+DrawNode* DrawNode::create() {
+    return makeObject<DrawNode>();
+}
 
-bool DrawNode::init() { return Node::init(); }
+bool DrawNode::init() {
+    return Node::init();
+}
 
 void DrawNode::drawSegment(Vec2 from, Vec2 to, float width, Color4B color) {
     ENG_ASSERT_MAIN_THREAD();
@@ -90,8 +95,8 @@ void DrawNode::clear() {
 
 Rect DrawNode::drawnBounds() const {
     if (shapes_.empty()) return {};
-    Box box{shapes_.front().points.front().x, shapes_.front().points.front().y, shapes_.front().points.front().x,
-            shapes_.front().points.front().y};
+    Box box{shapes_.front().points.front().x, shapes_.front().points.front().y,
+            shapes_.front().points.front().x, shapes_.front().points.front().y};
     for (const Shape& shape : shapes_) {
         const float pad = shape.kind == ShapeKind::SolidRect ? 0.0f : shape.width / 2;
         for (Vec2 p : shape.points) box.add(p, pad);
@@ -103,7 +108,8 @@ bool DrawNode::drawnShapeContains(Vec2 localPoint) const {
     for (const Shape& shape : shapes_) {
         switch (shape.kind) {
             case ShapeKind::Segment:
-                if (distanceToSegment(localPoint, shape.points[0], shape.points[1]) <= shape.width / 2) return true;
+                if (distanceToSegment(localPoint, shape.points[0], shape.points[1]) <= shape.width / 2)
+                    return true;
                 break;
             case ShapeKind::Polygon: {
                 if (polygonContains(shape.points, localPoint)) return true;

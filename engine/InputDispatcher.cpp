@@ -1,5 +1,7 @@
 #include "engine/InputDispatcher.h"
 
+#include "engine/ClipsChildren.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -457,6 +459,9 @@ void InputDispatcher::dispatchTouches(Phase phase, std::vector<std::shared_ptr<A
             for (const Receiver& r : order) {
                 if (r.multiTouch || (r.listener && !r.listener->listed_)) continue;
                 if (!receiverTakesInput(r.listener, r.layer)) continue;
+                // Under a clip (a scroll view's viewport, a clipping node's
+                // stencil) a node is only touchable where it shows.
+                if (r.node && !isInsideClippingAncestors(r.node.get(), touch->location())) continue;
                 bool claimed = false;
                 bool swallows = false;
                 if (r.layer) {

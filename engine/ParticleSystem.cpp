@@ -36,7 +36,8 @@ public:
     template <class Check>
     void number(const char* key, float& out, Check valid, const char* expected) {
         double value = 0;
-        if (readNumber(key, value, expected) && validated(key, valid(value), expected)) out = static_cast<float>(value);
+        if (readNumber(key, value, expected) && validated(key, valid(value), expected))
+            out = static_cast<float>(value);
     }
     template <class Check>
     void number(const char* key, double& out, Check valid, const char* expected) {
@@ -115,7 +116,9 @@ private:
     std::set<std::string> known_;
 };
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 std::uint8_t lerpByte(std::uint8_t a, std::uint8_t b, float t) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(lerp(a, b, t)), 0L, 255L));
@@ -177,7 +180,8 @@ double ParticleSettings::effectiveEmissionRate() const {
     return lifeSeconds > 0 ? totalParticles / lifeSeconds : 0;
 }
 
-std::optional<ParticleSettings> ParticleSettings::parse(const std::string& json, const std::string& sourceName) {
+std::optional<ParticleSettings> ParticleSettings::parse(const std::string& json,
+                                                        const std::string& sourceName) {
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
     if (doc.HasParseError()) {
@@ -201,9 +205,11 @@ std::optional<ParticleSettings> ParticleSettings::parse(const std::string& json,
     read.number(
         "duration", s.durationSeconds, [](double v) { return v > 0 || v == kEmitUntilStopped; },
         "a number of seconds above 0, or -1");
-    read.number("life", s.lifeSeconds, [](double v) { return v > 0; }, "a number of seconds above 0");
+    read.number(
+        "life", s.lifeSeconds, [](double v) { return v > 0; }, "a number of seconds above 0");
     double rate = -1;
-    read.number("emissionRate", rate, [](double v) { return v >= 0; }, "a number of particles per second, 0 or more");
+    read.number(
+        "emissionRate", rate, [](double v) { return v >= 0; }, "a number of particles per second, 0 or more");
     if (rate >= 0) s.emissionRate = rate;
 
     auto any = [](double) { return true; };
@@ -214,10 +220,12 @@ std::optional<ParticleSettings> ParticleSettings::parse(const std::string& json,
     read.number("speedVariance", s.speedVariance, notNegative, "a number, 0 or more");
     read.pair("gravity", s.gravity);
     read.pair("sourceVariance", s.sourceVariance);
-    read.number("startSize", s.startSize, [](double v) { return v > 0; }, "a size above 0");
+    read.number(
+        "startSize", s.startSize, [](double v) { return v > 0; }, "a size above 0");
     read.number("startSizeVariance", s.startSizeVariance, notNegative, "a number, 0 or more");
     read.number(
-        "endSize", s.endSize, [](double v) { return v >= 0 || v == kEndSizeOfStart; }, "a size, 0 or more, or -1");
+        "endSize", s.endSize, [](double v) { return v >= 0 || v == kEndSizeOfStart; },
+        "a size, 0 or more, or -1");
     read.number("endSizeVariance", s.endSizeVariance, notNegative, "a number, 0 or more");
     read.colour("startColor", s.startColor);
     read.colour("startColorVariance", s.startColorVariance);
@@ -256,7 +264,9 @@ std::optional<ParticleSettings> ParticleSettings::load(const std::string& fileNa
     return settings;
 }
 
-void ParticleSettings::clearCache() { settingsCache().clear(); }
+void ParticleSettings::clearCache() {
+    settingsCache().clear();
+}
 
 // ---- ParticleSystem ----------------------------------------------------------
 
@@ -266,13 +276,17 @@ ParticleSystem* ParticleSystem::create(const std::string& fileName) {
     return createWithSettings(*settings);
 }
 
-ParticleSystem* ParticleSystem::createStock(StockParticles kind) { return createWithSettings(stockSettings(kind)); }
+ParticleSystem* ParticleSystem::createStock(StockParticles kind) {
+    return createWithSettings(stockSettings(kind));
+}
 
 ParticleSystem* ParticleSystem::createWithSettings(const ParticleSettings& settings) {
     return makeObject<ParticleSystem>(settings);
 }
 
-bool ParticleSystem::init() { return init(ParticleSettings{}); }
+bool ParticleSystem::init() {
+    return init(ParticleSettings{});
+}
 
 bool ParticleSystem::init(const ParticleSettings& settings) {
     if (!Node::init()) return false;
@@ -330,9 +344,13 @@ bool ParticleSystem::setTextureByName(const std::string& pictureName) {
     return texture != nullptr;
 }
 
-void ParticleSystem::onEnter() { scheduleUpdate(); }
+void ParticleSystem::onEnter() {
+    scheduleUpdate();
+}
 
-void ParticleSystem::onExit() { unscheduleUpdate(); }
+void ParticleSystem::onExit() {
+    unscheduleUpdate();
+}
 
 void ParticleSystem::update(double dt) {
     if (removing_) return;
@@ -393,8 +411,9 @@ void ParticleSystem::bornOne() {
     const float speed = s.speed + spread(s.speedVariance);
     p.velocity = {std::cos(radians) * speed, std::sin(radians) * speed};
     p.startSize = std::max(s.startSize + spread(s.startSizeVariance), 0.0f);
-    p.endSize = s.endSize == ParticleSettings::kEndSizeOfStart ? p.startSize
-                                                              : std::max(s.endSize + spread(s.endSizeVariance), 0.0f);
+    p.endSize = s.endSize == ParticleSettings::kEndSizeOfStart
+                    ? p.startSize
+                    : std::max(s.endSize + spread(s.endSizeVariance), 0.0f);
     p.size = p.startSize;
     auto vary = [this](Color4B base, Color4B variance) {
         auto channel = [this](std::uint8_t b, std::uint8_t v) {

@@ -13,7 +13,9 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegreesPerPercent = 3.6f;
 
-float clampUnit(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float clampUnit(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
 
 // Clockwise from straight up, in [0, 360): the angle a clock hand at
 // `centre` pointing at `p` has turned through.
@@ -32,7 +34,9 @@ float polygonArea(const std::vector<Vec2>& points) {
 
 }  // namespace
 
-ProgressTimer* ProgressTimer::create(Sprite* sprite) { return makeObject<ProgressTimer>(sprite); }
+ProgressTimer* ProgressTimer::create(Sprite* sprite) {
+    return makeObject<ProgressTimer>(sprite);
+}
 
 bool ProgressTimer::init(Sprite* sprite) {
     if (sprite == nullptr) {
@@ -54,9 +58,13 @@ void ProgressTimer::setPercentage(float percent) {
     percent_ = std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f);
 }
 
-void ProgressTimer::setMidpoint(Vec2 midpoint) { midpoint_ = {clampUnit(midpoint.x), clampUnit(midpoint.y)}; }
+void ProgressTimer::setMidpoint(Vec2 midpoint) {
+    midpoint_ = {clampUnit(midpoint.x), clampUnit(midpoint.y)};
+}
 
-void ProgressTimer::setBarChangeRate(Vec2 rate) { changeRate_ = {clampUnit(rate.x), clampUnit(rate.y)}; }
+void ProgressTimer::setBarChangeRate(Vec2 rate) {
+    changeRate_ = {clampUnit(rate.x), clampUnit(rate.y)};
+}
 
 Rect ProgressTimer::visibleRect() const {
     const Size size = contentSize();
@@ -74,7 +82,9 @@ Rect ProgressTimer::visibleRect() const {
     return Rect(x, y, shownX * size.width, shownY * size.height);
 }
 
-float ProgressTimer::sweptDegrees() const { return kind_ == Kind::Radial ? percent_ * kDegreesPerPercent : 0.0f; }
+float ProgressTimer::sweptDegrees() const {
+    return kind_ == Kind::Radial ? percent_ * kDegreesPerPercent : 0.0f;
+}
 
 std::vector<Vec2> ProgressTimer::visibleOutline() const {
     const Size size = contentSize();
@@ -97,7 +107,8 @@ std::vector<Vec2> ProgressTimer::visibleOutline() const {
         float angle;
     };
     std::vector<Corner> corners;
-    for (Vec2 corner : {Vec2(size.width, size.height), Vec2(size.width, 0), Vec2(0, 0), Vec2(0, size.height)}) {
+    for (Vec2 corner :
+         {Vec2(size.width, size.height), Vec2(size.width, 0), Vec2(0, 0), Vec2(0, size.height)}) {
         if (corner == top) continue;
         corners.push_back({corner, clockAngle(centre, corner)});
     }
@@ -119,7 +130,8 @@ std::vector<Vec2> ProgressTimer::visibleOutline() const {
         if (step < -1e-6f) return -from / step;
         return kNever;
     };
-    const float t = std::min(reach(centre.x, direction.x, size.width), reach(centre.y, direction.y, size.height));
+    const float t =
+        std::min(reach(centre.x, direction.x, size.width), reach(centre.y, direction.y, size.height));
     outline.push_back(centre + direction * t);
     return outline;
 }

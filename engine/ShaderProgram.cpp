@@ -34,13 +34,14 @@ const StockEntry& stockEntry(StockShader shader) {
                                                   "    v_texCoord = a_texCoord;\n"
                                                   "    v_color = a_color;\n"
                                                   "}\n"};
-    static const StockEntry kTexturedTintedFragment{"textured-tinted.frag", ShaderStage::Fragment,
-                                                    "varying vec2 v_texCoord;\n"
-                                                    "varying vec4 v_color;\n"
-                                                    "uniform sampler2D u_texture;\n"
-                                                    "void main() {\n"
-                                                    "    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);\n"
-                                                    "}\n"};
+    static const StockEntry kTexturedTintedFragment{
+        "textured-tinted.frag", ShaderStage::Fragment,
+        "varying vec2 v_texCoord;\n"
+        "varying vec4 v_color;\n"
+        "uniform sampler2D u_texture;\n"
+        "void main() {\n"
+        "    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);\n"
+        "}\n"};
     static const StockEntry kTexturedVertex{"textured.vert", ShaderStage::Vertex,
                                             "attribute vec4 a_position;\n"
                                             "attribute vec2 a_texCoord;\n"
@@ -59,10 +60,14 @@ const StockEntry& stockEntry(StockShader shader) {
                                                "    gl_FragColor = vec4(y, y, y, c.a);\n"
                                                "}\n"};
     switch (shader) {
-        case StockShader::TexturedTintedVertex: return kTexturedTintedVertex;
-        case StockShader::TexturedTintedFragment: return kTexturedTintedFragment;
-        case StockShader::TexturedVertex: return kTexturedVertex;
-        case StockShader::GrayscaleFragment: return kGrayscaleFragment;
+        case StockShader::TexturedTintedVertex:
+            return kTexturedTintedVertex;
+        case StockShader::TexturedTintedFragment:
+            return kTexturedTintedFragment;
+        case StockShader::TexturedVertex:
+            return kTexturedVertex;
+        case StockShader::GrayscaleFragment:
+            return kGrayscaleFragment;
     }
     return kTexturedTintedVertex;
 }
@@ -114,9 +119,13 @@ const std::string& ShaderProgram::stockSource(StockShader shader) {
     return kTexts.at(shader);
 }
 
-ShaderStage ShaderProgram::stockStage(StockShader shader) { return stockEntry(shader).stage; }
+ShaderStage ShaderProgram::stockStage(StockShader shader) {
+    return stockEntry(shader).stage;
+}
 
-const char* ShaderProgram::stockName(StockShader shader) { return stockEntry(shader).name; }
+const char* ShaderProgram::stockName(StockShader shader) {
+    return stockEntry(shader).name;
+}
 
 ShaderProgram* ShaderProgram::createFromStock(StockShader vertex, StockShader fragment) {
     return makeObject<ShaderProgram>(vertex, fragment);
@@ -124,8 +133,8 @@ ShaderProgram* ShaderProgram::createFromStock(StockShader vertex, StockShader fr
 
 bool ShaderProgram::init(StockShader vertex, StockShader fragment) {
     if (stockStage(vertex) != ShaderStage::Vertex || stockStage(fragment) != ShaderStage::Fragment) {
-        Log::error(kTag, std::string("cannot link \"") + stockName(vertex) + "\" with \"" + stockName(fragment) +
-                             "\": a vertex stage and a fragment stage are needed");
+        Log::error(kTag, std::string("cannot link \"") + stockName(vertex) + "\" with \"" +
+                             stockName(fragment) + "\": a vertex stage and a fragment stage are needed");
         return false;
     }
     vertex_ = vertex;
@@ -208,8 +217,12 @@ std::size_t NodePrograms::dropDead() {
     return dropped;
 }
 
-std::size_t NodePrograms::entryCount() { return entries().size(); }
+std::size_t NodePrograms::entryCount() {
+    return entries().size();
+}
 
-void NodePrograms::clear() { entries().clear(); }
+void NodePrograms::clear() {
+    entries().clear();
+}
 
 }  // namespace eng

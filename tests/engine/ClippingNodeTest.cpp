@@ -20,6 +20,7 @@
 #include "engine/TextureCache.h"
 #include "engine/Touch.h"
 #include "engine/testing/Harness.h"
+#include "engine/ui/Widget.h"
 
 namespace eng {
 namespace {
@@ -83,7 +84,8 @@ TEST_F(ClippingNodeTest, StencilBoxFollowsTheClipsTransform) {
 
     Sprite* room = nullptr;
     ClippingNode* roomClip = makeRoom({0, 0}, &room);
-    EXPECT_EQ(roomClip->stencilWorldBox(), Rect(40, 45, kRoomW, kRoomH)) << "a draw node clips to what it drew";
+    EXPECT_EQ(roomClip->stencilWorldBox(), Rect(40, 45, kRoomW, kRoomH))
+        << "a draw node clips to what it drew";
 }
 
 // Each child of the room, by where it stands: the part of its box that
@@ -155,6 +157,33 @@ TEST_F(ClippingNodeTest, TouchesOutsideTheStencilBoxAreNotClaimed) {
     EXPECT_TRUE(seen.empty());
     InputDispatcher::instance().tap(1, {320, 140});  // on the wall, inside the room
     EXPECT_EQ(seen, (std::vector<std::string>{"began", "ended"}));
+}
+
+// The widget path: a widget's own hit test asks every clipping ancestor, so
+// a tap on the part of a button outside the room neither presses nor clicks.
+TEST_F(ClippingNodeTest, WidgetsUnderTheClipTakeTapsOnlyInsideIt) {
+    Sprite* wall = nullptr;
+    ClippingNode* room = makeRoom({0, 0}, &wall);
+    auto* button = ui::Widget::create();
+    button->setContentSize({100, 40});
+    button->setAnchor({0, 0});
+    button->setPosition(250, 100);  // world 300..400 x 140..180; the room ends at x 350
+    button->setTouchEnabled(true);
+    int clicks = 0;
+    button->setClickCallback([&clicks](ui::Widget*) { ++clicks; });
+    room->addChild(button);
+
+    EXPECT_TRUE(isInsideClippingAncestors(button, {320, 160}));
+    EXPECT_FALSE(isInsideClippingAncestors(button, {370, 160}));
+    EXPECT_FALSE(button->isTouchableAt({370, 160}));
+
+    InputDispatcher::instance().touchDown(1, {370, 160});
+    EXPECT_FALSE(button->isHighlighted());
+    InputDispatcher::instance().touchUp(1, {370, 160});
+    EXPECT_EQ(clicks, 0);
+
+    InputDispatcher::instance().tap(1, {320, 160});
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ClippingNodeTest, WithoutAStencilNothingIsClipped) {

@@ -87,7 +87,8 @@ TEST_F(DrawNodeTest, DrawnBoundsAndHitsCoverWidthsAndBorders) {
         {{61, 1}, true},      // on its border
         {{64, 10}, false},    // past the border
     };
-    for (const Case& c : cases) EXPECT_EQ(node->drawnShapeContains(c.point), c.hit) << c.point.x << "," << c.point.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(node->drawnShapeContains(c.point), c.hit) << c.point.x << "," << c.point.y;
 }
 
 // A tracer anchored at its centre still starts at its position: drawing

@@ -83,7 +83,8 @@ TEST_F(ParticleTest, LiveCountFollowsSchedulerTimeAtAnyFrameStep) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " at dt " + std::to_string(dt));
             harness_.setFrameSeconds(dt);
-            ParticleSystem* system = ParticleSystem::createWithSettings(steady(c.rate, c.life, c.total, c.duration));
+            ParticleSystem* system =
+                ParticleSystem::createWithSettings(steady(c.rate, c.life, c.total, c.duration));
             ASSERT_NE(system, nullptr);
             scene_->addChild(system);
             harness_.stepSeconds(c.atSeconds);
@@ -336,7 +337,8 @@ TEST_F(ParticleFileTest, BadMemberKeepsItsDefaultAndTheRestIsUsed) {
     EXPECT_EQ(system->startSize(), ParticleSettings::kDefaultStartSize);
     EXPECT_EQ(system->startColor(), ParticleSettings{}.startColor);
     EXPECT_EQ(system->speed(), 75);
-    for (const char* member : {"\"maxParticles\"", "\"startSize\"", "\"startColor\"", "\"blend\"", "\"sped\""})
+    for (const char* member :
+         {"\"maxParticles\"", "\"startSize\"", "\"startColor\"", "\"blend\"", "\"sped\""})
         EXPECT_TRUE(log.contains(member)) << member;
     EXPECT_EQ(MissingAssets::count(), 0u);
 }

@@ -179,8 +179,8 @@ TEST_F(ProgressTimerTest, PercentageIsClampedToZeroToHundred) {
     struct Case {
         float given, read;
     };
-    const Case cases[] = {
-        {-5, 0}, {0, 0}, {37.5f, 37.5f}, {100, 100}, {103.33f, 100}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    const Case cases[] = {{-5, 0},    {0, 0},         {37.5f, 37.5f},
+                          {100, 100}, {103.33f, 100}, {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case& c : cases) {
         ring->setPercentage(c.given);
         EXPECT_EQ(ring->percentage(), c.read) << c.given;

@@ -61,11 +61,14 @@ TEST_F(ShaderTest, StockSourcesLinkOnlyStageToStage) {
     EXPECT_NE(gray, ShaderProgram::defaultProgram());
     for (StockShader s : {StockShader::TexturedTintedVertex, StockShader::TexturedTintedFragment,
                           StockShader::TexturedVertex, StockShader::GrayscaleFragment})
-        EXPECT_NE(ShaderProgram::stockSource(s).find("void main()"), std::string::npos) << ShaderProgram::stockName(s);
+        EXPECT_NE(ShaderProgram::stockSource(s).find("void main()"), std::string::npos)
+            << ShaderProgram::stockName(s);
 
     LogCapture log;
-    EXPECT_EQ(ShaderProgram::createFromStock(StockShader::GrayscaleFragment, StockShader::TexturedVertex), nullptr);
-    EXPECT_EQ(ShaderProgram::createFromStock(StockShader::TexturedVertex, StockShader::TexturedVertex), nullptr);
+    EXPECT_EQ(ShaderProgram::createFromStock(StockShader::GrayscaleFragment, StockShader::TexturedVertex),
+              nullptr);
+    EXPECT_EQ(ShaderProgram::createFromStock(StockShader::TexturedVertex, StockShader::TexturedVertex),
+              nullptr);
     EXPECT_TRUE(log.contains("cannot link"));
 }
 

@@ -1,0 +1,210 @@
+#pragma once
+// The world of one scene. Every scene that shows a base (home, attack,
+// visit) owns exactly one: it knows where every game object stands on the
+// 42 x 42 tile grid, keeps the scene's object lists, decides whether an
+// object may stand at a tile, gives objects their drawing order, tells
+// buildings whether a road reaches them, and keeps the 84 x 84 half-tile map
+// that units find their way on.
+//
+// The same object carries the scene's services built on that world (touch
+// routing and selection, modal windows, popup menus, error boxes, the HUD
+// counters, tutorial helpers, pause and resume). Each service declares its
+// members in its own section below and defines them in its own
+// SceneManager<Service>.cpp, so the grid code here never has to change for
+// them.
+//
+// Coordinates: a tile is a point of whole numbers 0..41 held in floats;
+// every grid operation truncates the floats it is given toward zero. An
+// object's location is its lowest tile corner and its footprint covers
+// x .. x + w - 1 by y .. y + h - 1.
+//
+// Everything runs on the main thread; nothing is locked.
+
+#include <array>
+#include <vector>
+
+#include "core/IGameObj.h"
+#include "core/ObjectList.h"
+#include "core/PathFinder.h"
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace eng {
+class Layer;
+class Node;
+}  // namespace eng
+
+class Bridge;
+class Building;
+class ImplicitError;
+class InfoLayer;
+class TutorialsBillboard;
+class Unit;
+
+class SceneManager : public eng::Ref {
+public:
+    static constexpr int kGridSize = 42;
+    static constexpr int kHalfTiles = PathFinder::kMapSize;
+
+    // The objects whose footprint covers one tile, in the order they came.
+    using Cell = std::vector<IGameObj*>;
+    // [x][y]
+    using Grid = std::array<std::array<Cell, kGridSize>, kGridSize>;
+    using PathMap = PathFinder::Map;
+    using Path = PathFinder::Path;
+
+    // Stores the layers (owned by the scene), starts with an empty grid and
+    // lists, and rebuilds the path map whenever a building is destroyed. The
+    // scene holds the reference the constructor gives and releases it in its
+    // clean-up.
+    SceneManager(eng::Layer* loadingLayer, eng::Layer* worldLayer, InfoLayer* infoLayer, eng::Layer* menuLayer,
+                 eng::Layer* popupLayer, ImplicitError* implicitError);
+
+    // ---- Placement ---------------------------------------------------------
+    // Puts an object on the grid: listed in every cell of its footprint, its
+    // sprite added to the world layer, its nodes ordered by z. Refused off the
+    // grid (also when forced); unless forced, also on the outermost row or
+    // column for a building and where doesCollide says no. A building re-runs
+    // the road activation. The path map is not touched.
+    bool put(IGameObj* obj, eng::Vec2 tile, int z, bool force);
+    bool put(IGameObj* obj, eng::Vec2 tile, int z);
+    // z from getTileId at the tile; answers what the placement did.
+    bool put(IGameObj* obj, eng::Vec2 tile);
+    // Moves a placed object from the cells of its current location to those
+    // of the tile (bounds and collision as in put; the object itself never
+    // stands in its own way), refreshes the path map under both footprints
+    // and re-sorts its nodes. The caller sets the object's location; the road
+    // activation is not re-run.
+    bool move(IGameObj* obj, eng::Vec2 tile, bool force);
+    bool move(IGameObj* obj, eng::Vec2 tile);
+    // Takes an object off the grid at its current location, refreshes the
+    // path map there, drops the selection when it was selected and hides its
+    // nodes (they stay in the world layer). The object lists are left alone:
+    // the object code and the scenes fill and empty those. Always true.
+    bool remove(IGameObj* obj);
+    // Every attached node to z + 1, except those tagged 0 (ground plates and
+    // shadows), which go to 0 so that they lie under every object.
+    void reorder(IGameObj* obj, int z);
+    // The drawing order at a tile: 0 for ground pieces; for a building
+    // trunc(((42 - x) - w + 1 + (42 - y)) x 100) with w its width (the height
+    // does not enter); else (84 - x - y) x 100. Tiles nearer the top of the
+    // picture get smaller numbers and are drawn first.
+    int getTileId(IGameObj* obj, int x, int y);
+    // At the object's own location, truncated.
+    int getTileId(IGameObj* obj);
+
+    // ---- Queries -------------------------------------------------------------
+    // True when the object may not stand with its lowest corner at the tile.
+    // Only the corner decides whether to look further: when the corner tile is
+    // empty the answer is "free" even if something covers the rest of the
+    // footprint. Stored homes are attached through this very test when they
+    // are loaded, so it must keep accepting what it accepted when they were
+    // saved. Units walk over ground pieces.
+    bool doesCollide(IGameObj* obj, eng::Vec2 tile);
+    // The same test over the whole footprint: true when anything that collides
+    // stands on any of its tiles. The player's placement and move checks use
+    // this one, so a new or moved building never overlaps another.
+    bool doesFootprintCollide(IGameObj* obj, eng::Vec2 tile);
+    // True when the half-tile is blocked for walking: off the grid, or under
+    // an intact object that blocks it and is not a ground piece.
+    bool doesCollideAccurate(eng::Vec2 halfTile);
+    // A copy of one cell's list; empty (with a log line) off the grid.
+    Cell getObjectsAt(eng::Vec2 tile);
+    // The cells (i, j) on the grid with (i - c.x)^2 + (j - c.y)^2 <= r^2, i
+    // outer and j inner, both ascending.
+    std::vector<Cell*> GetTilesInCircleArea(eng::Vec2 centre, int radius);
+    std::vector<Cell> GetObjectsOfTilesInCircleArea(eng::Vec2 centre, int radius);
+    // The tile under the centre of the screen, each coordinate rounded and
+    // kept within 0..41.
+    eng::Vec2 getRelativeScreenCenter();
+
+    // ---- Roads ---------------------------------------------------------------
+    // For every building, in list order: ground pieces are active; any other
+    // is active when a road lies in a cell touching one of its four sides
+    // (corners do not count).
+    virtual void activateBuildings();
+    // The variant rooted at the office: active are the roads, the buildings
+    // reached from the office through side-touching roads, and what touches
+    // those. No game code calls it.
+    virtual void activateBuildings2();
+    // Every road re-picks its picture from its neighbours.
+    void updateRoads();
+
+    // ---- Path finding --------------------------------------------------------
+    // Rebuilds the whole half-tile map from the grid.
+    void findPathCreateMap();
+    // The way for obj from its location to the target tile; empty when there
+    // is none (see PathFinder::findPath).
+    Path findPath(IGameObj* obj, eng::Vec2 targetTile);
+    // The steps of a search on a working map (see PathFinder).
+    static void findPath_expandMap(PathMap& map, int depth, eng::Vec2 goal);
+    static Path findPathShortest(const PathMap& map, eng::Vec2 start, eng::Vec2 goal);
+    static Path findPathStupid(const PathMap& map, eng::Vec2 start, eng::Vec2 goal);
+    static Path findPathAStar(const PathMap& map, int ax, int ay, int bx, int by);
+    // True when an object on that tile blocks it (IGameObj::blocksTile);
+    // also off the grid, where nothing may be deployed.
+    bool isBlocked(eng::Vec2 tile);
+
+    // ---- Layers --------------------------------------------------------------
+    InfoLayer* getInfoLayer() { return infoLayer; }
+    eng::Layer* getPopupLayer() { return popupLayer; }
+
+    // ---- Scene services ------------------------------------------------------
+    // Touch routing and selection, modal windows, popup menus and error
+    // boxes, pause and resume, the HUD counters and the tutorial helpers
+    // declare their members here, one section each, and define them in their
+    // own SceneManager<Service>.cpp.
+
+    // ---- World state ---------------------------------------------------------
+    Grid grid;
+    // Objects and their nodes belong to others; the layers to the scene.
+    eng::Layer* loadingLayer = nullptr;
+    // The scene's map layer: every object node is its child.
+    eng::Layer* worldLayer = nullptr;
+    InfoLayer* infoLayer = nullptr;
+    // Holds the menu of the selected object.
+    eng::Layer* menuLayer = nullptr;
+    // Holds modal windows, popup menus, error boxes and the tutorial board.
+    eng::Layer* popupLayer = nullptr;
+    ImplicitError* implicitError = nullptr;
+    // Created on first use by the tutorial services.
+    TutorialsBillboard* tutorialsBillboard = nullptr;
+    eng::Node* tutorialArrow = nullptr;
+    int experience = 0;
+    // A building waits for the player to confirm its placement; taps on the
+    // HUD are not tested meanwhile.
+    bool pendingPlacement = false;
+    bool paused = false;
+    IGameObj* selectedObject = nullptr;
+
+    // Every building of the scene, in insertion order; not owned.
+    ObjectList<Building> buildings;
+    // Every unit that ticks. Whoever lists a unit other than a soldier hands
+    // one reference to the world, which releases it when it is destroyed;
+    // soldiers belong to the battle code.
+    ObjectList<Unit> units;
+    // The bridges of a battle map; whoever lists one hands one reference to
+    // the world, which releases it when it is destroyed.
+    ObjectList<Bridge> bridges;
+
+    // -1 blocked, 0 free; agrees with doesCollideAccurate as of the last
+    // rebuild or local refresh. All free until the first rebuild.
+    PathMap pathMap{};
+
+protected:
+    ~SceneManager() override;
+
+private:
+    struct Footprint;
+
+    Footprint footprintAt(IGameObj* obj, eng::Vec2 tile) const;
+    bool collidesAt(IGameObj* obj, eng::Vec2 tile, bool cornerDecides);
+    bool cellCollides(const Cell& cell, IGameObj* obj, eng::Vec2 tile) const;
+    // The cells an object is listed in at its current location.
+    Footprint placedFootprint(IGameObj* obj) const;
+    void unlist(IGameObj* obj, const Footprint& cells);
+    void list(IGameObj* obj, const Footprint& cells);
+    void refreshPathMap(const Footprint& cells);
+    bool roadTouchesSides(const Footprint& cells) const;
+    std::vector<IGameObj*> buildingsTouchingSides(const Footprint& cells) const;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// A picture as a widget: an icon, a portrait, a framed box. The picture comes
+// from a file or a sprite-sheet frame and can be replaced at any time. Its
+// content size follows the picture, unless a size is set by hand
+// (setContentSize): then the size is kept across picture changes and the
+// picture is stretched to it, as a nine-slice when nine-slicing is on.
+// Touch is off by default.
+
+#include <string>
+
+#include "engine/Ref.h"
+#include "engine/Sprite.h"
+#include "engine/Types.h"
+#include "engine/ui/Widget.h"
+
+namespace eng::ui {
+
+class ImageView : public Widget {
+public:
+    ImageView();
+    // No picture: 0 x 0 until one is loaded.
+    static ImageView* create();
+    // An unknown picture leaves the image empty (0 x 0) and is recorded in the
+    // missing assets; the image view is still made.
+    static ImageView* create(const std::string& name, PictureSource source = PictureSource::File);
+    bool init() override;
+    bool init(const std::string& name, PictureSource source);
+
+    void loadPicture(const std::string& name, PictureSource source = PictureSource::File);
+    const std::string& pictureName() const { return pictureName_; }
+    PictureSource pictureSource() const { return source_; }
+    // The picture's own (original) size, whatever the widget's size.
+    Size pictureSize() const;
+    // The picture node (a child), for shaders and tests.
+    Sprite* picture() const { return picture_.get(); }
+
+    void setContentSize(Size size) override;
+    bool isSizeFixed() const { return sizeFixed_; }
+    // Back to following the picture's size.
+    void followPictureSize();
+
+    void setNineSliceEnabled(bool enabled);
+    bool isNineSliceEnabled() const { return nineSlice_; }
+    // In picture pixels: (left, bottom) as the origin, the stretchable middle
+    // as the size.
+    void setCapInsets(Rect insets) { capInsets_ = insets; }
+    Rect capInsets() const { return capInsets_; }
+
+private:
+    void layoutPicture();
+
+    RefPtr<Sprite> picture_;
+    std::string pictureName_;
+    PictureSource source_ = PictureSource::File;
+    bool sizeFixed_ = false;
+    bool nineSlice_ = false;
+    Rect capInsets_;
+};
+
+}  // namespace eng::ui

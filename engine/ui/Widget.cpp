@@ -1,0 +1,220 @@
+#include "engine/ui/Widget.h"
+
+#include "engine/InputDispatcher.h"
+#include "engine/InputListener.h"
+#include "engine/Touch.h"
+
+namespace eng {
+
+bool isInsideClippingAncestors(const Node* node, Vec2 worldPoint) {
+    if (!node) return true;
+    for (const Node* up = node->parent(); up; up = up->parent()) {
+        const auto* clip = dynamic_cast<const ClipsChildren*>(up);
+        if (clip && !clip->clipContainsWorldPoint(worldPoint)) return false;
+    }
+    return true;
+}
+
+namespace ui {
+
+Widget::Widget() = default;
+
+Widget::~Widget() {
+    if (listener_) InputDispatcher::instance().removeListener(listener_.get());
+}
+
+Widget* Widget::create() {
+    return makeObject<Widget>();
+}
+
+bool Widget::init() {
+    return Node::init();
+}
+
+void Widget::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!enabled_) cancelTouchInProgress();
+    onEnabledChanged();
+}
+
+void Widget::setTouchEnabled(bool enabled) {
+    if (touchEnabled_ == enabled) return;
+    touchEnabled_ = enabled;
+    if (touchEnabled_) {
+        ensureListener();
+    } else {
+        cancelTouchInProgress();
+    }
+    if (listener_) listener_->setEnabled(touchEnabled_);
+}
+
+void Widget::setSwallowTouches(bool swallows) {
+    swallowTouches_ = swallows;
+    if (listener_) listener_->setSwallowsTouches(swallows);
+}
+
+bool Widget::hitTest(Vec2 worldPoint) const {
+    return containsWorldPoint(worldPoint);
+}
+
+bool Widget::isTouchableAt(Vec2 worldPoint) const {
+    return enabled_ && touchEnabled_ && isVisibleInTree() && hitTest(worldPoint) &&
+           isInsideClippingAncestors(this, worldPoint);
+}
+
+void Widget::cancelTouchInProgress() {
+    if (!touchInProgress_) return;
+    Touch* touch = claimedTouch_.get();
+    RefPtr<Widget> keep(this);
+    touchInProgress_ = false;
+    if (touch) touchEndedPosition_ = touch->location();
+    onTouchCancelled(touch);
+}
+
+void Widget::onExit() {
+    forgetTouch();
+    setHighlighted(false);
+}
+
+bool Widget::onTouchBegan(Touch*) {
+    setHighlighted(true);
+    fireTouchEvent(TouchEventType::Began);
+    return true;
+}
+
+void Widget::onTouchMoved(Touch* touch) {
+    // Pressed only while over the widget: sliding off shows the player the
+    // release would not count.
+    setHighlighted(isTouchableAt(touch->location()));
+    fireTouchEvent(TouchEventType::Moved);
+}
+
+void Widget::onTouchEnded(Touch* touch) {
+    const bool over = isTouchableAt(touch->location());
+    setHighlighted(false);
+    if (!over) {
+        fireTouchEvent(TouchEventType::Cancelled);
+        return;
+    }
+    fireTouchEvent(TouchEventType::Ended);
+    fireClick();
+}
+
+void Widget::onTouchCancelled(Touch*) {
+    setHighlighted(false);
+    fireTouchEvent(TouchEventType::Cancelled);
+}
+
+void Widget::setHighlighted(bool highlighted) {
+    if (highlighted_ == highlighted) return;
+    highlighted_ = highlighted;
+    onHighlightChanged();
+}
+
+void Widget::fireTouchEvent(TouchEventType type) {
+    // Copied: the listener may replace itself.
+    auto callback = touchCallback_;
+    if (callback) callback(this, type);
+}
+
+void Widget::fireClick() {
+    auto callback = clickCallback_;
+    if (callback) callback(this);
+}
+
+void Widget::ensureListener() {
+    if (listener_) return;
+    auto* listener = SingleTouchListener::create();
+    listener->setSwallowsTouches(swallowTouches_);
+    // The dispatcher skips listeners of destroyed nodes, and the widget
+    // removes its listener when destroyed, so `this` is never reached dead.
+    listener->onTouchBegan = [this](Touch* t) { return listenerBegan(t); };
+    listener->onTouchMoved = [this](Touch* t) { listenerMoved(t); };
+    listener->onTouchEnded = [this](Touch* t) { listenerEnded(t); };
+    listener->onTouchCancelled = [this](Touch* t) { listenerCancelled(t); };
+    listener_ = listener;
+    InputDispatcher::instance().addSceneGraphListener(listener, this);
+}
+
+bool Widget::isClaimedTouch(Touch* touch) const {
+    return touchClaimed_ && claimedTouch_.get() == touch;
+}
+
+void Widget::forgetTouch() {
+    touchClaimed_ = false;
+    touchInProgress_ = false;
+    claimedTouch_ = WeakRef<Touch>();
+}
+
+bool Widget::listenerBegan(Touch* touch) {
+    // A touch that ended while the widget was off stage never reported its
+    // end here; a claim whose touch is no longer down is stale.
+    if (touchClaimed_) {
+        Touch* old = claimedTouch_.get();
+        if (old && InputDispatcher::instance().activeTouch(old->id()) == old) return false;
+        forgetTouch();
+        setHighlighted(false);
+    }
+    const Vec2 point = touch->location();
+    if (!isTouchableAt(point)) return false;
+    RefPtr<Widget> keep(this);
+    touchClaimed_ = true;
+    touchInProgress_ = true;
+    claimedTouch_ = WeakRef<Touch>(touch);
+    touchBeganPosition_ = touchMovedPosition_ = touchEndedPosition_ = point;
+    if (!onTouchBegan(touch)) {
+        forgetTouch();
+        setHighlighted(false);
+        return false;
+    }
+    reportToAncestors(TouchEventType::Began, touch);
+    return true;
+}
+
+void Widget::listenerMoved(Touch* touch) {
+    if (!isClaimedTouch(touch)) return;
+    RefPtr<Widget> keep(this);
+    if (touchInProgress_) {
+        touchMovedPosition_ = touch->location();
+        onTouchMoved(touch);
+    }
+    reportToAncestors(TouchEventType::Moved, touch);
+}
+
+void Widget::listenerEnded(Touch* touch) {
+    if (!isClaimedTouch(touch)) return;
+    RefPtr<Widget> keep(this);
+    const bool inProgress = touchInProgress_;
+    forgetTouch();
+    if (inProgress) {
+        touchEndedPosition_ = touch->location();
+        onTouchEnded(touch);
+    }
+    reportToAncestors(TouchEventType::Ended, touch);
+}
+
+void Widget::listenerCancelled(Touch* touch) {
+    if (!isClaimedTouch(touch)) return;
+    RefPtr<Widget> keep(this);
+    const bool inProgress = touchInProgress_;
+    forgetTouch();
+    if (inProgress) {
+        touchEndedPosition_ = touch->location();
+        onTouchCancelled(touch);
+    }
+    reportToAncestors(TouchEventType::Cancelled, touch);
+}
+
+void Widget::reportToAncestors(TouchEventType phase, Touch* touch) {
+    if (!propagateTouchEvents_) return;
+    // Collected first and held: an ancestor's handler may change the tree.
+    std::vector<RefPtr<Widget>> ancestors;
+    for (Node* up = parent(); up; up = up->parent()) {
+        if (auto* w = dynamic_cast<Widget*>(up)) ancestors.emplace_back(w);
+    }
+    for (auto& ancestor : ancestors) ancestor->interceptChildTouch(this, phase, touch);
+}
+
+}  // namespace ui
+}  // namespace eng
