@@ -18,6 +18,8 @@ namespace eng::ui {
 class Panel : public Widget, public ClipsChildren {
 public:
     Panel();
+    // Anchored at its bottom-left corner (0, 0), the way windows and rows
+    // are laid out.
     static Panel* create();
     static Panel* create(Size size);
     bool init() override;
@@ -42,7 +44,7 @@ public:
     const std::string& backgroundPictureName() const { return backgroundName_; }
     // None until a background picture has been set.
     Sprite* backgroundPicture() const { return background_.get(); }
-    void setBackgroundNineSliceEnabled(bool enabled) { backgroundNineSlice_ = enabled; }
+    void setBackgroundNineSliceEnabled(bool enabled);
     bool isBackgroundNineSliceEnabled() const { return backgroundNineSlice_; }
 
     void setContentSize(Size size) override;

@@ -63,7 +63,7 @@ public:
     static constexpr int kAutoScrollActionTag = 0x5C011;
 
     ScrollView();
-    // Vertical, bounce off, clipping off, touch on, view 0 x 0.
+    // Vertical, bounce off, clipping off, touch on, anchor (0, 0), view 0 x 0.
     static ScrollView* create();
     bool init() override;
 

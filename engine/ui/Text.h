@@ -33,6 +33,8 @@ public:
     // The box the text is laid out in; 0 on an axis = free.
     void setTextAreaSize(Size size);
     Size textAreaSize() const;
+    // A size set by hand is the text area: the text wraps and aligns in it.
+    void setContentSize(Size size) override { setTextAreaSize(size); }
     void setHorizontalAlignment(TextHAlign align);
     TextHAlign horizontalAlignment() const;
     void setVerticalAlignment(TextVAlign align);

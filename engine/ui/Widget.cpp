@@ -97,6 +97,7 @@ void Widget::onTouchEnded(Touch* touch) {
         fireTouchEvent(TouchEventType::Cancelled);
         return;
     }
+    ++clickCount_;
     fireTouchEvent(TouchEventType::Ended);
     fireClick();
 }

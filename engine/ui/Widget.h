@@ -32,17 +32,18 @@
 // the container can carry on scrolling. A row of a list can therefore never
 // be tapped by a drag.
 
+#include <cstddef>
 #include <functional>
 
 #include "engine/ClipsChildren.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/Touch.h"
 #include "engine/Types.h"
 
 namespace eng {
 
 class SingleTouchListener;
-class Touch;
 
 namespace ui {
 
@@ -115,6 +116,10 @@ public:
     Vec2 touchBeganPosition() const { return touchBeganPosition_; }
     Vec2 touchMovedPosition() const { return touchMovedPosition_; }
     Vec2 touchEndedPosition() const { return touchEndedPosition_; }
+    // Releases over the widget so far (each one fired Ended and a click):
+    // lets injection helpers and tests tell a tap that landed from one that
+    // something in front swallowed.
+    std::size_t clickCount() const { return clickCount_; }
 
     // Called by an ancestor scroll container (or by the widget itself when
     // disabled mid-touch): the touch in progress is cancelled as if the
@@ -180,6 +185,7 @@ private:
     bool touchInProgress_ = false;
     WeakRef<Touch> claimedTouch_;
     Vec2 touchBeganPosition_, touchMovedPosition_, touchEndedPosition_;
+    std::size_t clickCount_ = 0;
 
     TouchCallback touchCallback_;
     ClickCallback clickCallback_;

@@ -64,6 +64,10 @@ protected:
         return b;
     }
     std::vector<IGameObj*> cell(int x, int y) { return world->grid[x][y]; }
+    void freshWorld() {
+        world->release();
+        world = new SceneManager(loading, worldLayer, nullptr, menu, popup, nullptr);
+    }
 
     eng::testing::Harness harness;
     eng::Layer *loading = nullptr, *worldLayer = nullptr, *menu = nullptr, *popup = nullptr;
@@ -152,6 +156,7 @@ TEST_F(WorldTest, PutOnAnEmptyMapFollowsTheBoundsAndTheBarredEdge) {
         } else {
             obj = fakes::make<FakeUnit>().get();
         }
+        obj->location = c.tile;  // as the object code sets it before placing
         EXPECT_EQ(world->doesCollide(obj.get(), c.tile), !c.placed) << c.what;
         EXPECT_EQ(world->put(obj.get(), c.tile), c.placed) << c.what;
         world->remove(obj.get());
@@ -453,13 +458,12 @@ TEST_F(WorldTest, ABuildingIsActiveWhenARoadTouchesOneOfItsSides) {
         {"a gap between", {10, 13}, false},
     };
     for (const auto& c : cases) {
-        SetUp();  // a fresh world per case
+        freshWorld();
         auto b = placed(Vec2{10, 10}, Vec2{2, 2});
         auto road = placed<FakeRoad>(c.road);
         EXPECT_EQ(b->active, c.active) << c.what;
         EXPECT_TRUE(road->active) << c.what;
-        TearDown();
-        world = nullptr;
+        freshWorld();  // before the objects go
     }
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+// A running scene for widget and menu tests: a fresh engine with a 1280 x 720
+// frame (1024 x 576 design units), a few pictures of known sizes, and a check
+// on tear-down that everything made in the test is gone.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "engine/AssetSizes.h"
+#include "engine/InputDispatcher.h"
+#include "engine/MissingAssets.h"
+#include "engine/Ref.h"
+#include "engine/Scene.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/testing/Harness.h"
+
+namespace eng::testing {
+
+class WidgetTestScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MissingAssets::clear();
+        AssetSizes::define("ui/btn_normal.png", Size(100, 40));
+        AssetSizes::define("ui/btn_pressed.png", Size(100, 40));
+        AssetSizes::define("ui/btn_disabled.png", Size(100, 40));
+        AssetSizes::define("ui/icon.png", Size(64, 48));
+        AssetSizes::define("ui/big_icon.png", Size(128, 96));
+        AssetSizes::define("ui/box.png", Size(30, 30));
+        AssetSizes::define("ui/bar.png", Size(200, 20));
+        AssetSizes::define("ui/ball.png", Size(24, 24));
+        // A sheet frame: 50 x 30 cut from a 256 x 256 sheet.
+        AssetSizes::define("ui/sheet.png", Size(256, 256));
+        Texture* sheet = TextureCache::add("ui/sheet.png");
+        SpriteFrameCache::add(
+            SpriteFrame::create("btn_frame.png", "ui/sheet.png", sheet, Rect(0, 0, 50, 30), false, Size(50, 30)));
+        scene = harness.pushEmptyScene();
+        AutoreleasePool::drain();
+        baseline_ = LiveObjects::total();
+    }
+
+    void TearDown() override {
+        InputDispatcher::instance().reset();
+        scene->removeAllChildren();
+        EXPECT_EQ(harness.liveNow(), baseline_) << "objects made by the test outlived it";
+        SpriteFrameCache::clear();
+        TextureCache::clear();
+        AssetSizes::reset();
+        MissingAssets::clear();
+    }
+
+    static InputDispatcher& input() { return InputDispatcher::instance(); }
+
+    Harness harness;
+    Scene* scene = nullptr;
+
+private:
+    std::size_t baseline_ = 0;
+};
+
+}  // namespace eng::testing
