@@ -7,10 +7,11 @@
 // directly. Measured with
 //   valgrind --tool=callgrind --toggle-collect='*fastRequest*' bench_PathFindingBench
 //   valgrind --tool=callgrind --toggle-collect='*sweepRequest*' bench_PathFindingBench
-// on a release build, the layer-by-layer sweep (one full pass over the 7,056
-// cells per layer, a fresh copy of the map per try) costs about 55 times the
-// instructions of the queue-driven wavefront that serves all four tries at
-// once: see the numbers beside PathFinder::findPath.
+// on a release build: the queue-driven wavefront that serves all four tries
+// at once took 363 M instructions (182,000 a request), the layer-by-layer
+// sweep (one full pass over the 7,056 cells per layer, a fresh copy of the
+// map per try) 6,815 M (3.41 million a request), 19 times as many. Wall time
+// on the development machine: about 22 us against 315 us a request.
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +38,9 @@ const Battlefield& battlefield() {
     static const Battlefield field = [] {
         Battlefield f;
         std::mt19937 random(84u);
-        auto uniform = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        auto uniform = [&random](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(random);
+        };
         std::vector<std::vector<bool>> taken(42, std::vector<bool>(42, false));
         int placed = 0;
         while (placed < kBuildings) {

@@ -32,12 +32,24 @@ public:
         explicit const_iterator(Storage::const_iterator it) : it_(it) {}
         T* operator*() const { return static_cast<T*>(*it_); }
         T* operator[](difference_type n) const { return static_cast<T*>(it_[n]); }
-        const_iterator& operator++() { ++it_; return *this; }
+        const_iterator& operator++() {
+            ++it_;
+            return *this;
+        }
         const_iterator operator++(int) { return const_iterator(it_++); }
-        const_iterator& operator--() { --it_; return *this; }
+        const_iterator& operator--() {
+            --it_;
+            return *this;
+        }
         const_iterator operator--(int) { return const_iterator(it_--); }
-        const_iterator& operator+=(difference_type n) { it_ += n; return *this; }
-        const_iterator& operator-=(difference_type n) { it_ -= n; return *this; }
+        const_iterator& operator+=(difference_type n) {
+            it_ += n;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n) {
+            it_ -= n;
+            return *this;
+        }
         const_iterator operator+(difference_type n) const { return const_iterator(it_ + n); }
         const_iterator operator-(difference_type n) const { return const_iterator(it_ - n); }
         difference_type operator-(const const_iterator& o) const { return it_ - o.it_; }

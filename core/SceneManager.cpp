@@ -145,6 +145,7 @@ bool SceneManager::put(IGameObj* obj, eng::Vec2 tile, int z, bool force) {
         return false;
     }
     const Footprint f = footprintAt(obj, tile);
+    if (f.w < 0 || f.h < 0) eng::Log::warn(kTag, "put: the object's size is no footprint; not placed");
     if (!f.onGrid()) return false;
     if (!force) {
         if (obj->isBuilding() && f.onOutermostRowOrColumn()) return false;
@@ -341,8 +342,8 @@ eng::Vec2 SceneManager::getRelativeScreenCenter() {
     }
     const eng::Size design = eng::Director::instance().designSize();
     const eng::Vec2 centre{design.width / 2, design.height / 2};
-    const eng::Vec2 t =
-        SceneHelper::isoToTwoD((centre - worldLayer->position()) / worldLayer->scale() / SceneHelper::kTileEdge);
+    const eng::Vec2 t = SceneHelper::isoToTwoD((centre - worldLayer->position()) / worldLayer->scale() /
+                                               SceneHelper::kTileEdge);
     // The last tile is 41: a building placed from the shop at the centre must
     // land on the grid even when the map is panned to its far edge.
     auto toTile = [](float value) {

@@ -57,8 +57,8 @@ public:
     // lists, and rebuilds the path map whenever a building is destroyed. The
     // scene holds the reference the constructor gives and releases it in its
     // clean-up.
-    SceneManager(eng::Layer* loadingLayer, eng::Layer* worldLayer, InfoLayer* infoLayer, eng::Layer* menuLayer,
-                 eng::Layer* popupLayer, ImplicitError* implicitError);
+    SceneManager(eng::Layer* loadingLayer, eng::Layer* worldLayer, InfoLayer* infoLayer,
+                 eng::Layer* menuLayer, eng::Layer* popupLayer, ImplicitError* implicitError);
 
     // ---- Placement ---------------------------------------------------------
     // Puts an object on the grid: listed in every cell of its footprint, its

@@ -1,5 +1,6 @@
 #include "devserver/GameRoutes.h"
 
+#include "devserver/BaseRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 
@@ -9,6 +10,7 @@ void installGameRoutes(DevServer& server) {
     // One call per game area goes here as the areas are built; a request no
     // area serves answers {"success": false} as unknown.
     installCoreRoutes(server);
+    installBaseRoutes(server);
 }
 
 }  // namespace devserver

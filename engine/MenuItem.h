@@ -68,6 +68,7 @@ public:
     static constexpr float kPressedScale = 1.2f;
 
     MenuItemLabel();
+    using MenuItem::init;
     // None when there is no label.
     static MenuItemLabel* create(Label* label, Callback callback = {});
     bool init(Label* label, Callback callback);

@@ -14,6 +14,7 @@ namespace eng {
 class MenuItemSprite : public MenuItem {
 public:
     MenuItemSprite();
+    using MenuItem::init;
     // The nodes become the item's children, placed at its bottom-left; the
     // item takes the normal node's size. None when there is no normal node.
     static MenuItemSprite* create(Node* normal, Node* selected = nullptr, Node* disabled = nullptr,
@@ -44,6 +45,7 @@ private:
 class MenuItemImage : public MenuItemSprite {
 public:
     MenuItemImage();
+    using MenuItemSprite::init;
     // Empty names for selected or disabled mean "show normal".
     static MenuItemImage* create(const std::string& normal, const std::string& selected = std::string(),
                                  const std::string& disabled = std::string(), Callback callback = {});

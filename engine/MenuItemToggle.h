@@ -14,6 +14,7 @@ namespace eng {
 class MenuItemToggle : public MenuItem {
 public:
     MenuItemToggle();
+    using MenuItem::init;
     // None without sub-items. Sub-items with a parent are refused (skipped,
     // with a log line).
     static MenuItemToggle* create(Callback callback, const std::vector<MenuItem*>& items);

@@ -41,7 +41,7 @@ void LoadingBar::loadPicture(const std::string& name, PictureSource source) {
 
 void LoadingBar::setPercent(float percent) {
     if (!std::isfinite(percent)) {
-        Log::warn("ui", "loading bar: percent is not a number; reads as 0");
+        Log::warn("ui", "loading bar: percent is not a finite number; reads as 0");
         percent = 0;
     }
     percent_ = std::clamp(percent, 0.0f, 100.0f);

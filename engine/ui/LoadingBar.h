@@ -30,7 +30,7 @@ public:
     const std::string& pictureName() const { return pictureName_; }
     Sprite* picture() const { return picture_.get(); }
 
-    // Clamped to 0..100; a value that is not a number reads as 0, with a log
+    // Clamped to 0..100; a value that is not finite reads as 0, with a log
     // line.
     void setPercent(float percent);
     float percent() const { return percent_; }

@@ -87,14 +87,13 @@ TEST_F(GameObjTest, TheBaseTakesNoTouchAndRefusesTheSelection) {
     EXPECT_FALSE(obj->onDeselect());
     EXPECT_EQ(obj->createMenu(false), nullptr);
     EXPECT_EQ(obj->getUpgradeJob(), nullptr);
-    EXPECT_FALSE(obj->isBuilding() || obj->isGround() || obj->isUnit() || obj->isSoldier() || obj->isBridge());
+    EXPECT_FALSE(obj->isBuilding() || obj->isGround() || obj->isUnit() || obj->isSoldier() ||
+                 obj->isBridge());
     EXPECT_EQ(obj->getBuildingType(), "");
 }
 
 TEST_F(GameObjTest, TeamIsStoredWithoutItsSign) {
-    const struct {
-        int given, stored;
-    } cases[] = {{-2, 2}, {3, 3}, {0, 0}, {INT_MIN, INT_MAX}};
+    const struct { int given, stored; } cases[] = {{-2, 2}, {3, 3}, {0, 0}, {INT_MIN, INT_MAX}};
     for (const auto& c : cases) {
         obj->SetTeamId(c.given);
         EXPECT_EQ(obj->GetTeamId(), c.stored) << c.given;

@@ -35,7 +35,8 @@ void blockBuilding(Map& map, int x, int y, int w, int h) {
 
 std::string describe(const Path& path) {
     std::ostringstream out;
-    for (const Step& step : path) out << "(" << step.first.x << "," << step.first.y << ";" << step.second << ")";
+    for (const Step& step : path)
+        out << "(" << step.first.x << "," << step.first.y << ";" << step.second << ")";
     return out.str();
 }
 
@@ -63,9 +64,10 @@ TEST(PathFindingTest, AStraightWalkOnAnEmptyMap) {
 TEST(PathFindingTest, DirectionCodesRunClockwiseFromUp) {
     const struct {
         int dx, dy, code;
-    } steps[] = {{1, 1, 1},   {1, 0, 2},  {1, -1, 3}, {0, -1, 4}, {-1, -1, 5},
+    } steps[] = {{1, 1, 1},  {1, 0, 2},  {1, -1, 3}, {0, -1, 4}, {-1, -1, 5},
                  {-1, 0, 6}, {-1, 1, 7}, {0, 1, 8},  {0, 0, 0},  {2, 0, 0}};
-    for (const auto& s : steps) EXPECT_EQ(PathFinder::directionCode(s.dx, s.dy), s.code) << s.dx << "," << s.dy;
+    for (const auto& s : steps)
+        EXPECT_EQ(PathFinder::directionCode(s.dx, s.dy), s.code) << s.dx << "," << s.dy;
 }
 
 TEST(PathFindingTest, EqualFirstStepsPreferStraightOnes) {
@@ -79,14 +81,15 @@ TEST(PathFindingTest, TheWalkBackRanksTheNeighboursOfACell) {
     // winner away each time shows the whole ranking, best first.
     const struct {
         int dx, dy, code;
-    } ranking[] = {{0, 1, 4},   {-1, 0, 2}, {0, -1, 8},  {1, 0, 6},
+    } ranking[] = {{0, 1, 4},   {-1, 0, 2}, {0, -1, 8}, {1, 0, 6},
                    {-1, -1, 1}, {-1, 1, 3}, {1, -1, 7}, {1, 1, 5}};
     Map work = emptyMap();
     work[20][20] = 2;
     for (const auto& r : ranking) work[20 + r.dx][20 + r.dy] = 1;
     for (const auto& r : ranking) {
         const Vec2 winner{20.0f + r.dx, 20.0f + r.dy};
-        EXPECT_EQ(PathFinder::walkBack(work, winner, {20, 20}), (Path{{winner, r.code}})) << r.dx << "," << r.dy;
+        EXPECT_EQ(PathFinder::walkBack(work, winner, {20, 20}), (Path{{winner, r.code}}))
+            << r.dx << "," << r.dy;
         work[20 + r.dx][20 + r.dy] = 0;
     }
 }
@@ -189,8 +192,9 @@ TEST(PathFindingTest, TheFastSearchReturnsExactlyTheSweepsPath) {
             for (const auto& [from, to] : world.queries) {
                 const Path fast = PathFinder::findPath(world.map, from, to);
                 const Path literal = oracle::findPath(world.map, from, to);
-                ASSERT_EQ(fast, literal) << "from " << from.x << "," << from.y << " to " << to.x << "," << to.y
-                                         << "\nfast    " << describe(fast) << "\nliteral " << describe(literal);
+                ASSERT_EQ(fast, literal)
+                    << "from " << from.x << "," << from.y << " to " << to.x << "," << to.y << "\nfast    "
+                    << describe(fast) << "\nliteral " << describe(literal);
                 (literal.empty() ? unreached : reached) += 1;
                 const int gx = static_cast<int>(2 * to.x), gy = static_cast<int>(2 * to.y);
                 if (!literal.empty() && world.map[gx][gy] == PathFinder::kBlocked) ++laterTry;

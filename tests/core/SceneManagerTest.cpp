@@ -128,6 +128,33 @@ TEST(SceneHelperTest, TheScreenStartsAt1024By600) {
     EXPECT_EQ(SceneHelper::CAMERA_HEIGHT, 600);
 }
 
+// ---- The object lists -----------------------------------------------------------
+
+TEST(ObjectListTest, HandsOutTheKindInInsertionOrder) {
+    auto a = fakes::make<FakeBuilding>();
+    auto b = fakes::make<FakeRoad>();
+    auto c = fakes::make<FakeBuilding>();
+    ObjectList<Building> list;
+    list.push_back(a.get());
+    list.push_back(b.get());
+    list.push_back(c.get());
+    list.push_back(b.get());
+
+    std::vector<Building*> walked;
+    for (Building* item : list) walked.push_back(item);
+    EXPECT_EQ(walked, (std::vector<Building*>{a.get(), b.get(), c.get(), b.get()}));
+    EXPECT_EQ(list.snapshot(), walked);
+    EXPECT_EQ(list.objects().front(), static_cast<IGameObj*>(a.get()));
+
+    EXPECT_TRUE(list.remove(b.get()));  // every entry of it, the others keep their order
+    EXPECT_FALSE(list.remove(b.get()));
+    EXPECT_EQ(list.snapshot(), (std::vector<Building*>{a.get(), c.get()}));
+    EXPECT_TRUE(list.contains(c.get()));
+    list.erase(list.begin());
+    EXPECT_EQ(list.front(), c.get());
+    EXPECT_EQ(list.size(), 1u);
+}
+
 // ---- Placement: bounds, barred edge, collision -------------------------------
 
 TEST_F(WorldTest, PutOnAnEmptyMapFollowsTheBoundsAndTheBarredEdge) {
@@ -191,7 +218,9 @@ TEST_F(WorldTest, BothTestsShareTheBoundsAndTheBarredEdge) {
     EXPECT_TRUE(world->doesFootprintCollide(b.get(), {0, 7}));
     EXPECT_TRUE(world->doesFootprintCollide(b.get(), {41, 7}));
     EXPECT_FALSE(world->doesFootprintCollide(unit.get(), {0, 7}));
+    eng::LogCapture log;
     EXPECT_TRUE(world->doesCollide(nullptr, {5, 5}));
+    EXPECT_TRUE(log.contains("no object given"));
 }
 
 TEST_F(WorldTest, UnitsWalkOverGroundPiecesThatBuildingsCannotStandOn) {
@@ -263,10 +292,8 @@ TEST_F(WorldTest, MoveRefusalsChangeNothing) {
         Vec2 tile;
         bool force;
     } refused[] = {
-        {"onto another building", {20, 20}, false},
-        {"onto the outermost column", {0, 10}, false},
-        {"past the far edge", {41, 10}, false},
-        {"past the far edge, forced", {41, 10}, true},
+        {"onto another building", {20, 20}, false}, {"onto the outermost column", {0, 10}, false},
+        {"past the far edge", {41, 10}, false},     {"past the far edge, forced", {41, 10}, true},
         {"off the grid, forced", {-3, 10}, true},
     };
     for (const auto& c : refused) {
@@ -333,6 +360,10 @@ TEST_F(WorldTest, MissingObjectsAreRefusedWithALogLine) {
     EXPECT_TRUE(world->remove(nullptr));
     EXPECT_TRUE(world->findPath(nullptr, {3, 3}).empty());
     EXPECT_TRUE(log.contains("no object given"));
+    auto shapeless = building(Vec2{5, 5}, Vec2{-2, std::nanf("")});
+    EXPECT_FALSE(world->put(shapeless.get(), {5, 5}));
+    EXPECT_TRUE(log.contains("no footprint"));
+    EXPECT_TRUE(cell(5, 5).empty());
 }
 
 // ---- Drawing order ----------------------------------------------------------------
@@ -393,9 +424,9 @@ TEST_F(WorldTest, OnlyTheInnerHalfTilesOfIntactBuildingsBlockWalking) {
         Vec2 half;
         bool blocked;
     } cases[] = {
-        {{20, 20}, false}, {{21, 21}, true},  {{24, 24}, true},  {{25, 24}, false}, {{24, 21}, true},
-        {{41, 41}, false}, {{61, 61}, false}, {{-1, 4}, false},  {{-2, 4}, true},   {{84, 4}, true},
-        {{4, 83}, false},
+        {{20, 20}, false}, {{21, 21}, true},  {{24, 24}, true},  {{25, 24}, false},
+        {{24, 21}, true},  {{41, 41}, false}, {{61, 61}, false}, {{-1, 4}, false},
+        {{-2, 4}, true},   {{84, 4}, true},   {{4, 83}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(world->doesCollideAccurate(c.half), c.blocked) << c.half.x << "," << c.half.y;
@@ -411,7 +442,8 @@ TEST_F(WorldTest, ADestroyedBuildingIsWalkableOnceTheEventIsRaised) {
     world->findPathCreateMap();
     for (int x = 0; x < 84; ++x)
         for (int y = 0; y < 84; ++y)
-            ASSERT_EQ(world->pathMap[x][y] == -1, world->doesCollideAccurate({float(x), float(y)})) << x << "," << y;
+            ASSERT_EQ(world->pathMap[x][y] == -1, world->doesCollideAccurate({float(x), float(y)}))
+                << x << "," << y;
     b->Destruct();
     EXPECT_EQ(world->pathMap[22][22], -1);
     EventManager::Raise(EventManager::BuildingDestroyed, new IGameObjectArg(b.get()));
@@ -453,8 +485,8 @@ TEST_F(WorldTest, ABuildingIsActiveWhenARoadTouchesOneOfItsSides) {
         Vec2 road;
         bool active;
     } cases[] = {
-        {"road below", {10, 8}, true},        {"road above", {11, 12}, true},    {"road left", {8, 11}, true},
-        {"road right", {12, 9}, true},        {"corner only", {8, 8}, false},    {"far corner", {12, 12}, false},
+        {"road below", {10, 8}, true},      {"road above", {11, 12}, true}, {"road left", {8, 11}, true},
+        {"road right", {12, 9}, true},      {"corner only", {8, 8}, false}, {"far corner", {12, 12}, false},
         {"a gap between", {10, 13}, false},
     };
     for (const auto& c : cases) {
@@ -565,12 +597,13 @@ TEST_F(WorldTest, TheScreenCentreIsTheTileUnderItKeptOnTheGrid) {
         float scale;
         Vec2 expected;
     } cases[] = {
-        {{10, 20}, 1, {10, 20}},  {{10.4f, 19.6f}, 0.5f, {10, 20}}, {{41.6f, 3}, 1, {41, 3}},
-        {{60, 80}, 2, {41, 41}},  {{-5, 12}, 1, {0, 12}},          {{3, -0.6f}, 1, {3, 0}},
+        {{10, 20}, 1, {10, 20}}, {{10.4f, 19.6f}, 0.5f, {10, 20}}, {{41.6f, 3}, 1, {41, 3}},
+        {{60, 80}, 2, {41, 41}}, {{-5, 12}, 1, {0, 12}},           {{3, -0.6f}, 1, {3, 0}},
     };
     for (const auto& c : cases) {
         layerAt(c.tileUnderCentre, c.scale);
-        EXPECT_EQ(world->getRelativeScreenCenter(), c.expected) << c.tileUnderCentre.x << "," << c.tileUnderCentre.y;
+        EXPECT_EQ(world->getRelativeScreenCenter(), c.expected)
+            << c.tileUnderCentre.x << "," << c.tileUnderCentre.y;
     }
     worldLayer->setScale(0);  // a collapsed layer yields a tile on the grid, not NaN
     const Vec2 collapsed = world->getRelativeScreenCenter();

@@ -23,6 +23,9 @@ class WidgetTestScene : public ::testing::Test {
 protected:
     void SetUp() override {
         MissingAssets::clear();
+        scene = harness.pushEmptyScene();
+        AutoreleasePool::drain();
+        baseline_ = LiveObjects::total();
         AssetSizes::define("ui/btn_normal.png", Size(100, 40));
         AssetSizes::define("ui/btn_pressed.png", Size(100, 40));
         AssetSizes::define("ui/btn_disabled.png", Size(100, 40));
@@ -36,17 +39,16 @@ protected:
         Texture* sheet = TextureCache::add("ui/sheet.png");
         SpriteFrameCache::add(
             SpriteFrame::create("btn_frame.png", "ui/sheet.png", sheet, Rect(0, 0, 50, 30), false, Size(50, 30)));
-        scene = harness.pushEmptyScene();
-        AutoreleasePool::drain();
-        baseline_ = LiveObjects::total();
     }
 
+    // Pictures and frames are cached, so the caches are emptied before the
+    // count is compared.
     void TearDown() override {
         InputDispatcher::instance().reset();
         scene->removeAllChildren();
-        EXPECT_EQ(harness.liveNow(), baseline_) << "objects made by the test outlived it";
         SpriteFrameCache::clear();
         TextureCache::clear();
+        EXPECT_EQ(harness.liveNow(), baseline_) << "objects made by the test outlived it";
         AssetSizes::reset();
         MissingAssets::clear();
     }

@@ -27,7 +27,8 @@ public:
     explicit FakeObject(eng::Vec2 footprint = {1, 1}, int id = 0) : IGameObj(id) { size = footprint; }
 
     bool isFilled(eng::Vec2 t) override {
-        return location.x <= t.x && t.x < location.x + size.x && location.y <= t.y && t.y < location.y + size.y;
+        return location.x <= t.x && t.x < location.x + size.x && location.y <= t.y &&
+               t.y < location.y + size.y;
     }
     bool collide(IGameObj*, eng::Vec2) override { return false; }
     bool collideAccurate(eng::Vec2) override { return false; }

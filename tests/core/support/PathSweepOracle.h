@@ -77,7 +77,8 @@ inline Path shortest(const Map& map, int sx, int sy, int gx, int gy) {
 
 inline Path findPath(const Map& stored, eng::Vec2 location, eng::Vec2 target) {
     const float goalX = 2 * target.x, goalY = 2 * target.y;
-    const float tries[4][2] = {{goalX, goalY}, {goalX, goalY + 1}, {goalX + 1, goalY + 1}, {goalX + 1, goalY + 2}};
+    const float tries[4][2] = {
+        {goalX, goalY}, {goalX, goalY + 1}, {goalX + 1, goalY + 1}, {goalX + 1, goalY + 2}};
     const int sx = static_cast<int>(2 * location.x);
     const int sy = static_cast<int>(2 * location.y);
     for (const auto& goal : tries) {

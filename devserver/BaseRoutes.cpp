@@ -1,0 +1,9 @@
+#include "devserver/BaseRoutes.h"
+
+#include "devserver/DevServer.h"
+
+namespace devserver {
+
+void installBaseRoutes(DevServer&) {}
+
+}  // namespace devserver

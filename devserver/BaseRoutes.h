@@ -1,0 +1,123 @@
+#pragma once
+// The stand-in server's side of the player's base: buildings, the jobs that
+// build and upgrade them, and the money, oil and gems those jobs cost.
+//
+// Each account (keyed by the request's "u"; "" before any log-in) keeps its
+// own state in the shared `BaseBook`. Every action is charged as the live
+// server charges it, from the same building table the game packages
+// ("json/structures.j"), so the ping that reports the server's money and oil
+// agrees with what the game spent locally and never undoes it.
+//
+// Job time runs on eng::Clock (manual in tests): a building job that is due
+// is settled (its level raised) the next time the account is touched. The
+// game completes jobs on its own tick, a little before the server hears of
+// its requests; so that a new job right after the end of the last one is not
+// refused, a job within `kSettleGraceSeconds` of its end counts as done.
+//
+// Routes, every one behind requireEnvelope:
+//   StructureManager.execCommandOnStructure, op=buildStructure
+//       clientjid, structureType, structureId (the office), x, y
+//       -> {"success", "jid", "structureid"} (both strings holding integers)
+//   StructureManager.execCommandOnStructure, op=changeLocation
+//       structureId, x, y -> {"success"}
+//   StructureManager.upgradeStructure   clientjid, structureId -> {"success", "jid"}
+//   JobManager.cancelJob                 clientjid, jid -> {"success"}; half the cost back
+//   JobManager.finishJob                 clientjid, gemAmount -> {"success"}; gems charged
+//   ping                                 the empty push plus the account's "fund" and "oil"
+
+#include <rapidjson/document.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+class DevServer;
+
+struct BaseBuilding {
+    int id = 0;
+    std::string type;
+    int level = 0;
+    float x = 0;
+    float y = 0;
+};
+
+struct BaseJob {
+    // The server's job id, as the reply's "jid".
+    unsigned jid = 0;
+    int clientJid = 0;
+    int structureId = 0;
+    // "buildStructureFinalize" or "upgradeStatic", as the home record names
+    // building jobs.
+    std::string op;
+    double startedAtSeconds = 0;
+    double totalSeconds = 0;
+    // Oil paid, half of which a cancel gives back.
+    int cost = 0;
+
+    double endsAtSeconds() const { return startedAtSeconds + totalSeconds; }
+};
+
+struct BaseAccount {
+    // Where a new account starts: one office of level 1 on the map centre.
+    static constexpr int kStartMoney = 1000;
+    static constexpr int kStartOil = 1500;
+    static constexpr int kStartGems = 250;
+
+    int money = kStartMoney;
+    int oil = kStartOil;
+    int gems = kStartGems;
+    // Lifetime totals of money and oil gained.
+    long long totalMoney = kStartMoney;
+    long long totalOil = kStartOil;
+    std::vector<BaseBuilding> buildings;
+    std::vector<BaseJob> jobs;
+    int nextStructureId = 1;
+    unsigned nextJid = 1;
+
+    BaseBuilding* findBuilding(int id);
+    const BaseBuilding* findBuilding(int id) const;
+    BaseJob* findJobByClientJid(int clientJid);
+    const BaseBuilding* office() const;
+};
+
+// The base area's part of the server state.
+struct BaseBook {
+    std::map<std::string, BaseAccount> accounts;
+    // The building table the charges are read from; the packaged one unless
+    // a test installs its own.
+    std::shared_ptr<const rapidjson::Document> table;
+
+    // The account of that user, made with the starting home on first use.
+    BaseAccount& account(const std::string& user);
+    bool hasAccount(const std::string& user) const;
+};
+
+// Seconds within which a job near its end counts as finished.
+constexpr double kSettleGraceSeconds = 2.0;
+
+// The packaged building table, read once ("json/structures.j" under the
+// resource folder); an empty object (logged) when it cannot be read.
+std::shared_ptr<const rapidjson::Document> packagedStructureTable();
+// A table from JSON text, for tests; null (logged) when it is not an object.
+std::shared_ptr<const rapidjson::Document> parseStructureTable(const std::string& jsonText);
+
+// Readers of a table, the way the game reads it: a missing member is 0.
+int tableLevelValue(const rapidjson::Value& table, const std::string& type, int level, const char* key);
+int tableMaxLevel(const rapidjson::Value& table, const std::string& type);
+
+// Capacities, from the account's buildings at their levels: money is the sum
+// of "fundStorage", oil the sum of "oilStorage".
+int moneyCapacity(const BaseAccount& account, const rapidjson::Value& table);
+int oilCapacity(const BaseAccount& account, const rapidjson::Value& table);
+
+// Completes the building jobs of the account that end by `nowSeconds`
+// (plus the grace): raises the level, drops the job.
+void settleJobs(BaseAccount& account, double nowSeconds);
+
+// Installs the routes above (the ping included, replacing the empty one).
+void installBaseRoutes(DevServer& server);
+
+}  // namespace devserver
