@@ -16,7 +16,9 @@ int toIntSaturated(long long value) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-void notifyMoney() { EventManager::onFundChange(FundManager::funds, FundManager::totalStorage); }
+void notifyMoney() {
+    EventManager::onFundChange(FundManager::funds, FundManager::totalStorage);
+}
 }  // namespace
 
 void FundManager::setupFunds(int newFunds, int newTotalStorage, int newTotalFunds) {

@@ -66,9 +66,13 @@ int GemManager::calculateGemRequiredForTime(int seconds) {
     return 400 * days + 110 * quarters + 20 * hours + threeMinutes;
 }
 
-int GemManager::calculateGemRequiredForMoney(int amount) { return gemsForMissingAmount(amount); }
+int GemManager::calculateGemRequiredForMoney(int amount) {
+    return gemsForMissingAmount(amount);
+}
 
-int GemManager::calculateGemRequiredForOil(int amount) { return gemsForMissingAmount(amount); }
+int GemManager::calculateGemRequiredForOil(int amount) {
+    return gemsForMissingAmount(amount);
+}
 
 void GemManager::reset() {
     std::lock_guard<std::recursive_mutex> lock(gemsMutex);

@@ -41,7 +41,9 @@ Job::Job(int clientJid, IGameObj* target, float totalSeconds, float remainingSec
                                  " was made without its finish or cancel action");
 }
 
-Job::~Job() { removeProgressDisplay(); }
+Job::~Job() {
+    removeProgressDisplay();
+}
 
 const rapidjson::Value& Job::emptyData() {
     static const rapidjson::Value empty("");

@@ -12,11 +12,12 @@
 #include "base/UpgradeLookup.h"
 #include "base/Weaponry.h"
 #include "core/Comm.h"
+#include "core/ConfirmBox.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
-#include "core/HostInterface.h"
 #include "core/IGameObj.h"
 #include "core/Lang.h"
+#include "core/LocalNotification.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 
@@ -81,7 +82,7 @@ void sendFinishRequest(Job* job, int price) {
                   "&gemAmount=" + HHelper::toString(price),
               &checkReply);
     // The job ends on the next tick; the device must not announce it later.
-    HostInterface::cancelLocalNotification(job->clientJid);
+    LocalNotification::cancel(job->clientJid);
 }
 
 // The job that `host` runs, when it is still that job and still listed.
@@ -90,6 +91,15 @@ Job* stillRunning(const eng::WeakRef<IGameObj>& host, const eng::WeakRef<Job>& j
     Job* current = job.get();
     if (!object || !current || object->job != current || !JobManager::isRunning(current)) return nullptr;
     return current;
+}
+
+// Asks in the host's scene; answers false when no window could be shown.
+bool ask(IGameObj* host, const std::string& title, const std::string& text, std::function<void()> onAccept) {
+    if (JobManager::askConfirmation) {
+        JobManager::askConfirmation(host->sceneManager, title, text, std::move(onAccept));
+        return true;
+    }
+    return ConfirmBox::create(host->sceneManager, title, text, std::move(onAccept), false) != nullptr;
 }
 
 void completeHire(Building* parent) {
@@ -153,7 +163,7 @@ void JobManager::cancelJob(Job* job, bool notifyServer) {
         Comm::get("ns=JobManager&m=cancelJob&clientjid=" + HHelper::toString(job->clientJid) +
                       "&jid=" + std::to_string(job->jid),
                   &checkReply);
-    HostInterface::cancelLocalNotification(job->clientJid);
+    LocalNotification::cancel(job->clientJid);
     job->showsProgress = false;
     if (job->onCancel) job->onCancel();
     EventManager::jobFinish(job);
@@ -211,21 +221,20 @@ void JobManager::askToCancelJob(IGameObj* host) {
         eng::Log::info(kTag, "cancel asked for an object without a running job");
         return;
     }
-    if (!askConfirmation) {
-        eng::Log::warn(kTag, "no confirmation window available; the job is not cancelled");
-        return;
-    }
     const eng::WeakRef<IGameObj> weakHost(host);
     const eng::WeakRef<Job> weakJob(host->job);
-    askConfirmation(host->sceneManager, Lang::getString("cancel_confirmation"),
-                    Lang::getString("cancel_job_confirm"), [weakHost, weakJob] {
-                        Job* job = stillRunning(weakHost, weakJob);
-                        if (!job) {
-                            eng::Log::info(kTag, "the job ended before its cancel was accepted");
-                            return;
-                        }
-                        cancelJob(job, true);
-                    });
+    // The window may be answered long after it opened: by then the job may
+    // have completed, or another one may run on the building.
+    const auto accept = [weakHost, weakJob] {
+        Job* job = stillRunning(weakHost, weakJob);
+        if (!job) {
+            eng::Log::info(kTag, "the job ended before its cancel was accepted");
+            return;
+        }
+        cancelJob(job, true);
+    };
+    if (!ask(host, Lang::getString("cancel_confirmation"), Lang::getString("cancel_job_confirm"), accept))
+        eng::Log::warn(kTag, "no window to confirm the cancel; the job goes on");
 }
 
 void JobManager::finishJobUsingGem(IGameObj* host, bool confirmed) {
@@ -239,15 +248,12 @@ void JobManager::finishJobUsingGem(IGameObj* host, bool confirmed) {
         sendFinishRequest(job, price);
         return;
     }
-    if (!askConfirmation) {
-        eng::Log::warn(kTag, "no confirmation window available; the job is not finished");
-        return;
-    }
-    const std::string text =
-        HHelper::ReplaceStringPieceBy(Lang::getString("finish_job_using_gem"), "%XXX%", HHelper::toString(price));
+    const std::string text = HHelper::ReplaceStringPieceBy(Lang::getString("finish_job_using_gem"), "%XXX%",
+                                                           HHelper::toString(price));
     const eng::WeakRef<IGameObj> weakHost(host);
     const eng::WeakRef<Job> weakJob(job);
-    askConfirmation(host->sceneManager, Lang::getString("are_you_sure"), text, [weakHost, weakJob, price] {
+    // The price stays the one the player was shown.
+    const auto accept = [weakHost, weakJob, price] {
         Job* running = stillRunning(weakHost, weakJob);
         if (!running) {
             eng::Log::info(kTag, "the job ended before its gem finish was accepted");
@@ -261,7 +267,9 @@ void JobManager::finishJobUsingGem(IGameObj* host, bool confirmed) {
         }
         running->remainingSeconds = 0;
         sendFinishRequest(running, price);
-    });
+    };
+    if (!ask(host, Lang::getString("are_you_sure"), text, accept))
+        eng::Log::warn(kTag, "no window to confirm the gem finish; nothing is bought");
 }
 
 JobManager::JobActions JobManager::restoredJobActions(const RestoredJobKeys& keys) {
@@ -275,7 +283,8 @@ JobManager::JobActions JobManager::restoredJobActions(const RestoredJobKeys& key
     const bool upgradesUnit = unitJob && opHas("upgradeStatic");
     const bool buildsWeapon = weaponJob && opHas("buildWeaponFinalize");
     if (!buildsStructure && !upgradesStructure && !hiresUnit && !upgradesUnit && !buildsWeapon)
-        eng::Log::warn(kTag, "restored job \"" + keys.op + "\" names no known action; it ends without effect");
+        eng::Log::warn(kTag,
+                       "restored job \"" + keys.op + "\" names no known action; it ends without effect");
 
     // Weak: the record's objects are the scene's, and a restored job may
     // outlive one of them only through a broken record.

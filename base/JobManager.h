@@ -25,8 +25,8 @@ class SceneManager;
 class JobManager {
 public:
     // Shows a yes/no window in the scene and runs onAccept when the player
-    // accepts. The window kit installs it; without it nothing is asked and
-    // nothing happens (logged).
+    // accepts. Empty (the game's case): the scene's ConfirmBox. Tests answer
+    // the windows themselves through it.
     using ConfirmHook = std::function<void(SceneManager* scene, const std::string& title,
                                            const std::string& text, std::function<void()> onAccept)>;
 

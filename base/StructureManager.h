@@ -11,6 +11,7 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,31 @@ public:
     static bool _buildStructureForce(Building* building, int cost);
     static bool _upgradeStructureForce(Building* building, int cost);
 
+    // Takes a building out of `buildings` (all its entries). A build that is
+    // cancelled does it, so the shop's count of owned buildings stays true
+    // and no released building is left in the list; a building that leaves
+    // the world for good may call it too. Unknown buildings are ignored.
+    static void forgetBuilding(Building* building);
+
+    // The player's level, against which the office's "experience_required" is
+    // tested. The user's counters install it; until then the player counts as
+    // level 1 (a new player), which holds back every office upgrade that
+    // needs more.
+    using PlayerLevelSource = std::function<int()>;
+    static PlayerLevelSource playerLevel;
+
+    // A reply member that the server sends as a string holding an integer
+    // ("jid", "structureid"). A JSON integer is taken as well; a missing
+    // member, or one that is not a whole decimal number, gives false.
+    static bool readIdMember(const rapidjson::Value& reply, const char* name, int& out);
+
     // ---- Life cycle ----------------------------------------------------------
     // Scene clean-up: forgets the buildings (the table stays).
     static void cleanUp();
-    // Back to the start of a run, table included. For tests.
+    // Back to the start of a run, table and level source included. For tests.
     static void reset();
+
+private:
+    // The packaged file could not give a table; a home record may still.
+    static bool fallbackFailed_;
 };

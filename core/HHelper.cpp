@@ -6,7 +6,13 @@
 #include <locale>
 #include <sstream>
 
+#include "core/Lang.h"
 #include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/ShaderProgram.h"
+#include "engine/ui/Widget.h"
 
 std::string HHelper::toString(int value) {
     return std::to_string(value);
@@ -135,4 +141,134 @@ std::string HHelper::urlDecode(std::string_view value) {
         out += c;
     }
     return out;
+}
+
+// ---- Text widgets ---------------------------------------------------------------
+
+namespace {
+
+constexpr float kOutlineWidth = 2;
+const eng::Color4B kNoOutline{0, 0, 0, 0};
+const eng::Color4B kBlackOutline{0, 0, 0, 255};
+// Keeps the widget's current string: pages pass it to refresh a label after
+// changing the widget's text themselves.
+const char* const kKeepText = "  ";
+
+// The live label standing for the widget, or none; a pair whose widget or
+// label has gone is forgotten.
+eng::Label* liveLabelOf(const eng::ui::Text* widget) {
+    auto it = HHelper::_map_text_to_label.find(widget);
+    if (it == HHelper::_map_text_to_label.end()) return nullptr;
+    eng::Label* label = it->second.label.get();
+    if (it->second.widget.get() == widget && label) return label;
+    HHelper::_map_text_to_label.erase(it);
+    return nullptr;
+}
+
+}  // namespace
+
+void HHelper::SetText(eng::ui::Widget* widget, const std::string& text, eng::Color4B outline) {
+    auto* textWidget = dynamic_cast<eng::ui::Text*>(widget);
+    if (!textWidget || !textWidget->parent()) return;
+
+    textWidget->setVisible(false);
+    if (text != kKeepText) textWidget->setString(text);
+
+    eng::Label* label = liveLabelOf(textWidget);
+    if (label) {
+        label->setString(textWidget->string());
+    } else {
+        label = eng::Label::createWithSystemFont(textWidget->string(), textWidget->fontName(),
+                                                 textWidget->fontSize(), eng::Size(),
+                                                 textWidget->horizontalAlignment(),
+                                                 textWidget->verticalAlignment());
+        if (!label) {
+            eng::Log::warn("helpers", "no label could be made for a text widget; its text stays hidden");
+            return;
+        }
+        _map_text_to_label[textWidget] = TextLabelLink{textWidget, label};
+        label->setPosition(textWidget->position());
+        textWidget->parent()->addChild(label);
+        label->setTextColor(textWidget->textColor());
+        label->setColor(textWidget->color());
+        label->setRotation(textWidget->rotation());
+        label->setAnchor(textWidget->anchor());
+        label->setHorizontalAlignment(textWidget->horizontalAlignment());
+        label->setVisible(true);
+    }
+    if (outline != kNoOutline) label->enableOutline(outline, kOutlineWidth);
+}
+
+eng::Node* HHelper::GetNodeByText(eng::ui::Text* widget) {
+    if (eng::Label* label = liveLabelOf(widget)) return label;
+    return widget;
+}
+
+void HHelper::ClearAll() {
+    _map_text_to_label.clear();
+}
+
+eng::Menu* HHelper::createTouchableLabelMenu(const std::string& text, const std::string& font, float size,
+                                             eng::Size dimensions, eng::TextHAlign h, eng::TextVAlign v,
+                                             eng::Color3B colour, std::function<void()> callback) {
+    eng::Menu* menu = eng::Menu::create();
+    menu->setContentSize(dimensions);
+    eng::Label* label = eng::Label::createWithSystemFont(text, font, size, dimensions, h, v);
+    if (!label) {
+        eng::Log::warn("helpers", "a touchable text could not be made; the menu stays empty");
+        return menu;
+    }
+    label->setColor(colour);
+    eng::MenuItemLabel* item = eng::MenuItemLabel::create(label, [callback = std::move(callback)](eng::MenuItem*) {
+        if (callback) callback();
+    });
+    // The item centres its label; both are laid from their lower-left corner
+    // so the text starts where the caller places the menu.
+    label->setAnchor(eng::Vec2(0, 0));
+    label->setPosition(0, 0);
+    item->setAnchor(eng::Vec2(0, 0));
+    item->setPosition(0, 0);
+    label->setName("label");
+    item->setName("menu");
+    menu->addChild(item);
+    return menu;
+}
+
+namespace {
+
+// Made once and held by the static until releaseShaders; the program the
+// factory gives is pooled, so the static takes its own reference.
+eng::ShaderProgram* sharedProgram(eng::ShaderProgram*& slot, eng::StockShader vertex, eng::StockShader fragment) {
+    if (slot) return slot;
+    slot = eng::ShaderProgram::createFromStock(vertex, fragment);
+    if (slot) slot->retain();
+    return slot;
+}
+
+}  // namespace
+
+eng::ShaderProgram* HHelper::getRgbShader() {
+    return sharedProgram(rgbShader, eng::StockShader::TexturedTintedVertex, eng::StockShader::TexturedTintedFragment);
+}
+
+eng::ShaderProgram* HHelper::getGrayscaleShader() {
+    return sharedProgram(grayscaleShader, eng::StockShader::TexturedVertex, eng::StockShader::GrayscaleFragment);
+}
+
+void HHelper::releaseShaders() {
+    for (eng::ShaderProgram** program : {&rgbShader, &grayscaleShader}) {
+        if (*program) (*program)->release();
+        *program = nullptr;
+    }
+}
+
+eng::Label* createSystemFontLabel(const std::string& text, int size, eng::Size dimensions, bool outline) {
+    eng::Label* label = eng::Label::createWithSystemFont(text, Lang::TEXT_FONT, static_cast<float>(size), dimensions,
+                                                         eng::TextHAlign::Left, eng::TextVAlign::Top);
+    if (!label) {
+        eng::Log::warn("helpers", "no label for font size " + std::to_string(size));
+        return nullptr;
+    }
+    if (outline) label->enableOutline(kBlackOutline, kOutlineWidth);
+    return label;
 }

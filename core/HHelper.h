@@ -3,10 +3,30 @@
 // operations and the form encoding of request values. All are pure functions
 // of their arguments (the date reads the engine's clock) and never fail: bad
 // input gives the documented default.
+//
+// Beside them stand the text-widget helpers: the texts of layout files are
+// shown through system-font labels that stand in for the layout's text
+// widgets, and a few label makers the page builders share.
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/Label.h"
+#include "engine/Ref.h"
+#include "engine/Types.h"
+#include "engine/ui/Text.h"
+
+namespace eng {
+class Menu;
+class Node;
+class ShaderProgram;
+namespace ui {
+class Widget;
+}
+}  // namespace eng
 
 class HHelper {
 public:
@@ -53,4 +73,52 @@ public:
     // The inverse: "+" gives a space, "%XX" (either case) its byte; a "%" not
     // followed by two hex digits is kept as it is.
     static std::string urlDecode(std::string_view value);
+
+    // ---- Text widgets ----------------------------------------------------------
+    // A layout text widget and the label that shows its text in its place.
+    // Neither is owned (both belong to the scene's tree); the weak handles
+    // let a lookup tell a live pair from one whose nodes have gone, so a new
+    // widget that happens to get a dead one's address never inherits its
+    // label.
+    struct TextLabelLink {
+        eng::WeakRef<eng::ui::Text> widget;
+        eng::WeakRef<eng::Label> label;
+    };
+    // Keyed by the widget and only ever looked up, never walked, so the
+    // address order is not observable. Emptied by ClearAll in every scene
+    // clean-up and by pages that rebuild their widgets.
+    static inline std::map<const eng::ui::Text*, TextLabelLink> _map_text_to_label;
+
+    // Shows the text of a layout text widget through a system-font label
+    // that mirrors it (font, size, alignment, colours, rotation, anchor) and
+    // hides the widget. The text "  " (two spaces) keeps the widget's current
+    // string and only refreshes the label from it. An outline other than
+    // (0, 0, 0, 0) is drawn 2 wide. Nothing happens for a widget that is not
+    // a text widget or has no parent.
+    static void SetText(eng::ui::Widget* widget, const std::string& text,
+                        eng::Color4B outline = eng::Color4B(0, 0, 0, 0));
+    // The label that stands for the text widget, or the widget itself.
+    static eng::Node* GetNodeByText(eng::ui::Text* widget);
+    static void ClearAll();
+
+    // A touchable text: a system-font label (named "label") in a label item
+    // (named "menu") that runs the callback when tapped, in an empty menu
+    // sized to the dimensions; the caller places the menu.
+    static eng::Menu* createTouchableLabelMenu(const std::string& text, const std::string& font, float size,
+                                               eng::Size dimensions, eng::TextHAlign h, eng::TextVAlign v,
+                                               eng::Color3B colour, std::function<void()> callback);
+
+    // ---- Shared shader programs ------------------------------------------------
+    // The normal tinted program and the grey one that draws disabled buttons
+    // and locked buildings; none until first asked for. Each holds one
+    // reference, which releaseShaders (the application's destruction) drops.
+    static inline eng::ShaderProgram* rgbShader = nullptr;
+    static inline eng::ShaderProgram* grayscaleShader = nullptr;
+    static eng::ShaderProgram* getRgbShader();
+    static eng::ShaderProgram* getGrayscaleShader();
+    static void releaseShaders();
 };
+
+// A system-font label in the language's font, left and top aligned; with
+// outline, a black outline 2 wide. None (logged) for a size the engine refuses.
+eng::Label* createSystemFontLabel(const std::string& text, int size, eng::Size dimensions, bool outline);

@@ -4,6 +4,11 @@
 
 #include "engine/Types.h"
 
+// Start-up section below: the layer type its screen mapping takes.
+namespace eng {
+class Node;
+}
+
 class SceneHelper {
 public:
     // One tile edge, in world units before projection.
@@ -27,4 +32,20 @@ public:
 
     // ---- Start-up: HUD anchor points and their refresh --------------------
     // (declared and defined by the start-up code, in this section)
+    // Where the HUD counters sit and where collect animations fly to, in
+    // screen units: the money, oil and gem counters stack down the right
+    // edge, the level and respect counters sit along the top.
+    static inline eng::Vec2 FundLocation{1024 - 160, 600 - 50};
+    static inline eng::Vec2 OilLocation{1024 - 160, 600 - 100};
+    static inline eng::Vec2 GemLocation{1024 - 160, 600 - 150};
+    static inline eng::Vec2 LevelLocation{250, 600 - 50};
+    static inline eng::Vec2 RespectLocation{450, 600 - 50};
+    // Reads the view's visible size into CAMERA_WIDTH and CAMERA_HEIGHT and
+    // places the five HUD points from them. Start-up runs it once the design
+    // resolution is set.
+    static void refreshLocations();
+    // Where a point of a panned and zoomed layer shows on the screen: the
+    // layer's position plus the point times its (uniform) scale.
+    static eng::Vec2 absoluteLocationToScreenLocation(const eng::Node* layer, eng::Vec2 point);
+    // ---- End of start-up section --------------------------------------------
 };

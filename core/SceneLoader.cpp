@@ -161,7 +161,8 @@ void SceneLoader::Test(eng::Scene* scene) {
     // Parked on the master while the stack changes, so the old scene's
     // clean-up on popping cannot take the clouds' moves with it.
     moveCloudLayer(_loadingScene.get(), 0);
-    director.popScene();
+    // The master is never popped, even if something took the old scene off.
+    if (director.runningScene() != _loadingScene.get()) director.popScene();
     director.pushScene(scene);
     moveCloudLayer(scene, 0);
     openClouds();

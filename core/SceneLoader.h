@@ -13,14 +13,11 @@
 // The callers run the leaving scene's clean-up before they call Switch.
 // Engine thread only.
 
+#include "engine/Layer.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
-
-namespace eng {
-class Layer;
-class Scene;
-class Sprite;
-}  // namespace eng
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
 
 class SceneLoader : public eng::Node {
 public:

@@ -155,6 +155,58 @@ public:
     // declare their members here, one section each, and define them in their
     // own SceneManager<Service>.cpp.
 
+    // ---- Scene services: touch routing and selection (SceneManagerTouch.cpp)
+    // The scene turns a finger into a tile and hands it here; the objects
+    // listed in that cell decide what it means, first taker wins, in list
+    // order. Tiles are truncated; outside 0..41 nothing is offered. Only the
+    // selected object ever sees a drag.
+    bool notifyTouchBegin(eng::Vec2 tile, const IGameObj::Touches& touches);
+    // True when the selected object took the drag (the map then stays put):
+    // it is offered the move when it covers previousTile, else when it is
+    // listed at tile.
+    bool notifyTouchMove(eng::Vec2 previousTile, eng::Vec2 tile, const IGameObj::Touches& touches);
+    // The end of a drag the selected object took; flag is not used.
+    bool notifyTouchMoveFinished(eng::Vec2 tile, const IGameObj::Touches& touches, bool flag);
+    // A tap; when no object takes it the selection ends (a tap on open
+    // ground closes the open menu). Off the grid the selection stays.
+    bool notifyTouchEnd(eng::Vec2 tile, const IGameObj::Touches& touches, bool flag);
+    // Lets go of the current selection first (false, with nothing changed,
+    // when it refuses). Selecting the selected object again leaves it
+    // deselected; a null object only deselects.
+    bool selectObject(IGameObj* obj, bool flag);
+    // False when obj is not the selected object or refuses to let go.
+    bool deselectObject(IGameObj* obj);
+    // Ends the current selection, if any; always true.
+    bool deselectObject();
+    void showMenu(IGameObj* obj, bool flag);
+    bool hideMenu(IGameObj* obj);
+
+    // ---- Scene services: windows, pause and resume (SceneManagerServices.cpp)
+    // One button of a player-row popup menu; defined in core/PopupMenu.h.
+    struct PopupButton;
+
+    // Touch off (on) for the world, HUD and menu layers, in that order.
+    void pause();
+    void resume();
+    // A new empty window over a full-screen mask that swallows touches, in
+    // the popup layer. The scene pauses; the window's close resumes it (the
+    // resume listener replaces every earlier AfterModalClosed listener, so
+    // with stacked windows the first close resumes). raise puts it above
+    // every open window. None when no window could be made.
+    class ModalLayer* createModalLayer(bool raise);
+    // Puts the window and its mask above every child of the popup layer.
+    void raiseModalLayer(class ModalLayer* window);
+    // A popup menu beside node (none: where it stands), over a mask that
+    // closes it when tapped, always above every other window.
+    class PopupMenu* createPopupMenu(eng::Node* node);
+    // An error box; the scene pauses until the box leaves the scene.
+    class ErrorLayer* createError();
+    // The popup of a player's row: the given buttons, then "view_map"
+    // (raises StartVisitScene, leaves the menu open) when asked, then
+    // "profile" (raises ShowProfileEvent); both with the user id.
+    class PopupMenu* MakeCustomePopupMenu(eng::Node* node, int userId, const std::vector<PopupButton>& items,
+                                          bool showViewMap);
+
     // ---- World state ---------------------------------------------------------
     Grid grid;
     // Objects and their nodes belong to others; the layers to the scene.

@@ -1,9 +1,407 @@
 #include "devserver/BaseRoutes.h"
 
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <utility>
+
+#include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
+#include "devserver/JsonReply.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
 
 namespace devserver {
 
-void installBaseRoutes(DevServer&) {}
+namespace {
+
+constexpr const char* kTag = "devserver";
+constexpr const char* kBuildOp = "buildStructureFinalize";
+constexpr const char* kUpgradeOp = "upgradeStatic";
+
+// Where the starting office stands: the middle of the 42 x 42 map for a 6 x 6
+// footprint.
+constexpr float kStartOfficeTile = 18;
+
+const rapidjson::Value& nullValue() {
+    static const rapidjson::Value null;
+    return null;
+}
+
+const rapidjson::Value& member(const rapidjson::Value& object, const char* name) {
+    if (!object.IsObject()) return nullValue();
+    const auto it = object.FindMember(name);
+    return it == object.MemberEnd() ? nullValue() : it->value;
+}
+
+// A number of the table as the game reads it: whole part, held to the int
+// range; anything else 0.
+int asInt(const rapidjson::Value& value) {
+    if (value.IsInt()) return value.GetInt();
+    if (!value.IsNumber()) return 0;
+    const double d = value.GetDouble();
+    if (std::isnan(d)) return 0;
+    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(d);
+}
+
+const rapidjson::Value& levelEntry(const rapidjson::Value& table, const std::string& type, int level) {
+    return member(member(member(table, type.c_str()), "upgrades"), std::to_string(level).c_str());
+}
+
+// The coordinate text of a request ("12", "12.5"); the starting value when it
+// is not a number, so a garbled move cannot throw a building off the map.
+bool parseTile(const std::string& text, float& out) {
+    if (text.empty()) return false;
+    std::istringstream in(text);
+    float value = 0;
+    in >> value;
+    if (in.fail() || !in.eof() || !std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+
+int officeLevel(const BaseAccount& account) {
+    const BaseBuilding* office = account.office();
+    return office ? office->level : 0;
+}
+
+// The account keeps only building jobs, and settling has dropped the ended
+// ones: any job left is still counting down.
+bool hasRunningBuildingJob(const BaseAccount& account) { return !account.jobs.empty(); }
+
+// Money or oil added the way the game's clamped add does it: only what fits
+// under the capacity, never lowering a balance that is already above it.
+void addClamped(int& balance, long long& total, int amount, int capacity) {
+    if (amount <= 0) return;
+    const long long room = std::max<long long>(0, static_cast<long long>(capacity) - balance);
+    const long long accepted = std::min<long long>(amount, room);
+    balance += static_cast<int>(accepted);
+    total += accepted;
+}
+
+std::string failure(const DevRequest& request, const char* why) {
+    eng::Log::info(kTag, request.name() + " refused: " + why);
+    return successReply(false);
+}
+
+std::string user(const DevRequest& request) { return request.form.get("u"); }
+
+std::shared_ptr<const rapidjson::Document> tableOf(BaseBook& book) {
+    if (!book.table) book.table = packagedStructureTable();
+    return book.table;
+}
+
+void completeJob(BaseAccount& account, const BaseJob& job) {
+    if (BaseBuilding* building = account.findBuilding(job.structureId)) ++building->level;
+}
+
+void eraseJob(BaseAccount& account, unsigned jid) {
+    account.jobs.erase(std::remove_if(account.jobs.begin(), account.jobs.end(),
+                                      [jid](const BaseJob& job) { return job.jid == jid; }),
+                       account.jobs.end());
+}
+
+// ---- handlers -------------------------------------------------------------
+
+std::string buildStructure(const DevRequest& request, BaseAccount& account, const rapidjson::Value& table,
+                           double nowSeconds) {
+    const std::string type = request.form.get("structureType");
+    if (!member(table, type.c_str()).IsObject()) return failure(request, "unknown structure type");
+    if (!request.form.has("clientjid")) return failure(request, "no clientjid");
+    const BaseBuilding* office = account.office();
+    if (!office || request.form.getInt("structureId", -1) != office->id)
+        return failure(request, "structureId is not the office");
+    float x = 0;
+    float y = 0;
+    if (!parseTile(request.form.get("x"), x) || !parseTile(request.form.get("y"), y))
+        return failure(request, "bad tile");
+    if (hasRunningBuildingJob(account)) return failure(request, "a building job runs");
+    const int needOffice = tableLevelValue(table, type, 1, "office_level");
+    if (needOffice > office->level) return failure(request, "office level too low");
+    const int allowed = asInt(member(member(member(table, type.c_str()), "number_allowed"),
+                                     std::to_string(office->level).c_str()));
+    const auto owned = std::count_if(account.buildings.begin(), account.buildings.end(),
+                                     [&type](const BaseBuilding& b) { return b.type == type; });
+    if (owned >= allowed) return failure(request, "number allowed reached");
+    const int cost = tableLevelValue(table, type, 1, "cost");
+    if (cost < 0 || account.oil < cost) return failure(request, "not enough oil");
+
+    account.oil -= cost;
+    BaseBuilding building;
+    building.id = account.nextStructureId++;
+    building.type = type;
+    building.level = 0;
+    building.x = x;
+    building.y = y;
+    account.buildings.push_back(building);
+
+    BaseJob job;
+    job.jid = account.nextJid++;
+    job.clientJid = static_cast<int>(request.form.getInt("clientjid"));
+    job.structureId = building.id;
+    job.op = kBuildOp;
+    job.startedAtSeconds = nowSeconds;
+    job.totalSeconds = std::max(0, tableLevelValue(table, type, 1, "time"));
+    job.cost = cost;
+    account.jobs.push_back(job);
+
+    rapidjson::Document reply(rapidjson::kObjectType);
+    auto& allocator = reply.GetAllocator();
+    reply.AddMember("success", true, allocator);
+    // Both ids travel as strings holding integers, as the live server sends them.
+    reply.AddMember("jid", rapidjson::Value(std::to_string(job.jid).c_str(), allocator), allocator);
+    reply.AddMember("structureid", rapidjson::Value(std::to_string(building.id).c_str(), allocator), allocator);
+    return jsonText(reply);
+}
+
+std::string changeLocation(const DevRequest& request, BaseAccount& account) {
+    BaseBuilding* building = account.findBuilding(static_cast<int>(request.form.getInt("structureId", -1)));
+    if (!building) return failure(request, "unknown structure");
+    float x = 0;
+    float y = 0;
+    if (!parseTile(request.form.get("x"), x) || !parseTile(request.form.get("y"), y))
+        return failure(request, "bad tile");
+    building->x = x;
+    building->y = y;
+    return successReply(true);
+}
+
+std::string upgradeStructure(const DevRequest& request, BaseAccount& account, const rapidjson::Value& table,
+                             double nowSeconds) {
+    if (!request.form.has("clientjid")) return failure(request, "no clientjid");
+    BaseBuilding* building = account.findBuilding(static_cast<int>(request.form.getInt("structureId", -1)));
+    if (!building) return failure(request, "unknown structure");
+    if (hasRunningBuildingJob(account)) return failure(request, "a building job runs");
+    if (building->level >= tableMaxLevel(table, building->type)) return failure(request, "at the top level");
+    const int next = building->level + 1;
+    // The player's experience is not kept here (attacks and other areas give
+    // it), so the office's experience rule is left to the game.
+    if (tableLevelValue(table, building->type, next, "office_level") > officeLevel(account))
+        return failure(request, "office level too low");
+    const int cost = tableLevelValue(table, building->type, next, "cost");
+    if (cost < 0 || account.oil < cost) return failure(request, "not enough oil");
+
+    account.oil -= cost;
+    BaseJob job;
+    job.jid = account.nextJid++;
+    job.clientJid = static_cast<int>(request.form.getInt("clientjid"));
+    job.structureId = building->id;
+    job.op = kUpgradeOp;
+    job.startedAtSeconds = nowSeconds;
+    job.totalSeconds = std::max(0, tableLevelValue(table, building->type, next, "time"));
+    job.cost = cost;
+    account.jobs.push_back(job);
+
+    rapidjson::Document reply(rapidjson::kObjectType);
+    auto& allocator = reply.GetAllocator();
+    reply.AddMember("success", true, allocator);
+    reply.AddMember("jid", rapidjson::Value(std::to_string(job.jid).c_str(), allocator), allocator);
+    return jsonText(reply);
+}
+
+// The job a cancel names: by its server id, or by the client id while the
+// game had not heard the server id yet (it sends jid 0 then).
+BaseJob* jobForCancel(BaseAccount& account, long long clientJid, long long jid) {
+    for (BaseJob& job : account.jobs) {
+        if (jid > 0 ? job.jid == static_cast<unsigned>(jid) : job.clientJid == clientJid) return &job;
+    }
+    return nullptr;
+}
+
+std::string cancelJob(const DevRequest& request, BaseAccount& account, const rapidjson::Value& table) {
+    BaseJob* found = jobForCancel(account, request.form.getInt("clientjid", -1), request.form.getInt("jid", -1));
+    if (!found) return failure(request, "no such job");
+    const BaseJob job = *found;
+    eraseJob(account, job.jid);
+    // Half the price back, rounded toward zero, within the storage.
+    addClamped(account.oil, account.totalOil, job.cost / 2, oilCapacity(account, table));
+    if (job.op == kBuildOp) {
+        account.buildings.erase(std::remove_if(account.buildings.begin(), account.buildings.end(),
+                                               [&job](const BaseBuilding& b) { return b.id == job.structureId; }),
+                                account.buildings.end());
+    }
+    return successReply(true);
+}
+
+std::string finishJob(const DevRequest& request, BaseAccount& account) {
+    const long long clientJid = request.form.getInt("clientjid", -1);
+    const long long gems = request.form.getInt("gemAmount", -1);
+    auto it = std::find_if(account.jobs.begin(), account.jobs.end(),
+                           [clientJid](const BaseJob& job) { return job.clientJid == clientJid; });
+    if (it == account.jobs.end()) return failure(request, "no such job");
+    if (gems < 0 || gems > account.gems) return failure(request, "bad gem amount");
+    account.gems -= static_cast<int>(gems);
+    const BaseJob job = *it;
+    completeJob(account, job);
+    eraseJob(account, job.jid);
+    return successReply(true);
+}
+
+}  // namespace
+
+// ---- accounts ---------------------------------------------------------------
+
+BaseBuilding* BaseAccount::findBuilding(int id) {
+    for (BaseBuilding& building : buildings)
+        if (building.id == id) return &building;
+    return nullptr;
+}
+
+const BaseBuilding* BaseAccount::findBuilding(int id) const {
+    for (const BaseBuilding& building : buildings)
+        if (building.id == id) return &building;
+    return nullptr;
+}
+
+BaseJob* BaseAccount::findJobByClientJid(int clientJid) {
+    for (BaseJob& job : jobs)
+        if (job.clientJid == clientJid) return &job;
+    return nullptr;
+}
+
+const BaseBuilding* BaseAccount::office() const {
+    for (const BaseBuilding& building : buildings)
+        if (building.type == "office") return &building;
+    return nullptr;
+}
+
+BaseAccount& BaseBook::account(const std::string& user) {
+    auto it = accounts.find(user);
+    if (it != accounts.end()) return it->second;
+    BaseAccount& fresh = accounts[user];
+    BaseBuilding office;
+    office.id = fresh.nextStructureId++;
+    office.type = "office";
+    office.level = 1;
+    office.x = kStartOfficeTile;
+    office.y = kStartOfficeTile;
+    fresh.buildings.push_back(office);
+    return fresh;
+}
+
+bool BaseBook::hasAccount(const std::string& user) const { return accounts.count(user) != 0; }
+
+// ---- table ------------------------------------------------------------------
+
+std::shared_ptr<const rapidjson::Document> parseStructureTable(const std::string& jsonText) {
+    auto doc = std::make_shared<rapidjson::Document>();
+    doc->Parse(jsonText.c_str(), jsonText.size());
+    if (doc->HasParseError()) {
+        eng::Log::error(kTag, std::string("structure table is not JSON: ") +
+                                  rapidjson::GetParseError_En(doc->GetParseError()) + " at offset " +
+                                  std::to_string(doc->GetErrorOffset()));
+        return nullptr;
+    }
+    if (!doc->IsObject()) {
+        eng::Log::error(kTag, "structure table is not a JSON object");
+        return nullptr;
+    }
+    return doc;
+}
+
+std::shared_ptr<const rapidjson::Document> packagedStructureTable() {
+    static std::once_flag once;
+    static std::shared_ptr<const rapidjson::Document> table;
+    std::call_once(once, [] {
+        const std::string path = std::string(DV_RESOURCE_DIR) + "/json/structures.j";
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        if (in) text << in.rdbuf();
+        if (!in) eng::Log::error(kTag, "cannot read the structure table " + path);
+        table = parseStructureTable(text.str());
+        if (!table) {
+            auto empty = std::make_shared<rapidjson::Document>();
+            empty->SetObject();
+            table = empty;
+        }
+    });
+    return table;
+}
+
+int tableLevelValue(const rapidjson::Value& table, const std::string& type, int level, const char* key) {
+    return asInt(member(levelEntry(table, type, level), key));
+}
+
+int tableMaxLevel(const rapidjson::Value& table, const std::string& type) {
+    return asInt(member(member(table, type.c_str()), "maxLevel"));
+}
+
+int moneyCapacity(const BaseAccount& account, const rapidjson::Value& table) {
+    long long sum = 0;
+    for (const BaseBuilding& b : account.buildings) sum += tableLevelValue(table, b.type, b.level, "fundStorage");
+    return static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));
+}
+
+int oilCapacity(const BaseAccount& account, const rapidjson::Value& table) {
+    long long sum = 0;
+    for (const BaseBuilding& b : account.buildings) sum += tableLevelValue(table, b.type, b.level, "oilStorage");
+    return static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));
+}
+
+void settleJobs(BaseAccount& account, double nowSeconds) {
+    // In start order, so that the level a building reaches never depends on
+    // how the list happens to be kept.
+    std::vector<BaseJob> due;
+    for (const BaseJob& job : account.jobs)
+        if (job.endsAtSeconds() <= nowSeconds + kSettleGraceSeconds) due.push_back(job);
+    for (const BaseJob& job : due) {
+        completeJob(account, job);
+        eraseJob(account, job.jid);
+    }
+}
+
+std::string answerBaseRequest(BaseBook& book, const DevRequest& request, double nowSeconds) {
+    const std::shared_ptr<const rapidjson::Document> table = tableOf(book);
+    BaseAccount& account = book.account(user(request));
+    settleJobs(account, nowSeconds);
+    if (request.ns == "StructureManager" && request.m == "execCommandOnStructure") {
+        const std::string op = request.form.get("op");
+        if (op == "buildStructure") return buildStructure(request, account, *table, nowSeconds);
+        if (op == "changeLocation") return changeLocation(request, account);
+        return failure(request, "unknown op");
+    }
+    if (request.ns == "StructureManager" && request.m == "upgradeStructure")
+        return upgradeStructure(request, account, *table, nowSeconds);
+    if (request.ns == "JobManager" && request.m == "cancelJob") return cancelJob(request, account, *table);
+    if (request.ns == "JobManager" && request.m == "finishJob") return finishJob(request, account);
+    return failure(request, "not a base request");
+}
+
+rapidjson::Document basePingReply(BaseBook& book, const std::string& user, double nowSeconds) {
+    rapidjson::Document reply = emptyPingReply();
+    if (!book.hasAccount(user)) return reply;
+    BaseAccount& account = book.account(user);
+    settleJobs(account, nowSeconds);
+    auto& allocator = reply.GetAllocator();
+    reply.AddMember("fund", account.money, allocator);
+    reply.AddMember("oil", account.oil, allocator);
+    return reply;
+}
+
+void installBaseRoutes(DevServer& server) {
+    const DevServer::Handler handler = requireEnvelope([](const DevRequest& request, DevServer& s) {
+        auto state = s.lockState();
+        return answerBaseRequest(state.get<BaseBook>(), request, eng::Clock::nowSecondsPrecise());
+    });
+    server.route("StructureManager", "execCommandOnStructure", handler);
+    server.route("StructureManager", "upgradeStructure", handler);
+    server.route("JobManager", "cancelJob", handler);
+    server.route("JobManager", "finishJob", handler);
+    // The ping reports the money and oil of an account this area keeps; an
+    // account it has never seen gets no amounts at all, which the game reads
+    // as "unknown", never as 0.
+    server.route("ping", requireEnvelope([](const DevRequest& request, DevServer& s) {
+                     auto state = s.lockState();
+                     return jsonText(basePingReply(state.get<BaseBook>(), user(request),
+                                                   eng::Clock::nowSecondsPrecise()));
+                 }));
+}
 
 }  // namespace devserver

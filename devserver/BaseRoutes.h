@@ -35,6 +35,7 @@
 namespace devserver {
 
 class DevServer;
+struct DevRequest;
 
 struct BaseBuilding {
     int id = 0;
@@ -116,6 +117,15 @@ int oilCapacity(const BaseAccount& account, const rapidjson::Value& table);
 // Completes the building jobs of the account that end by `nowSeconds`
 // (plus the grace): raises the level, drops the job.
 void settleJobs(BaseAccount& account, double nowSeconds);
+
+// The answer to one of the base requests above (the ping aside), with job
+// time read at `nowSeconds`: the account's due jobs are settled first. The
+// routes call it under the state lock with eng::Clock's time; tests call it
+// directly.
+std::string answerBaseRequest(BaseBook& book, const DevRequest& request, double nowSeconds);
+// The ping's reply: the empty push, plus "fund" and "oil" for an account the
+// book keeps (none for a user it has never seen).
+rapidjson::Document basePingReply(BaseBook& book, const std::string& user, double nowSeconds);
 
 // Installs the routes above (the ping included, replacing the empty one).
 void installBaseRoutes(DevServer& server);

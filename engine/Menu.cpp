@@ -63,8 +63,16 @@ bool Menu::init(std::initializer_list<MenuItem*> items) {
     listener->onTouchEnded = [this](Touch* t) { touchEnded(t); };
     listener->onTouchCancelled = [this](Touch* t) { touchCancelled(t); };
     listener_ = listener;
-    InputDispatcher::instance().addSceneGraphListener(listener, this);
+    registerListener();
     return true;
+}
+
+void Menu::registerListener() {
+    if (!listener_->isRegistered()) InputDispatcher::instance().addSceneGraphListener(listener_.get(), this);
+}
+
+void Menu::onEnter() {
+    registerListener();
 }
 
 void Menu::setEnabled(bool enabled) {

@@ -42,6 +42,9 @@ public:
 
 protected:
     ~Menu() override;
+    // Entering registers the listener again after an input reset; leaving
+    // drops the press. Overrides call the base.
+    void onEnter() override;
     void onExit() override;
 
 private:
@@ -50,6 +53,7 @@ private:
     void touchEnded(Touch* touch);
     void touchCancelled(Touch* touch);
     void dropPress();
+    void registerListener();
 
     bool enabled_ = true;
     RefPtr<SingleTouchListener> listener_;

@@ -40,6 +40,11 @@ void MenuItem::activate() {
     if (enabled_) runCallback();
 }
 
+bool MenuItem::hitTest(Vec2 worldPoint) const {
+    const Size size = contentSize();
+    return size.width > 0 && size.height > 0 && containsWorldPoint(worldPoint);
+}
+
 void MenuItem::runCallback() {
     // Held and copied: the callback may remove the item, or replace itself.
     RefPtr<MenuItem> keep(this);

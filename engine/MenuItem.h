@@ -47,8 +47,9 @@ public:
     // advances first.
     virtual void activate();
 
-    // Whether a world point is on the item (its content box, edges in).
-    virtual bool hitTest(Vec2 worldPoint) const { return containsWorldPoint(worldPoint); }
+    // Whether a world point is on the item (its content box, edges in). An
+    // empty item (a missing picture) covers nothing.
+    virtual bool hitTest(Vec2 worldPoint) const;
 
 protected:
     // The look to show after a change of enabled or selected.
@@ -68,7 +69,8 @@ public:
     static constexpr float kPressedScale = 1.2f;
 
     MenuItemLabel();
-    using MenuItem::init;
+    // Refused: a label item needs its label.
+    bool init() override { return false; }
     // None when there is no label.
     static MenuItemLabel* create(Label* label, Callback callback = {});
     bool init(Label* label, Callback callback);

@@ -14,7 +14,8 @@ namespace eng {
 class MenuItemSprite : public MenuItem {
 public:
     MenuItemSprite();
-    using MenuItem::init;
+    // Refused: a sprite item needs its normal node.
+    bool init() override { return false; }
     // The nodes become the item's children, placed at its bottom-left; the
     // item takes the normal node's size. None when there is no normal node.
     static MenuItemSprite* create(Node* normal, Node* selected = nullptr, Node* disabled = nullptr,

@@ -14,7 +14,8 @@ namespace eng {
 class MenuItemToggle : public MenuItem {
 public:
     MenuItemToggle();
-    using MenuItem::init;
+    // Refused: a toggle needs its sub-items.
+    bool init() override { return false; }
     // None without sub-items. Sub-items with a parent are refused (skipped,
     // with a log line).
     static MenuItemToggle* create(Callback callback, const std::vector<MenuItem*>& items);

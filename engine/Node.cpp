@@ -151,7 +151,9 @@ void Node::removeAllChildren() {
 }
 
 void Node::removeFromParent(bool cleanup) {
-    if (parent_) parent_->removeChild(this, cleanup);
+    // The real parent, not what a container's override would pick: a scroll
+    // view's removeChild looks in its content, where this node may not be.
+    if (parent_) parent_->Node::removeChild(this, cleanup);
 }
 
 Node* Node::childByName(const std::string& name) const {

@@ -40,17 +40,19 @@ public:
     // ---- Children ----------------------------------------------------------
     // Adding retains the child; a child that already has a parent is refused
     // with a log line. Adding to a running node runs the child's enter hooks.
-    void addChild(Node* child);
-    void addChild(Node* child, int localZ);
-    void addChild(Node* child, int localZ, int tag);
-    void addChild(Node* child, int localZ, const std::string& name);
+    // Virtual so containers that keep their children elsewhere (a scroll
+    // view's content) take them also when called through a Node pointer.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZ);
+    virtual void addChild(Node* child, int localZ, int tag);
+    virtual void addChild(Node* child, int localZ, const std::string& name);
     // With clean-up, the child's (and its subtree's) actions and timers are
     // stopped; without, they keep their state and resume wherever it goes.
-    void removeChild(Node* child, bool cleanup = true);
-    void removeChildByTag(int tag, bool cleanup = true);
-    void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
     // Always with clean-up.
-    void removeAllChildren();
+    virtual void removeAllChildren();
     void removeFromParent(bool cleanup = true);
 
     Node* parent() const { return parent_; }

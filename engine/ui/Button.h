@@ -33,7 +33,8 @@ public:
     // that look empty (0 x 0) and is recorded in the missing assets; the
     // button is still made.
     static Button* create(const std::string& normal, const std::string& pressed = std::string(),
-                          const std::string& disabled = std::string(), PictureSource source = PictureSource::File);
+                          const std::string& disabled = std::string(),
+                          PictureSource source = PictureSource::File);
     bool init() override;
     bool init(const std::string& normal, const std::string& pressed, const std::string& disabled,
               PictureSource source);

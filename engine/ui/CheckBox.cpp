@@ -11,12 +11,14 @@ CheckBox* CheckBox::create() {
 }
 
 CheckBox* CheckBox::create(const std::string& box, const std::string& boxPressed, const std::string& tick,
-                           const std::string& boxDisabled, const std::string& tickDisabled, PictureSource source) {
+                           const std::string& boxDisabled, const std::string& tickDisabled,
+                           PictureSource source) {
     return makeObject<CheckBox>(box, boxPressed, tick, boxDisabled, tickDisabled, source);
 }
 
 bool CheckBox::init() {
-    return init(std::string(), std::string(), std::string(), std::string(), std::string(), PictureSource::File);
+    return init(std::string(), std::string(), std::string(), std::string(), std::string(),
+                PictureSource::File);
 }
 
 bool CheckBox::init(const std::string& box, const std::string& boxPressed, const std::string& tick,

@@ -37,19 +37,18 @@ struct KindName {
 };
 
 constexpr KindName kKinds[] = {
-    {Kind::Panel, "panel"},           {Kind::Image, "image"},
-    {Kind::Button, "button"},         {Kind::Text, "text"},
-    {Kind::LoadingBar, "loadingBar"}, {Kind::ScrollView, "scrollView"},
+    {Kind::Panel, "panel"},       {Kind::Image, "image"},           {Kind::Button, "button"},
+    {Kind::Text, "text"},         {Kind::LoadingBar, "loadingBar"}, {Kind::ScrollView, "scrollView"},
     {Kind::ListView, "listView"},
 };
 
-struct PictureSpec {
+struct PictureDesc {
     bool set = false;
     std::string name;
     PictureSource source = PictureSource::File;
 };
 
-struct WidgetSpec {
+struct WidgetDesc {
     Kind kind = Kind::Panel;
 
     std::optional<std::string> name;
@@ -64,18 +63,18 @@ struct WidgetSpec {
 
     // Panel.
     std::optional<Color4B> backgroundColor;
-    PictureSpec background;
+    PictureDesc background;
     std::optional<bool> backgroundNineSlice;
 
     // Image, loading bar; nine-slice also for buttons.
-    PictureSpec picture;
+    PictureDesc picture;
     std::optional<bool> nineSlice;
     std::optional<Rect> capInsets;
     std::optional<float> percent;
     std::optional<LoadingBar::Direction> barDirection;
 
     // Button.
-    PictureSpec normal, pressed, disabled;
+    PictureDesc normal, pressed, disabled;
     std::optional<std::string> title, titleFont;
     std::optional<float> titleFontSize;
     std::optional<Color3B> titleColor;
@@ -93,7 +92,7 @@ struct WidgetSpec {
     std::optional<Size> innerSize;
     std::optional<float> itemMargin;
 
-    std::vector<WidgetSpec> children;
+    std::vector<WidgetDesc> children;
 };
 
 using Json = rapidjson::Value;
@@ -170,7 +169,7 @@ public:
     explicit Parser(std::string source) : source_(std::move(source)) {}
 
     // The root's description, or none after logging why.
-    std::optional<WidgetSpec> parse(std::string_view json) {
+    std::optional<WidgetDesc> parse(std::string_view json) {
         rapidjson::Document doc;
         // Iterative: a file of deeply nested brackets cannot exhaust the
         // stack while it is read. The document's pool allocator frees it
@@ -204,9 +203,9 @@ public:
         if (!formatSeen) return fail("has no \"format\"");
         if (!versionSeen) return fail("has no \"version\"");
         if (!root) return fail("has no \"root\"");
-        WidgetSpec spec;
-        if (!readWidget(*root, "root", 1, spec)) return std::nullopt;
-        return spec;
+        WidgetDesc desc;
+        if (!readWidget(*root, "root", 1, desc)) return std::nullopt;
+        return desc;
     }
 
 private:
@@ -226,9 +225,10 @@ private:
 
     void warn(const std::string& why) { Log::warn(kTag, "layout \"" + source_ + "\": " + why); }
 
-    bool readWidget(const Json& v, const std::string& path, int depth, WidgetSpec& spec) {
+    bool readWidget(const Json& v, const std::string& path, int depth, WidgetDesc& desc) {
         if (depth > LayoutReader::kMaxDepth) {
-            return failAt(path, "widgets nest deeper than " + std::to_string(LayoutReader::kMaxDepth) + " levels");
+            return failAt(path,
+                          "widgets nest deeper than " + std::to_string(LayoutReader::kMaxDepth) + " levels");
         }
         if (!v.IsObject()) return failAt(path, "a widget must be an object");
         auto type = v.FindMember("type");
@@ -238,7 +238,7 @@ private:
         bool known = false;
         for (const auto& k : kKinds) {
             if (typeName == k.name) {
-                spec.kind = k.kind;
+                desc.kind = k.kind;
                 known = true;
             }
         }
@@ -249,15 +249,15 @@ private:
             if (key == "type") continue;
             if (key == "children") {
                 if (!m.value.IsArray()) return badMember(path, key, "an array of widgets");
-                spec.children.clear();
-                spec.children.resize(m.value.Size());
+                desc.children.clear();
+                desc.children.resize(m.value.Size());
                 for (rapidjson::SizeType i = 0; i < m.value.Size(); ++i) {
                     const std::string childPath = path + "/children[" + std::to_string(i) + "]";
-                    if (!readWidget(m.value[i], childPath, depth + 1, spec.children[i])) return false;
+                    if (!readWidget(m.value[i], childPath, depth + 1, desc.children[i])) return false;
                 }
                 continue;
             }
-            const Outcome outcome = readMember(spec, key, m.value);
+            const Outcome outcome = readMember(desc, key, m.value);
             if (outcome == Outcome::Bad) return badMember(path, key, expectation_);
             if (outcome == Outcome::Unknown) warn("unknown member \"" + key + "\" at " + path + "; skipped");
             if (outcome == Outcome::NotForKind) {
@@ -301,7 +301,7 @@ private:
         return Outcome::Read;
     }
 
-    Outcome readPicture(PictureSpec& field, const Json& v) {
+    Outcome readPicture(PictureDesc& field, const Json& v) {
         const char* expected = "{\"file\": name} or {\"frame\": name}";
         if (!v.IsObject() || v.MemberCount() != 1) return bad(expected);
         const auto& m = *v.MemberBegin();
@@ -329,7 +329,7 @@ private:
         return bad(expected);
     }
 
-    Outcome readMember(WidgetSpec& s, const std::string& key, const Json& v) {
+    Outcome readMember(WidgetDesc& s, const std::string& key, const Json& v) {
         const Kind k = s.kind;
         const bool scroll = k == Kind::ScrollView || k == Kind::ListView;
 
@@ -446,7 +446,8 @@ private:
         if (key == "vAlign") return readEnum(s.vAlign, v, kVAligns, "\"top\", \"center\" or \"bottom\"");
         if (key == "textColor") return store(s.textColor, readColor4(v), "[r, g, b, a] of integers 0-255");
         if (key == "direction") {
-            return readEnum(s.direction, v, kDirections, "\"vertical\", \"horizontal\", \"both\" or \"none\"");
+            return readEnum(s.direction, v, kDirections,
+                            "\"vertical\", \"horizontal\", \"both\" or \"none\"");
         }
         if (key == "bounce") return readBool(s.bounce, v);
         if (key == "innerSize") return store(s.innerSize, readSize(v), "[width, height], neither below 0");
@@ -460,7 +461,7 @@ private:
 
 // ---- Making the widgets -------------------------------------------------------------
 
-Widget* makeWidget(const WidgetSpec& s) {
+Widget* makeWidget(const WidgetDesc& s) {
     switch (s.kind) {
         case Kind::Panel: {
             auto* panel = Panel::create();
@@ -531,11 +532,12 @@ Widget* makeWidget(const WidgetSpec& s) {
 // Kind first (pictures and texts decide the natural size), then the size set
 // by hand, then the transform and the switches, then the children, so a
 // list stacks its items with their final sizes.
-Widget* build(const WidgetSpec& s) {
+Widget* build(const WidgetDesc& s) {
     Widget* w = makeWidget(s);
     if (!w) return nullptr;
     if (s.size) w->setContentSize(*s.size);
-    if (auto* view = dynamic_cast<ScrollView*>(w); view && s.innerSize) view->setInnerContainerSize(*s.innerSize);
+    if (auto* view = dynamic_cast<ScrollView*>(w); view && s.innerSize)
+        view->setInnerContainerSize(*s.innerSize);
     if (s.name) w->setName(*s.name);
     if (s.tag) w->setTag(*s.tag);
     if (s.anchor) w->setAnchor(*s.anchor);
@@ -550,13 +552,13 @@ Widget* build(const WidgetSpec& s) {
 
     auto* list = dynamic_cast<ListView*>(w);
     auto* view = dynamic_cast<ScrollView*>(w);
-    for (const auto& childSpec : s.children) {
-        Widget* child = build(childSpec);
+    for (const auto& childDesc : s.children) {
+        Widget* child = build(childDesc);
         if (!child) return nullptr;
-        const int z = childSpec.z.value_or(0);
+        const int z = childDesc.z.value_or(0);
         if (list) {
             list->pushBackItem(child);
-            if (childSpec.z) child->setLocalZ(z);
+            if (childDesc.z) child->setLocalZ(z);
         } else if (view) {
             view->addChild(child, z);
         } else {
@@ -568,7 +570,7 @@ Widget* build(const WidgetSpec& s) {
 
 struct Cache {
     // By full path; ordered so a dump reads the same on every run.
-    std::map<std::string, std::shared_ptr<const WidgetSpec>> files;
+    std::map<std::string, std::shared_ptr<const WidgetDesc>> files;
 };
 
 Cache& cache() {
@@ -576,7 +578,7 @@ Cache& cache() {
     return *c;
 }
 
-Widget* buildRoot(const WidgetSpec& root, const std::string& source) {
+Widget* buildRoot(const WidgetDesc& root, const std::string& source) {
     Widget* widget = build(root);
     // Every widget kind can be made, so this only guards against a future
     // kind whose factory refuses; what was made is pooled and goes at the
@@ -596,7 +598,8 @@ Widget* LayoutReader::read(const std::string& name) {
         }
     }
     if (found.empty()) {
-        Log::error(kTag, "layout \"" + name + "\" not found (looked in \"" + kFolder + "\" and the resource root)");
+        Log::error(kTag,
+                   "layout \"" + name + "\" not found (looked in \"" + kFolder + "\" and the resource root)");
         return nullptr;
     }
     const std::string path = FileUtils::fullPath(found);
@@ -607,19 +610,19 @@ Widget* LayoutReader::read(const std::string& name) {
             Log::error(kTag, "layout \"" + name + "\" could not be read");
             return nullptr;
         }
-        auto spec = Parser(name).parse(file.text);
-        if (!spec) return nullptr;
-        cached = cache().files.emplace(path, std::make_shared<const WidgetSpec>(std::move(*spec))).first;
+        auto desc = Parser(name).parse(file.text);
+        if (!desc) return nullptr;
+        cached = cache().files.emplace(path, std::make_shared<const WidgetDesc>(std::move(*desc))).first;
     }
     // Held: building runs widget code, which must not see the entry vanish.
-    std::shared_ptr<const WidgetSpec> root = cached->second;
+    std::shared_ptr<const WidgetDesc> root = cached->second;
     return buildRoot(*root, name);
 }
 
 Widget* LayoutReader::readFromString(std::string_view json, const std::string& sourceName) {
-    auto spec = Parser(sourceName).parse(json);
-    if (!spec) return nullptr;
-    return buildRoot(*spec, sourceName);
+    auto desc = Parser(sourceName).parse(json);
+    if (!desc) return nullptr;
+    return buildRoot(*desc, sourceName);
 }
 
 Widget* LayoutReader::find(Node* root, const std::string& name) {

@@ -145,6 +145,12 @@ void ListView::fireSelection(ListSelectionEvent event) {
     callback(this, event, item, indexOf(item));
 }
 
+void ListView::onExit() {
+    ScrollView::onExit();
+    selecting_ = false;
+    selectionTouch_ = WeakRef<Touch>();
+}
+
 void ListView::interceptChildTouch(Widget* sender, TouchEventType phase, Touch* touch) {
     ScrollView::interceptChildTouch(sender, phase, touch);
     switch (phase) {
@@ -158,7 +164,8 @@ void ListView::interceptChildTouch(Widget* sender, TouchEventType phase, Touch* 
             fireSelection(ListSelectionEvent::Start);
             break;
         }
-        case TouchEventType::Moved: break;
+        case TouchEventType::Moved:
+            break;
         case TouchEventType::Ended:
         case TouchEventType::Cancelled:
             if (!selecting_ || (selectionTouch_.get() && selectionTouch_.get() != touch)) return;

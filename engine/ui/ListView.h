@@ -71,6 +71,9 @@ protected:
     ~ListView() override;
 
     void interceptChildTouch(Widget* sender, TouchEventType phase, Touch* touch) override;
+    // Like every widget, the list hears nothing more of a touch once it has
+    // left the stage: a selection in progress is dropped without an End.
+    void onExit() override;
 
 private:
     // Drops items that are no longer in the content.

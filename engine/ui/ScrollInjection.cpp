@@ -82,7 +82,8 @@ bool dragIntoView(ScrollView* view, Node* node, int touchId, int moveCount,
                   const std::function<void()>& afterEachMove) {
     if (!canDrag(view, "drag into view")) return false;
     if (!isDescendantOf(node, view->innerContainer())) {
-        Log::warn(kTag, "drag into view: the node is not in the content of scroll view \"" + view->name() + "\"");
+        Log::warn(kTag,
+                  "drag into view: the node is not in the content of scroll view \"" + view->name() + "\"");
         return false;
     }
     if (contains(worldBox(view), worldBox(node))) return true;

@@ -65,8 +65,12 @@ float rubberBand(float raw, float lo, float hi) {
     return raw;
 }
 
-bool scrollsX(ScrollDirection d) { return d == ScrollDirection::Horizontal || d == ScrollDirection::Both; }
-bool scrollsY(ScrollDirection d) { return d == ScrollDirection::Vertical || d == ScrollDirection::Both; }
+bool scrollsX(ScrollDirection d) {
+    return d == ScrollDirection::Horizontal || d == ScrollDirection::Both;
+}
+bool scrollsY(ScrollDirection d) {
+    return d == ScrollDirection::Vertical || d == ScrollDirection::Both;
+}
 
 }  // namespace
 
@@ -161,6 +165,10 @@ void ScrollView::addChild(Node* child, int localZ, const std::string& name) {
 }
 
 void ScrollView::removeChild(Node* child, bool cleanup) {
+    if (child && child->parent() == this) {
+        Node::removeChild(child, cleanup);
+        return;
+    }
     inner_->removeChild(child, cleanup);
 }
 
@@ -201,14 +209,22 @@ Vec2 ScrollView::edgePosition(ScrollEdge edge) const {
     const float right = view.width - inner.width;
     const Vec2 now = clampToEdges(innerContainerPosition());
     switch (edge) {
-        case ScrollEdge::Top: return Vec2(now.x, top);
-        case ScrollEdge::Bottom: return Vec2(now.x, 0);
-        case ScrollEdge::Left: return Vec2(0, now.y);
-        case ScrollEdge::Right: return Vec2(right, now.y);
-        case ScrollEdge::TopLeft: return Vec2(0, top);
-        case ScrollEdge::TopRight: return Vec2(right, top);
-        case ScrollEdge::BottomLeft: return Vec2(0, 0);
-        case ScrollEdge::BottomRight: return Vec2(right, 0);
+        case ScrollEdge::Top:
+            return Vec2(now.x, top);
+        case ScrollEdge::Bottom:
+            return Vec2(now.x, 0);
+        case ScrollEdge::Left:
+            return Vec2(0, now.y);
+        case ScrollEdge::Right:
+            return Vec2(right, now.y);
+        case ScrollEdge::TopLeft:
+            return Vec2(0, top);
+        case ScrollEdge::TopRight:
+            return Vec2(right, top);
+        case ScrollEdge::BottomLeft:
+            return Vec2(0, 0);
+        case ScrollEdge::BottomRight:
+            return Vec2(right, 0);
     }
     return now;
 }
@@ -327,12 +343,29 @@ void ScrollView::onTouchCancelled(Touch* touch) {
     endTracking(touch);
 }
 
+void ScrollView::onExit() {
+    Widget::onExit();
+    tracking_ = false;
+    dragging_ = false;
+    trackedTouch_ = WeakRef<Touch>();
+    const Vec2 rest = clampToEdges(innerContainerPosition());
+    if (rest == innerContainerPosition()) return;
+    stopAutoScroll();
+    placeInner(rest);
+}
+
 void ScrollView::interceptChildTouch(Widget* sender, TouchEventType phase, Touch* touch) {
     switch (phase) {
-        case TouchEventType::Began: beginTracking(touch); break;
-        case TouchEventType::Moved: trackMove(touch, sender); break;
+        case TouchEventType::Began:
+            beginTracking(touch);
+            break;
+        case TouchEventType::Moved:
+            trackMove(touch, sender);
+            break;
         case TouchEventType::Ended:
-        case TouchEventType::Cancelled: endTracking(touch); break;
+        case TouchEventType::Cancelled:
+            endTracking(touch);
+            break;
     }
 }
 

@@ -89,16 +89,16 @@ public:
     Vec2 innerContainerPosition() const;
 
     // ---- Content ----------------------------------------------------------------
-    void addChild(Node* child);
-    void addChild(Node* child, int localZ);
-    void addChild(Node* child, int localZ, int tag);
-    void addChild(Node* child, int localZ, const std::string& name);
-    void removeChild(Node* child, bool cleanup = true);
-    void removeChildByTag(int tag, bool cleanup = true);
-    void removeChildByName(const std::string& name, bool cleanup = true);
+    void addChild(Node* child) override;
+    void addChild(Node* child, int localZ) override;
+    void addChild(Node* child, int localZ, int tag) override;
+    void addChild(Node* child, int localZ, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeChildByTag(int tag, bool cleanup = true) override;
+    void removeChildByName(const std::string& name, bool cleanup = true) override;
     // Removes the whole content with clean-up. Views that keep their own
     // list of what they hold (lists, grids) override it to forget it too.
-    virtual void removeAllChildren();
+    void removeAllChildren() override;
     const std::vector<Node*>& children() const;
     std::size_t childCount() const;
     Node* childByName(const std::string& name) const;
@@ -115,11 +115,15 @@ public:
     void jumpToBottomLeft() { jumpTo(ScrollEdge::BottomLeft); }
     // A duration <= 0 jumps.
     void scrollTo(ScrollEdge edge, double seconds, bool attenuated = true);
-    void scrollToTop(double seconds, bool attenuated = true) { scrollTo(ScrollEdge::Top, seconds, attenuated); }
+    void scrollToTop(double seconds, bool attenuated = true) {
+        scrollTo(ScrollEdge::Top, seconds, attenuated);
+    }
     void scrollToBottom(double seconds, bool attenuated = true) {
         scrollTo(ScrollEdge::Bottom, seconds, attenuated);
     }
-    void scrollToLeft(double seconds, bool attenuated = true) { scrollTo(ScrollEdge::Left, seconds, attenuated); }
+    void scrollToLeft(double seconds, bool attenuated = true) {
+        scrollTo(ScrollEdge::Left, seconds, attenuated);
+    }
     void scrollToRight(double seconds, bool attenuated = true) {
         scrollTo(ScrollEdge::Right, seconds, attenuated);
     }
@@ -145,6 +149,10 @@ protected:
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
     void interceptChildTouch(Widget* sender, TouchEventType phase, Touch* touch) override;
+    // A finger that was scrolling when the view left the stage never reports
+    // its release: the drag is dropped and the content let back inside its
+    // edges, so the view never comes back stuck mid-pull. Overrides call it.
+    void onExit() override;
 
     // The content moved (drag, jump, timed scroll or resize). Lists and grids
     // may override; the base does nothing.

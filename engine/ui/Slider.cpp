@@ -61,7 +61,8 @@ void Slider::loadProgressBarPicture(const std::string& name) {
     layoutPictures();
 }
 
-void Slider::loadBallPictures(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+void Slider::loadBallPictures(const std::string& normal, const std::string& pressed,
+                              const std::string& disabled) {
     ballPressedName_ = pressed;
     ballDisabledName_ = disabled;
     showPicture(ballNormal_.get(), normal, PictureSource::File);
@@ -103,7 +104,8 @@ int Slider::percentAt(Vec2 worldPoint) const {
 }
 
 bool Slider::hitTest(Vec2 worldPoint) const {
-    return containsWorldPoint(worldPoint) || shownBallPicture()->containsWorldPoint(worldPoint);
+    const Sprite* ball = shownBallPicture();
+    return Widget::hitTest(worldPoint) || (!ball->isEmpty() && ball->containsWorldPoint(worldPoint));
 }
 
 bool Slider::onTouchBegan(Touch* touch) {
@@ -145,8 +147,9 @@ void Slider::layoutPictures() {
     const Size progressSize = progress_->naturalSize();
     progress_->setAnchor(Vec2(0, 0.5f));
     progress_->setPosition(Vec2(0, size.height / 2));
-    progress_->setContentSize(Size(progressSize.width * static_cast<float>(percent_) / static_cast<float>(maxPercent_),
-                                   progressSize.height));
+    progress_->setContentSize(
+        Size(progressSize.width * static_cast<float>(percent_) / static_cast<float>(maxPercent_),
+             progressSize.height));
     const Vec2 ball = ballPosition();
     for (Sprite* s : {ballNormal_.get(), ballPressed_.get(), ballDisabled_.get()}) s->setPosition(ball);
     refreshBall();

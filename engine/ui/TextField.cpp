@@ -37,7 +37,8 @@ bool TextField::init() {
 bool TextField::init(const std::string& placeholder, const std::string& fontName, float fontSize) {
     if (!Widget::init()) return false;
     if (!usableFontSize(fontSize)) {
-        Log::warn(kTag, "text field: font size " + std::to_string(fontSize) + " is not usable; using the default");
+        Log::warn(kTag,
+                  "text field: font size " + std::to_string(fontSize) + " is not usable; using the default");
         fontSize = kDefaultFontSize;
     }
     label_ = Label::createWithSystemFont(std::string(), fontName, fontSize);

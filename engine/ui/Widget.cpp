@@ -4,18 +4,7 @@
 #include "engine/InputListener.h"
 #include "engine/Touch.h"
 
-namespace eng {
-
-bool isInsideClippingAncestors(const Node* node, Vec2 worldPoint) {
-    if (!node) return true;
-    for (const Node* up = node->parent(); up; up = up->parent()) {
-        const auto* clip = dynamic_cast<const ClipsChildren*>(up);
-        if (clip && !clip->clipContainsWorldPoint(worldPoint)) return false;
-    }
-    return true;
-}
-
-namespace ui {
+namespace eng::ui {
 
 Widget::Widget() = default;
 
@@ -55,6 +44,10 @@ void Widget::setSwallowTouches(bool swallows) {
 }
 
 bool Widget::hitTest(Vec2 worldPoint) const {
+    // An empty widget (a missing picture) covers no point, not even the one
+    // its edges meet at.
+    const Size size = contentSize();
+    if (size.width <= 0 || size.height <= 0) return false;
     return containsWorldPoint(worldPoint);
 }
 
@@ -70,6 +63,10 @@ void Widget::cancelTouchInProgress() {
     touchInProgress_ = false;
     if (touch) touchEndedPosition_ = touch->location();
     onTouchCancelled(touch);
+}
+
+void Widget::onEnter() {
+    if (touchEnabled_) ensureListener();
 }
 
 void Widget::onExit() {
@@ -125,7 +122,11 @@ void Widget::fireClick() {
 }
 
 void Widget::ensureListener() {
-    if (listener_) return;
+    if (listener_) {
+        if (!listener_->isRegistered())
+            InputDispatcher::instance().addSceneGraphListener(listener_.get(), this);
+        return;
+    }
     auto* listener = SingleTouchListener::create();
     listener->setSwallowsTouches(swallowTouches_);
     // The dispatcher skips listeners of destroyed nodes, and the widget
@@ -217,5 +218,4 @@ void Widget::reportToAncestors(TouchEventType phase, Touch* touch) {
     for (auto& ancestor : ancestors) ancestor->interceptChildTouch(this, phase, touch);
 }
 
-}  // namespace ui
-}  // namespace eng
+}  // namespace eng::ui

@@ -98,7 +98,8 @@ public:
 
     // ---- Hit testing ---------------------------------------------------------
     // Whether a world point is on the widget itself: its content rectangle in
-    // world space (edges in). Subclasses with a different touch area override.
+    // world space (edges in); an empty (0-sized) widget covers nothing.
+    // Subclasses with a different touch area override.
     virtual bool hitTest(Vec2 worldPoint) const;
     // Everything a new touch needs to be claimed here: enabled, touch on,
     // visible with every ancestor, hitTest, and inside every clipping
@@ -154,9 +155,11 @@ protected:
     // The enabled switch changed (isEnabled tells which).
     virtual void onEnabledChanged() {}
 
-    // Leaving the stage ends the touch in progress without events (the
-    // dispatcher stops delivering it), so the widget never stays pressed.
-    // An override calls the base.
+    // Entering the stage registers the touch listener again if the input
+    // dispatcher was reset meanwhile. Leaving it ends the touch in progress
+    // without events (the dispatcher stops delivering it), so the widget
+    // never stays pressed. Overrides call the base.
+    void onEnter() override;
     void onExit() override;
 
     void setHighlighted(bool highlighted);

@@ -13,5 +13,9 @@
     "consistency_failed": "Your game fell out of step with the server. It will load again.",
     "you_are_inactive": "You have been away for a while.",
     "upgrade_completed": "Your upgrade is complete!",
-    "heal_completed": "Your soldiers are healed!"
+    "heal_completed": "Your soldiers are healed!",
+    "are_you_sure": "Are you sure?",
+    "finish_job_using_gem": "Finish it now for %XXX% gems?",
+    "cancel_confirmation": "Cancel",
+    "cancel_job_confirm": "Do you want to cancel this job? You get half of its cost back."
 }

@@ -13,5 +13,9 @@
     "consistency_failed": "بازی با سرور هماهنگ نبود و دوباره بارگذاری می‌شود.",
     "you_are_inactive": "مدتی در بازی نبودید.",
     "upgrade_completed": "ارتقا تمام شد!",
-    "heal_completed": "سربازان شما درمان شدند!"
+    "heal_completed": "سربازان شما درمان شدند!",
+    "are_you_sure": "مطمئن هستید؟",
+    "finish_job_using_gem": "همین حالا با %XXX% الماس تمامش کنید؟",
+    "cancel_confirmation": "لغو",
+    "cancel_job_confirm": "می‌خواهید این کار را لغو کنید؟ نیمی از هزینه‌اش به شما برمی‌گردد."
 }

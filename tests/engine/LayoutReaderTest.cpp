@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,10 +76,14 @@ enum class Kind { Image, Button, Text, LoadingBar };
 
 bool isKind(Widget* w, Kind kind) {
     switch (kind) {
-        case Kind::Image: return dynamic_cast<eng::ui::ImageView*>(w) != nullptr;
-        case Kind::Button: return dynamic_cast<eng::ui::Button*>(w) != nullptr;
-        case Kind::Text: return dynamic_cast<eng::ui::Text*>(w) != nullptr;
-        case Kind::LoadingBar: return dynamic_cast<eng::ui::LoadingBar*>(w) != nullptr;
+        case Kind::Image:
+            return dynamic_cast<eng::ui::ImageView*>(w) != nullptr;
+        case Kind::Button:
+            return dynamic_cast<eng::ui::Button*>(w) != nullptr;
+        case Kind::Text:
+            return dynamic_cast<eng::ui::Text*>(w) != nullptr;
+        case Kind::LoadingBar:
+            return dynamic_cast<eng::ui::LoadingBar*>(w) != nullptr;
     }
     return false;
 }
@@ -103,9 +109,9 @@ struct FileCase {
 
 std::vector<FileCase> gameLayouts() {
     const Kind T = Kind::Text, I = Kind::Image, B = Kind::Button, L = Kind::LoadingBar;
-    std::vector<Named> unitManager = {{"_labelFullName", T},         {"_imgPassport", I},  {"_imgUnitFull", I},
-                                      {"_imgParticle", I},           {"_btnUpgrade", B},   {"_labelBtnText", T},
-                                      {"_imgUpgradeStamp", I},       {"_imgUnitsListContainer", I}};
+    std::vector<Named> unitManager = {
+        {"_labelFullName", T}, {"_imgPassport", I},  {"_imgUnitFull", I},     {"_imgParticle", I},
+        {"_btnUpgrade", B},    {"_labelBtnText", T}, {"_imgUpgradeStamp", I}, {"_imgUnitsListContainer", I}};
     for (auto group : {numbered("_labelL0", 1, 5, T), numbered("_labelR0", 1, 5, T),
                        numbered("_labelWeapon0", 1, 4, T), numbered("_imgWeapon0", 1, 4, I),
                        numbered("_imgTick0", 1, 4, I), numbered("_imgTickPlace0", 1, 4, I)}) {
@@ -348,11 +354,29 @@ TEST_F(LayoutReaderTest, EveryMemberReachesItsWidget) {
     EXPECT_EQ(MissingAssets::count(), 0u);
 }
 
+// The example in the format's documentation is a file the reader takes.
+TEST_F(LayoutReaderTest, DocumentedExampleReads) {
+    std::ifstream doc(std::string(DV_RESOURCE_DIR) + "/../docs/format-layout.md");
+    ASSERT_TRUE(doc.good());
+    std::stringstream text;
+    text << doc.rdbuf();
+    const std::string all = text.str();
+    const std::size_t start = all.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = all.find("```", start + 8);
+    ASSERT_NE(end, std::string::npos);
+    eng::LogCapture log;
+    Widget* root = LayoutReader::readFromString(all.substr(start + 8, end - start - 8), "documented example");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(layoutLines(log), std::vector<std::string>{});
+    EXPECT_NE(LayoutReader::findAs<eng::ui::Text>(root, "_labelCount"), nullptr);
+}
+
 TEST_F(LayoutReaderTest, FramePictureTakesTheFramesOriginalSize) {
-    eng::SpriteFrameCache::add(
-        eng::SpriteFrame::create("tick.png", "sheet.png", nullptr, eng::Rect(0, 0, 20, 18), false, Size(24, 24)));
-    Widget* root = LayoutReader::readFromString(layout(R"({"type": "image", "picture": {"frame": "tick.png"}})"),
-                                                "frame");
+    eng::SpriteFrameCache::add(eng::SpriteFrame::create("tick.png", "sheet.png", nullptr,
+                                                        eng::Rect(0, 0, 20, 18), false, Size(24, 24)));
+    Widget* root = LayoutReader::readFromString(
+        layout(R"({"type": "image", "picture": {"frame": "tick.png"}})"), "frame");
     auto* image = dynamic_cast<eng::ui::ImageView*>(root);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pictureSource(), eng::ui::PictureSource::Frame);
@@ -435,7 +459,8 @@ TEST_F(LayoutReaderTest, PathologicalNestingIsRefusedWithoutCrashing) {
         {"root of arrays", layout(std::string(depth, '[') + std::string(depth, ']')),
          "a widget must be an object"},
         {"member of arrays",
-         layout(R"({"type": "panel", "position": )" + std::string(depth, '[') + std::string(depth, ']') + "}"),
+         layout(R"({"type": "panel", "position": )" + std::string(depth, '[') + std::string(depth, ']') +
+                "}"),
          "member \"position\" must be [x, y]"},
         {"unclosed", std::string(depth, '{'), "is not JSON"},
     };

@@ -160,10 +160,11 @@ protected:
         button_->setTouchEnabled(true);
         button_->setClickCallback([this](Widget*) { clicks_.push_back("button"); });
         list_->item(1)->addChild(button_);
-        list_->setSelectionCallback([this](ListView* list, ListSelectionEvent event, Widget* item, int index) {
-            EXPECT_EQ(list, list_);
-            selections_.push_back({event, item ? item->name() : "none", index});
-        });
+        list_->setSelectionCallback(
+            [this](ListView* list, ListSelectionEvent event, Widget* item, int index) {
+                EXPECT_EQ(list, list_);
+                selections_.push_back({event, item ? item->name() : "none", index});
+            });
     }
 
     struct Selection {
@@ -194,14 +195,30 @@ TEST_F(ListTouchTest, SelectionEventsAndTheDragThatCancelsARowTap) {
     };
     const Case cases[] = {
         {"tap a row", {200, 375}, {}, {"row0"}, {{E::Start, "row0", 0}, {E::End, "row0", 0}}, -170},
-        {"tap a button inside a row", {200, 325}, {}, {"button"}, {{E::Start, "row1", 1}, {E::End, "row1", 1}},
+        {"tap a button inside a row",
+         {200, 325},
+         {},
+         {"button"},
+         {{E::Start, "row1", 1}, {E::End, "row1", 1}},
          -170},
-        {"small wobble still taps", {200, 255}, {{0, 4}, {0, -4}}, {"row2"},
-         {{E::Start, "row2", 2}, {E::End, "row2", 2}}, -170},
-        {"a list drag cancels a row tap", {200, 255}, {{0, 8}, {0, 30}, {0, 60}}, {},
-         {{E::Start, "row2", 2}, {E::End, "row2", 2}}, -110},
-        {"a drag that starts on a button cancels it too", {200, 325}, {{0, 25}}, {},
-         {{E::Start, "row1", 1}, {E::End, "row1", 1}}, -145},
+        {"small wobble still taps",
+         {200, 255},
+         {{0, 4}, {0, -4}},
+         {"row2"},
+         {{E::Start, "row2", 2}, {E::End, "row2", 2}},
+         -170},
+        {"a list drag cancels a row tap",
+         {200, 255},
+         {{0, 8}, {0, 30}, {0, 60}},
+         {},
+         {{E::Start, "row2", 2}, {E::End, "row2", 2}},
+         -110},
+        {"a drag that starts on a button cancels it too",
+         {200, 325},
+         {{0, 25}},
+         {},
+         {{E::Start, "row1", 1}, {E::End, "row1", 1}},
+         -145},
         {"between rows: no item, no event", {200, 345}, {}, {}, {}, -170},
     };
     for (const Case& c : cases) {

@@ -75,7 +75,10 @@ TEST_F(MenuTest, MenuTouchTable) {
     };
     const Row rows[] = {
         {"a tap activates the item and the world hears nothing", {}, {kOnAttack}, {"attack"}},
-        {"a release over the same item after sliding off and back", {}, {kOnAttack, kBetween, kOnAttack}, {"attack"}},
+        {"a release over the same item after sliding off and back",
+         {},
+         {kOnAttack, kBetween, kOnAttack},
+         {"attack"}},
         {"a release over another item activates neither", {}, {kOnAttack, kOnShop}, {}},
         {"a release between the items activates nothing", {}, {kOnAttack, kBetween}, {}},
         {"a press between the items is not claimed", {}, {kBetween}, {"world began"}},
@@ -91,7 +94,10 @@ TEST_F(MenuTest, MenuTouchTable) {
          [](MenuTest& t) { t.menu->setEnabled(false); },
          {kOnAttack},
          {"world began"}},
-        {"a hidden menu claims nothing", [](MenuTest& t) { t.menu->setVisible(false); }, {kOnAttack}, {"world began"}},
+        {"a hidden menu claims nothing",
+         [](MenuTest& t) { t.menu->setVisible(false); },
+         {kOnAttack},
+         {"world began"}},
         {"a paused menu claims nothing", [](MenuTest& t) { t.menu->pause(); }, {kOnAttack}, {"world began"}},
         {"an item without a callback still swallows the press",
          [](MenuTest& t) { t.attack->setCallback({}); },
@@ -160,7 +166,8 @@ TEST_F(MenuTest, ImageItemPicturesAndMissingOnes) {
 TEST_F(MenuTest, SpriteItemTakesAnyNodesAndItsChildrenRideAlong) {
     auto* normal = Sprite::create("ui/icon.png");
     auto* selected = Sprite::create("ui/big_icon.png");
-    auto* sprite = MenuItemSprite::create(normal, selected, nullptr, [this](MenuItem*) { journal.push_back("sprite"); });
+    auto* sprite =
+        MenuItemSprite::create(normal, selected, nullptr, [this](MenuItem*) { journal.push_back("sprite"); });
     sprite->setPosition(300, 100);  // box 268..332 x 76..124
     auto* badge = Label::createWithSystemFont("3", "", 10);
     sprite->addChild(badge);
@@ -200,9 +207,9 @@ TEST_F(MenuTest, ToggleAdvancesThenCallsBack) {
     auto* on = MenuItemLabel::create(Label::createWithSystemFont("On", "", 20));
     auto* off = MenuItemLabel::create(Label::createWithSystemFont("Off!", "", 20));
     std::vector<std::size_t> seen;
-    auto* sound = MenuItemToggle::create([&seen](MenuItem* sender) {
-        seen.push_back(static_cast<MenuItemToggle*>(sender)->selectedIndex());
-    }, {on, off});
+    auto* sound = MenuItemToggle::create(
+        [&seen](MenuItem* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->selectedIndex()); },
+        {on, off});
     ASSERT_NE(sound, nullptr);
     sound->setPosition(800, 100);
     menu->addChild(sound);
@@ -239,6 +246,15 @@ TEST_F(MenuTest, FrontMostItemWinsWhereItemsOverlap) {
     attack->setLocalZ(2);
     input().tap(1, kOnAttack);
     EXPECT_EQ(journal, (Journal{"cover", "attack"}));
+}
+
+TEST_F(MenuTest, AnInputResetIsSurvivedByReenteringTheStage) {
+    input().reset();
+    RefPtr<Menu> keep(menu);
+    menu->removeFromParent(false);
+    scene->addChild(menu);
+    input().tap(1, kOnShop);
+    EXPECT_EQ(journal, (Journal{"shop"}));
 }
 
 TEST_F(MenuTest, ACallbackMayRemoveItsMenu) {

@@ -98,6 +98,22 @@ TEST_F(ScrollViewTest, ChildrenGoIntoTheContentAndRemoveAllKeepsTheContainer) {
     EXPECT_EQ(asNode->children()[0], view->innerContainer());
 }
 
+// Pages hand rows to a scroll view through plain node pointers (a layout's
+// lookup answers a Node*); the rows must still land in the content, and a
+// row must be able to leave it again by itself.
+TEST_F(ScrollViewTest, ChildrenAddedThroughANodePointerGoIntoTheContent) {
+    ScrollView* view = makeView(Size(100, 400));
+    eng::Node* asNode = view;
+    Widget* row = Widget::create();
+    asNode->addChild(row, 0, "row");
+    EXPECT_EQ(row->parent(), view->innerContainer());
+    row->removeFromParent();
+    EXPECT_EQ(row->parent(), nullptr);
+    EXPECT_EQ(view->childCount(), 0u);
+    asNode->removeAllChildren();
+    ASSERT_EQ(asNode->children().size(), 1u) << "the content container itself stays";
+}
+
 // Views that keep their own record of their content override remove-all;
 // a caller holding a plain scroll-view pointer still reaches the override.
 class CountingScrollView : public ScrollView {
@@ -125,10 +141,10 @@ TEST_F(ScrollViewTest, JumpsRestAtTheNamedEdge) {
     };
     // Content 300 x 400 in a 100 x 100 view: x in [-200, 0], y in [-300, 0].
     const Case cases[] = {
-        {ScrollEdge::Top, {-50, -300}},     {ScrollEdge::Bottom, {-50, 0}},
-        {ScrollEdge::Left, {0, -50}},       {ScrollEdge::Right, {-200, -50}},
-        {ScrollEdge::TopLeft, {0, -300}},   {ScrollEdge::TopRight, {-200, -300}},
-        {ScrollEdge::BottomLeft, {0, 0}},   {ScrollEdge::BottomRight, {-200, 0}},
+        {ScrollEdge::Top, {-50, -300}},   {ScrollEdge::Bottom, {-50, 0}},
+        {ScrollEdge::Left, {0, -50}},     {ScrollEdge::Right, {-200, -50}},
+        {ScrollEdge::TopLeft, {0, -300}}, {ScrollEdge::TopRight, {-200, -300}},
+        {ScrollEdge::BottomLeft, {0, 0}}, {ScrollEdge::BottomRight, {-200, 0}},
     };
     ScrollView* view = makeView(Size(300, 400), ScrollDirection::Both);
     for (const Case& c : cases) {
@@ -290,6 +306,24 @@ TEST_F(ScrollViewTest, BouncePullsPastTheEdgeAtHalfSpeedAndSpringsBack) {
     EXPECT_EQ(view->innerContainerPosition(), Vec2(0, 0));
 }
 
+TEST_F(ScrollViewTest, LeavingTheStageMidPullDropsTheDrag) {
+    ScrollView* view = makeView(Size(100, 400));
+    view->setBounceEnabled(true);
+    eng::RefPtr<ScrollView> keep(view);
+    input().touchDown(1, Vec2(150, 150));
+    input().touchMove(1, Vec2(150, 110));
+    ASSERT_TRUE(view->isDragging());
+    view->removeFromParent(false);
+    EXPECT_FALSE(view->isDragging());
+    EXPECT_EQ(view->innerContainerPosition(), Vec2(0, -300));
+    input().touchUp(1, Vec2(150, 110));
+
+    // Back on stage it scrolls as before.
+    scene_->addChild(view);
+    input().drag(1, Vec2(150, 120), Vec2(150, 160), 4);
+    EXPECT_EQ(view->innerContainerPosition(), Vec2(0, -260));
+}
+
 TEST_F(ScrollViewTest, FingerStopsATimedScroll) {
     harness_.setFrameSeconds(0.05);
     ScrollView* view = makeView(Size(100, 400));
@@ -318,12 +352,28 @@ TEST_F(ScrollViewTest, DragOverTenUnitsCancelsTheRowsTouch) {
     };
     const Case cases[] = {
         {"tap", {}, false, false, true, {T::Began, T::Ended}, 0},
-        {"wobble within ten units", {{0, 6}, {0, 10}, {0, 0}}, false, false, true,
-         {T::Began, T::Moved, T::Moved, T::Moved, T::Ended}, 0},
+        {"wobble within ten units",
+         {{0, 6}, {0, 10}, {0, 0}},
+         false,
+         false,
+         true,
+         {T::Began, T::Moved, T::Moved, T::Moved, T::Ended},
+         0},
         // The row hears the move that crosses ten units, then the cancel.
-        {"drag past ten units", {{0, -5}, {0, -15}, {0, -20}}, false, false, false,
-         {T::Began, T::Moved, T::Moved, T::Cancelled}, -20},
-        {"drag past and back", {{0, -15}, {0, 0}}, false, false, false, {T::Began, T::Moved, T::Cancelled}, 0},
+        {"drag past ten units",
+         {{0, -5}, {0, -15}, {0, -20}},
+         false,
+         false,
+         false,
+         {T::Began, T::Moved, T::Moved, T::Cancelled},
+         -20},
+        {"drag past and back",
+         {{0, -15}, {0, 0}},
+         false,
+         false,
+         false,
+         {T::Began, T::Moved, T::Cancelled},
+         0},
         {"drag on a disabled view", {{0, 15}}, false, true, true, {T::Began, T::Moved, T::Ended}, 0},
         {"system cancel", {}, true, false, false, {T::Began, T::Cancelled}, 0},
     };

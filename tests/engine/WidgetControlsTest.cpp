@@ -21,6 +21,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
+#include "engine/ui/UiInjection.h"
 #include "engine/ui/WebView.h"
 #include "engine/ui/Widget.h"
 
@@ -152,6 +153,9 @@ TEST_F(WidgetControlsTest, MissingPicturesLeaveEmptyImagesAndAreRecorded) {
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->normalPicture()->isEmpty());
     EXPECT_EQ(b->contentSize(), Size(0, 0));
+    b->setPosition(500, 300);
+    scene->addChild(b);
+    EXPECT_FALSE(tapWidget(b)) << "an empty button covers no point, not even its own position";
 
     ImageView* fromFrame = ImageView::create("no_frame.png", PictureSource::Frame);
     ASSERT_NE(fromFrame, nullptr);
@@ -231,9 +235,10 @@ TEST_F(WidgetControlsTest, LoadingBarPercent) {
     struct Case {
         float set, read;
     };
-    const Case cases[] = {{0, 0},     {50, 50},   {99.5f, 99.5f},
-                          {-5, 0},    {150, 100}, {std::numeric_limits<float>::quiet_NaN(), 0},
-                          {100, 100}, {std::numeric_limits<float>::infinity(), 0}};
+    const Case cases[] = {{0, 0},         {50, 50},
+                          {99.5f, 99.5f}, {-5, 0},
+                          {150, 100},     {std::numeric_limits<float>::quiet_NaN(), 0},
+                          {100, 100},     {std::numeric_limits<float>::infinity(), 0}};
     for (const Case& c : cases) {
         bar->setPercent(c.set);
         EXPECT_FLOAT_EQ(bar->percent(), c.read) << c.set;

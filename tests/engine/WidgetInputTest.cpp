@@ -242,8 +242,9 @@ protected:
         scene->addChild(slider);
         slider->setEventCallback([this](Slider* s, Slider::EventType type) {
             const char* names[] = {"percent", "down", "up", "cancelled"};
-            journal.push_back(std::string(names[static_cast<int>(type)]) +
-                              (type == Slider::EventType::PercentChanged ? " " + std::to_string(s->percent()) : ""));
+            journal.push_back(
+                std::string(names[static_cast<int>(type)]) +
+                (type == Slider::EventType::PercentChanged ? " " + std::to_string(s->percent()) : ""));
         });
     }
     Slider* slider = nullptr;
@@ -366,8 +367,8 @@ TEST_F(CheckBoxTest, FivePicturesShowByState) {
         Sprite* wantTick = c.tick ? (box->*c.tick)() : nullptr;
         EXPECT_EQ(box->shownBoxPicture(), wantBox);
         EXPECT_EQ(box->shownTickPicture(), wantTick);
-        for (Sprite* s : {box->boxPicture(), box->boxPressedPicture(), box->boxDisabledPicture(), box->tickPicture(),
-                          box->tickDisabledPicture()}) {
+        for (Sprite* s : {box->boxPicture(), box->boxPressedPicture(), box->boxDisabledPicture(),
+                          box->tickPicture(), box->tickDisabledPicture()}) {
             EXPECT_EQ(s->isVisible(), s == wantBox || s == wantTick);
         }
         if (c.pressed) input().touchCancel(1);

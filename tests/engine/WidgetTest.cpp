@@ -105,7 +105,10 @@ struct TouchRow {
 TEST_F(WidgetTouchTest, TouchTable) {
     const Journal tapOnMask = {"mask began", "mask ended", "mask click"};
     const TouchRow rows[] = {
-        {"a tap on the button is the button's alone", {}, {kOnButton}, {"button began", "button ended", "button click"}},
+        {"a tap on the button is the button's alone",
+         {},
+         {kOnButton},
+         {"button began", "button ended", "button click"}},
         {"a tap beside the button is swallowed by the mask", {}, {kBesideButton}, tapOnMask},
         {"a hidden button lets the tap through to the mask",
          [](WidgetTouchTest& t) { t.button->setVisible(false); },
@@ -119,7 +122,10 @@ TEST_F(WidgetTouchTest, TouchTable) {
          [](WidgetTouchTest& t) { t.button->setEnabled(false); },
          {kOnButton},
          tapOnMask},
-        {"a paused button lets the tap through", [](WidgetTouchTest& t) { t.button->pause(); }, {kOnButton}, tapOnMask},
+        {"a paused button lets the tap through",
+         [](WidgetTouchTest& t) { t.button->pause(); },
+         {kOnButton},
+         tapOnMask},
         {"a button with touch off lets the tap through",
          [](WidgetTouchTest& t) { t.button->setTouchEnabled(false); },
          {kOnButton},
@@ -229,6 +235,18 @@ TEST_F(WidgetTouchTest, LeavingTheStageMidPressDoesNotLeaveTheButtonStuck) {
         << "the release off stage is not heard";
 }
 
+TEST_F(WidgetTouchTest, AnInputResetIsSurvivedByReenteringTheStage) {
+    input().reset();
+    input().tap(1, kOnButton);
+    EXPECT_EQ(journal, (Journal{"world began", "world ended"})) << "a reset drops every listener";
+    journal.clear();
+    RefPtr<Panel> keep(mask);
+    mask->removeFromParent(false);
+    scene->addChild(mask);
+    input().tap(1, kOnButton);
+    EXPECT_EQ(journal, (Journal{"button began", "button ended", "button click"}));
+}
+
 // A stand-in for a scroll container: it takes the touch away from the child
 // once the finger has travelled more than the cancel distance.
 class DragContainer : public Widget {
@@ -251,10 +269,12 @@ TEST_F(WidgetTouchTest, AScrollContainerCancelsAChildTouchDraggedOverTenUnits) {
         Journal expected;
     };
     const Case cases[] = {
-        {10, {"button began", "container sees began", "button moved", "container sees moved", "button moved",
-              "container sees moved", "button ended", "button click", "container sees ended"}},
-        {12, {"button began", "container sees began", "button moved", "container sees moved", "button moved",
-              "container sees moved", "button cancelled", "container sees ended"}},
+        {10,
+         {"button began", "container sees began", "button moved", "container sees moved", "button moved",
+          "container sees moved", "button ended", "button click", "container sees ended"}},
+        {12,
+         {"button began", "container sees began", "button moved", "container sees moved", "button moved",
+          "container sees moved", "button cancelled", "container sees ended"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.travel);
@@ -299,8 +319,8 @@ TEST_F(WidgetTouchTest, ClippingAncestorsNest) {
         bool inside;
     };
     const Case cases[] = {
-        {false, false, {10, 10}, true},  {true, false, {10, 10}, false},  {true, false, {410, 260}, true},
-        {true, true, {410, 260}, false}, {true, true, {460, 310}, true},  {false, true, {590, 390}, true},
+        {false, false, {10, 10}, true},  {true, false, {10, 10}, false},   {true, false, {410, 260}, true},
+        {true, true, {410, 260}, false}, {true, true, {460, 310}, true},   {false, true, {590, 390}, true},
         {true, true, {590, 390}, false}, {false, true, {610, 390}, false},
     };
     for (const Case& c : cases) {

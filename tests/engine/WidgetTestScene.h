@@ -37,8 +37,8 @@ protected:
         // A sheet frame: 50 x 30 cut from a 256 x 256 sheet.
         AssetSizes::define("ui/sheet.png", Size(256, 256));
         Texture* sheet = TextureCache::add("ui/sheet.png");
-        SpriteFrameCache::add(
-            SpriteFrame::create("btn_frame.png", "ui/sheet.png", sheet, Rect(0, 0, 50, 30), false, Size(50, 30)));
+        SpriteFrameCache::add(SpriteFrame::create("btn_frame.png", "ui/sheet.png", sheet, Rect(0, 0, 50, 30),
+                                                  false, Size(50, 30)));
     }
 
     // Pictures and frames are cached, so the caches are emptied before the

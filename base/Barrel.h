@@ -1,0 +1,13 @@
+#pragma once
+// An exploding barrel: it never shoots, it blasts the soldiers around it when destroyed.
+
+#include "base/IDefense.h"
+
+class Barrel : public IDefenseArea {
+public:
+    // Sets the kind's own values after the base: interval, bullet speed,
+    // arc, turning, shot sound, footprint and looks.
+    Barrel(SceneManager* scene, int id, int level, eng::Vec2 location);
+
+    std::string pictureName() override;
+};

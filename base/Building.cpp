@@ -1,0 +1,1006 @@
+#include "base/Building.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <utility>
+
+#include "base/BuildingLinks.h"
+#include "base/IGround.h"
+#include "base/Job.h"
+#include "base/JobManager.h"
+#include "base/OilManager.h"
+#include "base/Road.h"
+#include "base/StructureManager.h"
+#include "core/Comm.h"
+#include "core/EventManager.h"
+#include "core/HHelper.h"
+#include "core/IArg.h"
+#include "core/Lang.h"
+#include "core/MusicManager.h"
+#include "core/SceneHelper.h"
+#include "core/SceneManager.h"
+#include "engine/ActionsComposite.h"
+#include "engine/ActionsInstant.h"
+#include "engine/ActionsInterval.h"
+#include "engine/Easing.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItemSprite.h"
+#include "engine/Random.h"
+#include "engine/ShaderProgram.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+
+namespace {
+constexpr const char* kTag = "Building";
+
+// Action tag of an animated picture; a new animation stops the old one.
+constexpr int kAnimationTag = 1;
+constexpr double kFrameSeconds = 0.1;
+constexpr double kMarkerFadeSeconds = 0.5;
+constexpr const char* kMarkerPicture = "icons3/upgrade_available.png";
+constexpr float kMarkerWidth = 50;
+constexpr float kMenuButtonWidth = 70;
+constexpr float kMenuButtonStep = 85;
+constexpr const char* kTitleFont = "fonts/BerlinBFixed.ttf";
+constexpr float kTitleFontSize = 58;
+constexpr int kTitleZAboveSprite = 12000;
+constexpr int kTopZ = INT_MAX;
+constexpr int kFaultZ = 100000;
+constexpr const char* kMoveBoxPicture = "buildings/move_box.png";
+constexpr const char* kSelectSound = "sounds/select.mp3";
+constexpr int kHitBlinkTag = 23730;
+constexpr double kHitBlinkSeconds = 0.02;
+constexpr float kHealthBarWidth = 80;
+constexpr int kHealthBarZ = 1000000;
+
+bool isPlainDecoration(const std::string& type) {
+    return type == "monument_ww2" || type == "tree1" || type == "tree2";
+}
+
+eng::MenuItemSprite* frameButton(const std::string& normal, const std::string& pressed,
+                                 eng::MenuItem::Callback callback) {
+    eng::Sprite* up = eng::Sprite::createWithFrameName(normal);
+    eng::Sprite* down = eng::Sprite::createWithFrameName(pressed);
+    if (!up) {
+        eng::Log::warn(kTag, "no menu button frame \"" + normal + "\"");
+        return nullptr;
+    }
+    eng::MenuItemSprite* item = eng::MenuItemSprite::create(up, down, nullptr, std::move(callback));
+    if (item && item->contentSize().width > 0) item->setScale(kMenuButtonWidth / item->contentSize().width);
+    return item;
+}
+
+std::string decimal(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+}  // namespace
+
+Building::Building(SceneManager* scene, int id, int level, std::string type, eng::Vec2 location)
+    : IGameObj(id), originalLocation(location), level(level), type(std::move(type)) {
+    sceneManager = scene;
+    blocksTile = true;
+
+    const rapidjson::Value& entry = StructureManager::getStructureInfo(this->type);
+    const std::string titleKey = "title_" + Lang::GetLangKey();
+    if (entry.IsObject()) {
+        const auto member = entry.FindMember(titleKey.c_str());
+        if (member != entry.MemberEnd() && member->value.IsString()) title = member->value.GetString();
+    }
+    if (title.empty()) eng::Log::warn(kTag, "no \"" + titleKey + "\" for the type \"" + this->type + "\"");
+
+    const rapidjson::Value& levelEntry = StructureManager::getLevelInfo(this->type, level);
+    if (levelEntry.IsObject()) {
+        const auto health = levelEntry.FindMember("health");
+        if (health != levelEntry.MemberEnd() && health->value.IsInt()) {
+            totalHealth = static_cast<float>(health->value.GetInt());
+            currentHealth = totalHealth;
+        }
+    }
+}
+
+Building::~Building() {
+    EventManager::removeListenersOf(this);
+    for (const NamedListener& listener : namedListeners_) {
+        const auto it = EventManager::namedEventsLisneters.find(listener.eventName);
+        if (it == EventManager::namedEventsLisneters.end()) continue;
+        auto& list = it->second;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const EventManager::FunctionPack& pack) {
+                                      return pack.function.get() == listener.callable;
+                                  }),
+                   list.end());
+        if (list.empty()) EventManager::namedEventsLisneters.erase(it);
+    }
+}
+
+// ---- Listeners -------------------------------------------------------------
+
+void Building::listenWhileAlive(const std::string& eventName, std::function<void()> callback, int tag) {
+    EventManager::ListenByTag(
+        eventName, [callback = std::move(callback)](IArg*) { callback(); }, tag);
+    const auto it = EventManager::namedEventsLisneters.find(eventName);
+    if (it == EventManager::namedEventsLisneters.end() || it->second.empty()) return;
+    namedListeners_.push_back({eventName, it->second.back().function.get()});
+}
+
+void Building::listenToJobFinishWhileAlive(std::function<void()> callback) {
+    EventManager::onJobFinishListeners.add([callback = std::move(callback)](Job*) { callback(); }, this);
+}
+
+void Building::listenToFundChangeWhileAlive(std::function<void()> callback) {
+    EventManager::onFundChangeListeners.add([callback = std::move(callback)](int, int) { callback(); }, this);
+}
+
+void Building::forgetListenersByTag(int tag) {
+    std::vector<NamedListener> kept;
+    for (const NamedListener& listener : namedListeners_) {
+        const auto it = EventManager::namedEventsLisneters.find(listener.eventName);
+        bool present = false;
+        if (it != EventManager::namedEventsLisneters.end())
+            for (const auto& pack : it->second)
+                if (pack.function.get() == listener.callable && pack.tag == tag) present = true;
+        // Entries the bus no longer holds need no removal later; the tag's
+        // entries have just been cleaned from the bus by the caller.
+        if (present || it == EventManager::namedEventsLisneters.end()) continue;
+        bool stillThere = false;
+        for (const auto& pack : it->second)
+            if (pack.function.get() == listener.callable) stillThere = true;
+        if (stillThere) kept.push_back(listener);
+    }
+    namedListeners_ = std::move(kept);
+}
+
+// ---- Small helpers -----------------------------------------------------------
+
+eng::Layer* Building::worldLayer() const {
+    return sceneManager ? sceneManager->worldLayer : nullptr;
+}
+
+void Building::deselect() {
+    if (sceneManager) sceneManager->deselectObject(this);
+}
+
+void Building::attachNode(eng::Node* node, int localZ) {
+    if (!node) return;
+    attached.push_back(node);
+    if (eng::Layer* layer = worldLayer()) layer->addChild(node, localZ);
+}
+
+void Building::detachNode(eng::Node* node) {
+    if (!node) return;
+    attached.erase(std::remove(attached.begin(), attached.end(), node), attached.end());
+    if (node->parent()) node->removeFromParent(true);
+}
+
+float Building::footprintScale() const {
+    if (!(nativeSpriteSize.width > 0)) return 1;
+    return static_cast<float>(static_cast<int>(size.x * kUnitsPerTile)) / nativeSpriteSize.width;
+}
+
+// ---- Footprint and collision -------------------------------------------------
+
+bool Building::isFilled(eng::Vec2 t) {
+    return location.x <= t.x && t.x < location.x + size.x && location.y <= t.y && t.y < location.y + size.y;
+}
+
+bool Building::collide(IGameObj* other, eng::Vec2 t) {
+    if (!other) return false;
+    const eng::Vec2 o = other->getSize();
+    const float x = location.x, y = location.y, w = size.x, h = size.y;
+    return !(x + w < t.x || t.x + o.x < x || y + h < t.y || t.y + o.y < y);
+}
+
+bool Building::collideAccurate(eng::Vec2 p) {
+    const float x = location.x, y = location.y, w = size.x, h = size.y;
+    return 2 * x < p.x && p.x <= 2 * (x + w - 1) && 2 * y < p.y && p.y <= 2 * (y + h - 1);
+}
+
+bool Building::collidePixelBased(eng::Vec2 point) {
+    return shadowSprite && shadowSprite->boundingBox().contains(point);
+}
+
+bool Building::isGround() const {
+    return dynamic_cast<const IGround*>(this) != nullptr;
+}
+
+std::string Building::getIconAddress() {
+    return type + "-icon.png";
+}
+
+// ---- Life cycle ----------------------------------------------------------------
+
+void Building::init() {
+    updateSprite();
+    if (sprite) attached.push_back(sprite);
+    setLocation(originalLocation);
+
+    eng::Sprite* normal = eng::Sprite::create(kMarkerPicture);
+    eng::Sprite* pressed = eng::Sprite::create(kMarkerPicture);
+    upgradeMarker = normal ? eng::MenuItemSprite::create(normal, pressed) : nullptr;
+    if (!upgradeMarker) {
+        eng::Log::warn(kTag, std::string("no picture \"") + kMarkerPicture + "\"; no upgrade marker");
+        return;
+    }
+    if (upgradeMarker->contentSize().width > 0) upgradeMarker->setScale(kMarkerWidth / upgradeMarker->contentSize().width);
+    attachNode(upgradeMarker, sprite ? sprite->localZ() : 0);
+    const float raise = upgradeMarker->contentSize().height * upgradeMarker->scaleY() * 0.5f;
+    upgradeMarker->setPosition(getIsoLocation() + eng::Vec2(0, raise));
+    upgradeMarker->setOpacity(0);
+    upgradeMarker->setAnchor(eng::Vec2(0.5f, 0));
+}
+
+bool Building::attach() {
+    return attach(false);
+}
+
+bool Building::attach(bool flag) {
+    if (!sceneManager) {
+        eng::Log::warn(kTag, "attach: \"" + type + "\" has no scene");
+        return false;
+    }
+    const eng::Vec2 at = getLocation();
+    const int tileId = sceneManager->getTileId(this, static_cast<int>(at.x), static_cast<int>(at.y));
+    if (!sceneManager->put(this, at, tileId, flag))
+        eng::Log::warn(kTag, "attach: the grid refused \"" + type + "\" at " + decimal(at.x) + "," + decimal(at.y));
+    if (underConstruction) setUnderConstruction(true);
+
+    const eng::Vec2 iso = getIsoLocation();
+    if (!groundSprite && !isGround() && !isPlainDecoration(type)) {
+        const std::string picture =
+            type == "barrel" ? std::string("icons3/transparent.png")
+                             : "buildings/ground" + std::to_string(static_cast<int>(size.x)) + ".png";
+        groundSprite = eng::Sprite::create(picture);
+        if (groundSprite) {
+            groundSprite->setTag(0);
+            if (groundSprite->contentSize().width > 0)
+                groundSprite->setScale(static_cast<float>(static_cast<int>(size.x * kUnitsPerTile)) /
+                                       groundSprite->contentSize().width);
+            groundSprite->setPosition(iso);
+            groundSprite->setAnchor(eng::Vec2(0.5f, 0));
+            attachNode(groundSprite, 0);
+        }
+    }
+
+    if (!shadowSprite) {
+        const std::string frame =
+            (type == "weaponry" || type == "bank")
+                ? type + "-" + std::to_string(static_cast<int>(std::ceil(level * 0.5))) + "-shadow.png"
+                : type + "-shadow.png";
+        shadowSprite = eng::Sprite::createWithFrameName(frame);
+        if (shadowSprite) {
+            shadowSprite->setTag(0);
+            shadowSprite->setScale(scale);
+            shadowSprite->setPosition(iso);
+            shadowSprite->setAnchor(anchorPoint);
+            attachNode(shadowSprite, 0);
+        }
+    }
+
+    sceneManager->reorder(this, tileId);
+    return true;
+}
+
+void Building::finalize() {
+    auto check = [this] { toggleUgradeAvailable(); };
+    listenWhileAlive(EventManager::OnJobStarted, check);
+    listenWhileAlive(EventManager::SetupHomeComplete, check);
+    listenWhileAlive(EventManager::OilChanged, check);
+    listenToJobFinishWhileAlive(check);
+    listenToFundChangeWhileAlive(check);
+}
+
+void Building::tick(float) {
+    // The road effect on enemy units exists only in debug builds of the
+    // original game, whose flag is never set; nothing else runs here.
+    if (locationUpdatePending) updateLocation();
+}
+
+void Building::activate() {
+    active = true;
+    if (sprite && HHelper::rgbShader) eng::NodePrograms::setProgram(sprite, HHelper::rgbShader);
+}
+
+void Building::deactivate() {
+    active = false;
+    if (!sprite) return;
+    // The colour program is the one the first greyed sprite drew with; the
+    // slot holds a reference of its own, dropped with the shared shaders.
+    if (!HHelper::rgbShader) {
+        HHelper::rgbShader = eng::NodePrograms::programOf(sprite);
+        HHelper::rgbShader->retain();
+    }
+    eng::NodePrograms::setProgram(sprite, HHelper::getGrayscaleShader());
+}
+
+// ---- Pictures ------------------------------------------------------------------
+
+void Building::updateSprite() {
+    updateSprite(true);
+}
+
+void Building::updateSprite(bool notifyNeighbours) {
+    std::string frame;
+    if (type == "road") {
+        size = eng::Vec2(2, 2);
+        anchorPoint.x = 0.5f;
+        const int x = static_cast<int>(location.x);
+        const int y = static_cast<int>(location.y);
+        int sum = 0;
+        if (sceneManager) {
+            const int last = SceneManager::kGridSize - 3;
+            const struct {
+                int cx, cy, bit;
+            } sides[] = {{std::max(x - 1, 0), y, 8},
+                         {x, std::max(y - 1, 0), 4},
+                         {std::min(x + 2, last), y, 2},
+                         {x, std::min(y + 2, last), 1}};
+            for (const auto& side : sides) {
+                if (side.cx < 0 || side.cy < 0 || side.cx >= SceneManager::kGridSize ||
+                    side.cy >= SceneManager::kGridSize)
+                    continue;
+                for (IGameObj* obj : sceneManager->grid[side.cx][side.cy])
+                    if (obj && obj->isBuilding() && obj->getBuildingType() == "road") sum += side.bit;
+            }
+        }
+        frame = Road::frameForNeighbours(sum);
+        if (notifyNeighbours && sceneManager) sceneManager->updateRoads();
+    } else if (type == "fountain") {
+        size = eng::Vec2(2, 2);
+        anchorPoint = eng::Vec2(0.5f, -0.1f);
+        frame = "fountain-" + std::to_string(level) + ".png";
+    } else if (type == "monument_ww2") {
+        size = eng::Vec2(3, 2);
+        anchorPoint = eng::Vec2(0.37f, 0.03f);
+        frame = "monument_ww2-" + std::to_string(level) + ".png";
+    } else if (type == "tree1" || type == "tree2") {
+        size = eng::Vec2(2, 2);
+        anchorPoint.x = 0.5f;
+        frame = "buildings/" + type + "/1.png";
+    } else {
+        size = eng::Vec2(3, 3);
+        frame = kUnknownPicture;
+    }
+    updateSprite(frame, false);
+}
+
+void Building::updateSprite(const std::string& name, bool animated) {
+    if (!animated) {
+        if (sprite) {
+            sprite->setFrameByName(name);
+        } else {
+            sprite = eng::Sprite::createWithFrameName(name);
+            if (sprite && !(nativeSpriteSize.width > 0)) nativeSpriteSize = sprite->contentSize();
+        }
+    } else {
+        std::vector<std::string> frames;
+        for (int i = 1; i <= frameCount; ++i) {
+            char buffer[256];
+            std::snprintf(buffer, sizeof buffer, name.c_str(), i);
+            if (eng::SpriteFrameCache::find(buffer)) frames.emplace_back(buffer);
+        }
+        if (!sprite) {
+            char first[256];
+            std::snprintf(first, sizeof first, name.c_str(), 1);
+            sprite = eng::Sprite::createWithFrameName(first);
+        }
+        if (sprite) {
+            sprite->stopActionByTag(kAnimationTag);
+            auto* run = eng::Sequence::create(
+                {eng::FrameAnimation::create(frames, kFrameSeconds), eng::Delay::create(framePause)});
+            sprite->runAction(eng::RepeatForever::create(run), kAnimationTag);
+            if (!(nativeSpriteSize.width > 0)) nativeSpriteSize = sprite->contentSize();
+        }
+    }
+    if (!sprite) {
+        eng::Log::warn(kTag, "no picture \"" + name + "\" for \"" + type + "\"");
+        return;
+    }
+    // The building keeps its own sprite alive: until the grid puts it into the
+    // world layer, nothing else holds it.
+    if (spriteHold_.get() != sprite) spriteHold_ = sprite;
+    float newScale = footprintScale();
+    if (type == "fountain") newScale *= 0.8f;
+    setScale(newScale);
+    sprite->setAnchor(anchorPoint);
+}
+
+// ---- Construction display ------------------------------------------------------
+
+void Building::setJob(Job* newJob) {
+    job = newJob;
+    setUnderConstruction(true);
+    showUpgradeBar();
+}
+
+void Building::setUnderConstruction(bool on) {
+    deselect();
+    underConstruction = on;
+    if (on) {
+        showConstruction();
+    } else {
+        hideConstruction();
+    }
+}
+
+void Building::showConstruction() {
+    if (!underConstruction || constructionSprite || !sceneManager) return;
+    const std::string picture = "buildings/construction" + std::to_string(static_cast<int>(size.x)) + ".png";
+    constructionSprite = eng::Sprite::create(picture);
+    if (!constructionSprite) {
+        eng::Log::warn(kTag, "no scaffold picture \"" + picture + "\"");
+        return;
+    }
+    constructionSprite->setPosition(getIsoLocation() + eng::Vec2(0, 5));
+    const float width = constructionSprite->boundingBox().size.width;
+    if (width > 0) constructionSprite->setScale(size.x * kUnitsPerTile / width);
+    constructionSprite->setAnchor(eng::Vec2(0.5f, 0));
+    attachNode(constructionSprite, sceneManager->getTileId(this) + 1);
+}
+
+void Building::hideConstruction() {
+    if (!constructionSprite) return;
+    detachNode(constructionSprite);
+    constructionSprite = nullptr;
+}
+
+void Building::showUpgradeBar() {
+    if (!job) return;
+    job->configureJob();
+    if (!job->barNode) return;
+    const float spriteHeight = sprite ? sprite->boundingBox().size.height : 0;
+    job->barNode->setPosition(getIsoLocation() + eng::Vec2(0, spriteHeight + 30));
+    if (job->barBackground) job->setScale(job->barBackground->scale() * 1.5f);
+    if (eng::Layer* layer = worldLayer()) layer->addChild(job->barNode.get(), kJobBarZ);
+    job->showsProgress = true;
+}
+
+void Building::hideUpgradeBar() {
+    if (!job) return;
+    job->showsProgress = false;
+    if (job->barNode) job->barNode->setVisible(false);
+}
+
+// ---- Build and upgrade hooks -----------------------------------------------------
+
+void Building::onBuildStarted() {
+    disablePending();
+    if (sceneManager && !sceneManager->buildings.contains(this)) sceneManager->buildings.push_back(this);
+}
+
+void Building::onBuildComplete() {
+    deselect();
+    onUpgradeComplete();
+    EventManager::Raise(EventManager::BuildingCreationComplete, new IGameObjectArg(this));
+    if (sceneManager) sceneManager->activateBuildings();
+    finalize();
+}
+
+void Building::onUpgradeComplete() {
+    deselect();
+    setUnderConstruction(false);
+    ++level;
+    const int experience = StructureManager::getLevelValue(type, level, "experience");
+    EventManager::onLevelChangeListeners.notifyEach(experience);
+    EventManager::Raise(EventManager::BuildingUpgradeComplete, new IGameObjectArg(this));
+    updateSprite();
+}
+
+void Building::onBuildCancelled() {
+    deselect();
+    if (sceneManager) {
+        sceneManager->buildings.remove(this);
+        sceneManager->remove(this);
+    }
+    // The build start listed the building; a cancelled one was never built,
+    // so the shop must not count it among the player's buildings.
+    auto& listed = StructureManager::buildings;
+    listed.erase(std::remove(listed.begin(), listed.end(), this), listed.end());
+    setUnderConstruction(false);
+    OilManager::addOil(StructureManager::getLevelValue(type, 1, "cost") / 2, false);
+    if (sceneManager) sceneManager->activateBuildings();
+}
+
+void Building::onUpgradeCancelled() {
+    deselect();
+    setUnderConstruction(false);
+    OilManager::addOil(StructureManager::getLevelValue(type, level + 1, "cost") / 2, false);
+}
+
+void Building::onUpgradeStart() {}
+
+void Building::finishJobUsingGem(int, bool confirmed) {
+    JobManager::finishJobUsingGem(this, confirmed);
+}
+
+// ---- Upgrade marker ------------------------------------------------------------
+
+void Building::toggleUgradeAvailable() {
+    if (!upgradeMarker) return;
+    const int next = level + 1;
+    Building* office = StructureManager::getOffice();
+    const int officeLevel = office ? office->level : 0;
+    int oil = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(OilManager::oilMutex);
+        oil = OilManager::oil;
+    }
+    const bool available = level < StructureManager::getMaxLevel(type) &&
+                           oil >= StructureManager::getLevelValue(type, next, "cost") &&
+                           officeLevel >= StructureManager::getLevelValue(type, next, "office_level") &&
+                           StructureManager::isUserAllowedToBuildStructure(this, false);
+    upgradeMarker->setCascadeOpacity(true);
+    if (available) {
+        upgradeMarker->runAction(eng::FadeIn::create(kMarkerFadeSeconds));
+    } else {
+        upgradeMarker->runAction(eng::FadeOut::create(kMarkerFadeSeconds));
+    }
+}
+
+// ---- Menus and pages -------------------------------------------------------------
+
+eng::Node* Building::createMenu(bool readOnly) {
+    eng::WeakRef<Building> self(this);
+    auto* info = frameButton("info.png", "info_pressed.png", [self](eng::MenuItem*) {
+        if (Building* b = self.get()) {
+            b->deselect();
+            b->showInfo();
+        }
+    });
+    auto* upgrade = frameButton("upgrade.png", "upgrade_pressed.png", [self](eng::MenuItem*) {
+        if (Building* b = self.get()) {
+            b->deselect();
+            b->showUpgrade();
+        }
+    });
+    auto* cancel = frameButton("cancel.png", "cancel_pressed.png", [self](eng::MenuItem*) {
+        if (Building* b = self.get()) JobManager::askToCancelJob(b);
+    });
+    auto* gem = frameButton("btn_gem.png", "btn_gem_pressed.png", [self](eng::MenuItem*) {
+        if (Building* b = self.get()) {
+            b->deselect();
+            b->finishJobUsingGem(b->getId(), false);
+        }
+    });
+    if (gem) gem->setPosition(0, 0);
+
+    if (moveBox) moveBox->setVisible(!readOnly);
+
+    eng::Menu* menu = eng::Menu::create();
+    auto add = [menu](eng::MenuItem* item) {
+        if (item) menu->addChild(item);
+    };
+    if (readOnly) {
+        add(info);
+        return menu;
+    }
+    if (!underConstruction && level < StructureManager::getMaxLevel(type) && active) {
+        add(info);
+        add(upgrade);
+    } else if (underConstruction) {
+        add(cancel);
+        add(info);
+        add(gem);
+    } else {
+        add(info);
+    }
+    if (type == "office") EventManager::Raise(EventManager::SelectOfficeUpgrade, new NodeNameArg(upgrade, ""), true);
+    return menu;
+}
+
+bool Building::showMenu(eng::Layer* menuLayer, bool readOnly) {
+    if (pendingMode) return false;
+    if (type == "road") {
+        if (moveBox) moveBox->setVisible(!readOnly);
+        return false;
+    }
+    eng::Node* menu = createMenu(readOnly);
+    if (menu && menuLayer) {
+        const auto& items = menu->children();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            items[i]->setPosition(kMenuButtonStep * static_cast<float>(i), readOnly ? 50.0f : 10.0f);
+        const int n = static_cast<int>(items.size());
+        const float x = static_cast<float>(SceneHelper::CAMERA_WIDTH / 2 - (n * 85 - 15) / 2);
+        menu->setAnchor(eng::Vec2(0.5f, 0.5f));
+        menu->setPosition(x, 0);
+        menuLayer->addChild(menu);
+        menu->runAction(eng::EaseElasticOut::create(eng::MoveTo::create(0.8, eng::Vec2(x, 100))));
+    }
+
+    menuTitleNode = eng::Node::create();
+    eng::Label* label = eng::Label::createWithTTF(
+        title + " - " + Lang::getString("level") + " " + std::to_string(level), kTitleFont, kTitleFontSize,
+        eng::Size(), eng::TextHAlign::Center);
+    const float spriteHeight = sprite ? sprite->boundingBox().size.height : 0;
+    if (label) {
+        label->enableOutline(eng::Color4B(0, 0, 0, 255), 2);
+        label->setPosition(0, spriteHeight + 20);
+        menuTitleNode->addChild(label);
+    }
+    menuTitleNode->setPosition(getIsoLocation());
+    attachNode(menuTitleNode, (sprite ? sprite->localZ() : 0) + kTitleZAboveSprite);
+    return true;
+}
+
+bool Building::hideMenu(eng::Layer* menuLayer) {
+    if (menuLayer) menuLayer->removeAllChildren();
+    if (menuTitleNode) {
+        detachNode(menuTitleNode);
+        menuTitleNode = nullptr;
+    }
+    return true;
+}
+
+eng::Node* Building::showInfo() {
+    BuildingLinks::open(BuildingLinks::infoPage, "info page", this);
+    return nullptr;
+}
+
+eng::Node* Building::showUpgrade() {
+    BuildingLinks::open(BuildingLinks::upgradePage, "upgrade page", this);
+    return nullptr;
+}
+
+Building::InfoItems Building::getInfoItems() {
+    InfoItems rows;
+    const rapidjson::Value& entry = StructureManager::getLevelInfo(type, level);
+    if (!entry.IsObject() || !entry.HasMember("health")) return rows;
+    const int current = StructureManager::getLevelValue(type, level, "health");
+    const int next = level < StructureManager::getMaxLevel(type)
+                         ? StructureManager::getLevelValue(type, level + 1, "health")
+                         : current;
+    rows.emplace_back("health", Lang::getString("health"), current, next);
+    return rows;
+}
+
+// ---- Placement and moving ----------------------------------------------------------
+
+void Building::setLocation(eng::Vec2 tile) {
+    IGameObj::setLocation(tile);
+    if (moveBox) moveBox->setPosition(getIsoLocation() + eng::Vec2(0, static_cast<float>(static_cast<int>(size.y * 44 * 0.5f))));
+    if (sceneManager) sceneManager->activateBuildings();
+    updateSprite();
+}
+
+void Building::saveOriginalLocation() {
+    originalLocation = getLocation();
+}
+
+eng::Vec2 Building::getOriginalLocation() {
+    return originalLocation;
+}
+
+bool Building::onSelect() {
+    saveOriginalLocation();
+    if (sprite) {
+        const float current = scale;
+        sprite->runAction(eng::Sequence::create(
+            {eng::ScaleTo::create(0.07, current + 0.05f), eng::ScaleTo::create(0.07, current)}));
+        auto* grey = eng::TintTo::create(0.8, eng::Color3B(100, 100, 100));
+        auto* white = eng::TintTo::create(0.8, eng::Color3B::white());
+        selectBlinkAction = sprite->runAction(eng::RepeatForever::create(eng::Sequence::create({grey, white})));
+    }
+    const eng::Vec2 boxAt = getIsoLocation() + eng::Vec2(0, static_cast<float>(static_cast<int>(size.y * 44 * 0.5f)));
+    if (moveBox) {
+        moveBox->setPosition(boxAt);
+        moveBox->setVisible(true);
+    } else if (eng::Layer* layer = worldLayer()) {
+        moveBox = eng::Sprite::create(kMoveBoxPicture);
+        if (moveBox) {
+            moveBox->setAnchor(eng::Vec2(0.5f, 0.5f));
+            if (moveBox->contentSize().width > 0)
+                moveBox->setScale(static_cast<float>(static_cast<int>(size.x * kUnitsPerTile)) / moveBox->contentSize().width);
+            moveBox->setPosition(boxAt);
+            layer->addChild(moveBox, kTopZ);
+            moveBox->runAction(eng::RepeatForever::create(
+                eng::Sequence::create({eng::ScaleBy::create(0.5, 1.25f), eng::ScaleBy::create(0.5, 0.8f)})));
+        }
+    }
+    MusicManager::GetSingleInstance()->PlayForeGroundSound(kSelectSound);
+    if (!active) EventManager::showError(Lang::getString("inactive_building_error"));
+    return true;
+}
+
+bool Building::onDeselect() {
+    if (pendingMode) return false;
+    if (sceneManager && (sceneManager->doesCollide(this, getLocation()) || faultShown)) {
+        sceneManager->move(this, originalLocation);
+        setLocation(originalLocation);
+        showUpgradeBar();
+        hideFault();
+    }
+    if (selectBlinkAction) {
+        if (sprite) sprite->stopAction(selectBlinkAction);
+        selectBlinkAction = nullptr;
+        if (moveBox) moveBox->setVisible(false);
+    }
+    if (sprite) {
+        sprite->setScale(scale);
+        sprite->setColor(eng::Color3B::white());
+    }
+    return true;
+}
+
+bool Building::onTouchEnd(const Touches&, eng::Vec2, bool flag) {
+    if (sceneManager) sceneManager->selectObject(this, flag);
+    return true;
+}
+
+bool Building::onTouchMove(const Touches&, eng::Vec2 previous, eng::Vec2 current) {
+    hideUpgradeBar();
+    hidePendingOptions();
+    if (!isFilled(previous) || !sceneManager) return true;
+    const int dx = static_cast<int>(current.x - previous.x);
+    const int dy = static_cast<int>(current.y - previous.y);
+    if (dx == 0 && dy == 0) return true;
+    const eng::Vec2 tile = getLocation() + eng::Vec2(static_cast<float>(dx), static_cast<float>(dy));
+    if (!sceneManager->move(this, tile, true)) return true;
+    setLocation(tile);
+    const bool collides = sceneManager->doesCollide(this, tile);
+    const bool fault = type == "road" ? checkRoadForFault(tile) : false;
+    if (collides || fault) {
+        showFault();
+    } else {
+        hideFault();
+    }
+    return true;
+}
+
+bool Building::onTouchMoveFinished(const Touches&, eng::Vec2) {
+    showPendingOptions();
+    if (faultShown || (sceneManager && sceneManager->doesCollide(this, getLocation()))) return true;
+    saveOriginalLocation();
+    updateLocation();
+    showUpgradeBar();
+    return true;
+}
+
+void Building::showFault() {
+    if (!faultShown) {
+        eng::Node* target = groundSprite ? static_cast<eng::Node*>(groundSprite) : sprite;
+        if (target) {
+            auto* red = eng::TintTo::create(0.8, eng::Color3B(200, 50, 50));
+            auto* white = eng::TintTo::create(0.8, eng::Color3B::white());
+            faultBlinkAction = target->runAction(eng::RepeatForever::create(eng::Sequence::create({red, white})));
+        }
+        faultShown = true;
+    }
+    if (sceneManager) sceneManager->reorder(this, kFaultZ);
+}
+
+void Building::hideFault() {
+    if (!faultShown) return;
+    if (groundSprite) {
+        if (faultBlinkAction) groundSprite->stopAction(faultBlinkAction);
+        groundSprite->setColor(eng::Color3B::white());
+    } else if (sprite && faultBlinkAction) {
+        sprite->stopAction(faultBlinkAction);
+    }
+    faultBlinkAction = nullptr;
+    faultShown = false;
+}
+
+bool Building::checkRoadForFault(eng::Vec2 t) {
+    if (!sceneManager) return false;
+    const int last = SceneManager::kGridSize - 1;
+    const int tx = static_cast<int>(t.x), ty = static_cast<int>(t.y);
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    auto cap = [last](int v) { return std::min(std::max(v, 0), last); };
+
+    struct Side {
+        std::vector<std::pair<int, int>> cells;
+    };
+    Side sides[4];
+    for (int x = tx; x < tx + w; ++x) {
+        sides[0].cells.emplace_back(cap(x), cap(std::max(ty - 1, 0)));
+        sides[1].cells.emplace_back(cap(x), cap(std::min(ty + h, last)));
+    }
+    for (int y = ty; y < ty + h; ++y) {
+        sides[2].cells.emplace_back(cap(std::max(tx - 1, 0)), cap(y));
+        sides[3].cells.emplace_back(cap(std::min(tx + w, last)), cap(y));
+    }
+
+    // Shared by the four sides on purpose: one side with a two-cell contact
+    // lets a later side pass with one.
+    bool seenTwice = false;
+    for (const Side& side : sides) {
+        IGameObj* found = nullptr;
+        for (const auto& [cx, cy] : side.cells) {
+            for (IGameObj* obj : sceneManager->grid[cx][cy]) {
+                if (obj == this || !obj || !obj->isBuilding() || obj->getBuildingType() != "road") continue;
+                if (!found) {
+                    found = obj;
+                } else if (obj != found) {
+                    return true;
+                } else {
+                    seenTwice = true;
+                }
+            }
+        }
+        if (found && !seenTwice) return true;
+    }
+    return false;
+}
+
+void Building::updateLocation() {
+    if (getId() < 1) {
+        locationUpdatePending = true;
+        return;
+    }
+    locationUpdatePending = false;
+    const eng::Vec2 at = getLocation();
+    Comm::get("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=" +
+                  std::to_string(getId()) + "&x=" + decimal(at.x) + "&y=" + decimal(at.y),
+              [](rapidjson::Document* reply) {
+                  if (!reply || !reply->IsObject() || !reply->HasMember("success") || !(*reply)["success"].IsTrue())
+                      EventManager::onConsistencyFailed();
+              });
+}
+
+void Building::enablePending(std::function<bool()> confirm) {
+    pendingMode = true;
+    pendingConfirm = std::move(confirm);
+    showPendingOptions();
+    if (sceneManager) sceneManager->pendingPlacement = true;
+}
+
+void Building::disablePending() {
+    pendingMode = false;
+    hidePendingOptions();
+}
+
+void Building::showPendingOptions() {
+    if (!pendingMode || pendingOptionsMenu || !worldLayer()) return;
+    eng::WeakRef<Building> self(this);
+    auto* cancel = frameButton("cancel.png", "cancel_pressed.png", [self](eng::MenuItem*) {
+        Building* b = self.get();
+        if (!b) return;
+        if (b->sceneManager) b->sceneManager->pendingPlacement = false;
+        if (b->moveBox) b->moveBox->setVisible(false);
+        if (b->sceneManager) b->sceneManager->remove(b);
+        b->release();
+    });
+    auto* accept = frameButton("accept.png", "accept_pressed.png", [self](eng::MenuItem*) {
+        Building* b = self.get();
+        if (!b || !b->pendingConfirm) return;
+        // The confirm function may end the placement (and so this menu).
+        const std::function<bool()> confirm = b->pendingConfirm;
+        SceneManager* scene = b->sceneManager;
+        if (confirm() && scene) scene->pendingPlacement = false;
+    });
+    for (eng::MenuItem* item : {static_cast<eng::MenuItem*>(cancel), static_cast<eng::MenuItem*>(accept)})
+        if (item && item->contentSize().width > 0) item->setScale(150 / item->contentSize().width);
+    if (cancel) cancel->setPosition(-90, 10);
+    if (accept) accept->setPosition(90, 10);
+    pendingOptionsMenu = eng::Menu::create();
+    if (cancel) pendingOptionsMenu->addChild(cancel);
+    if (accept) pendingOptionsMenu->addChild(accept);
+    const float spriteHeight = sprite ? sprite->boundingBox().size.height : 0;
+    pendingOptionsMenu->setPosition(getIsoLocation() + eng::Vec2(0, spriteHeight + 40));
+    attachNode(pendingOptionsMenu, kFaultZ);
+}
+
+void Building::hidePendingOptions() {
+    if (!pendingOptionsMenu) return;
+    detachNode(pendingOptionsMenu);
+    pendingOptionsMenu = nullptr;
+}
+
+// ---- Damage ------------------------------------------------------------------------
+
+void Building::SetCurrentHealth(float health) {
+    IGameObj::SetCurrentHealth(health);
+    UpdateProgress();
+}
+
+void Building::Hit(float damage) {
+    if (sprite && !hitBlinking) {
+        hitBlinking = true;
+        eng::WeakRef<Building> self(this);
+        sprite->runAction(eng::Sequence::create({eng::FadeTo::create(kHitBlinkSeconds, 140),
+                                                 eng::FadeTo::create(kHitBlinkSeconds, 255),
+                                                 eng::Call::create([self] {
+                                                     if (Building* b = self.get()) b->hitBlinking = false;
+                                                 })}),
+                          kHitBlinkTag);
+    }
+    IGameObj::Hit(damage);
+    UpdateProgress();
+}
+
+void Building::UpdateProgress() {
+    if (destroyed) return;
+    if (!healthBarBack && !healthBarFront && sprite && worldLayer()) {
+        healthBarBack = eng::Sprite::create("health_empty.png");
+        healthBarFront = eng::Sprite::create("health.png");
+        if (!healthBarBack || !healthBarFront) {
+            healthBarBack = healthBarFront = nullptr;
+            return;
+        }
+        const float backWidth = healthBarBack->boundingBox().size.width;
+        const float barScale = backWidth > 0 ? kHealthBarWidth / backWidth : 1;
+        healthBarBack->setScale(barScale);
+        healthBarFront->setScale(barScale);
+        const eng::Vec2 at = sprite->position() + eng::Vec2(0, size.y * 42 + 20);
+        healthBarBack->setPosition(at);
+        healthBarFront->setAnchor(eng::Vec2(0, 0.5f));
+        healthBarFront->setPosition(at - eng::Vec2(kHealthBarWidth / 2, 0));
+        attachNode(healthBarBack, kHealthBarZ);
+        attachNode(healthBarFront, kHealthBarZ);
+    }
+    if (!healthBarBack || !healthBarFront || currentHealth == 0) return;
+    const float backWidth = healthBarBack->contentSize().width;
+    if (backWidth > 0 && totalHealth > 0)
+        healthBarFront->setScaleX(currentHealth / totalHealth * kHealthBarWidth / backWidth);
+}
+
+void Building::Destruct() {
+    if (destroyed) return;
+    if (sceneManager) sceneManager->buildings.remove(this);
+    for (eng::Node* node : attached)
+        if (node) node->setVisible(false);
+    const float side = type == "monument_ww2" ? size.y : size.x;
+    const float sideUnits = static_cast<float>(static_cast<int>(side * kUnitsPerTile));
+    const eng::Vec2 iso = getIsoLocation();
+    if (eng::Layer* layer = worldLayer()) {
+        const bool small = type == "barrel" || type == "dynamite";
+        if (eng::Sprite* ruin = eng::Sprite::create(small ? "buildings/destructed2.png" : "buildings/destructed.png")) {
+            const float width = ruin->boundingBox().size.width;
+            if (width > 0) ruin->setScale(sideUnits / width);
+            ruin->setAnchor(eng::Vec2(0.5f, 0));
+            ruin->setPosition(iso);
+            layer->addChild(ruin, 1);
+        }
+        if (eng::Sprite* ground =
+                eng::Sprite::create("buildings/ground" + std::to_string(static_cast<int>(size.x)) + ".png")) {
+            if (ground->contentSize().width > 0) ground->setScale(sideUnits / ground->contentSize().width);
+            ground->setAnchor(eng::Vec2(0.5f, 0));
+            ground->setPosition(iso);
+            layer->addChild(ground, 0);
+            groundSprite = ground;
+        }
+    }
+    IGameObj::Destruct();
+    if (type != "dynamite") EventManager::Raise(EventManager::BuildingDestroyed, new IGameObjectArg(this));
+}
+
+void Building::PlayDestructionAnimation() {
+    if (!destroyed || !sprite) return;
+    eng::Layer* layer = worldLayer();
+    if (!layer) return;
+    eng::RandomEngine random = eng::Random::makeEngine(eng::RandomUse::Cosmetic);
+    const int tilt = random.uniformInt(0, 40) - 20;
+    const int variant = random.uniformInt(0, 2);
+    std::vector<std::string> frames;
+    const int count = variant == 1 ? 32 : variant == 2 ? 48 : 64;
+    const char* prefix = variant == 1 ? "explosion2_00" : variant == 2 ? "explosion3_00" : "ex00";
+    for (int i = 0; i < count; ++i) {
+        char index[8];
+        std::snprintf(index, sizeof index, "%02d", i);
+        frames.push_back(std::string(prefix) + index + ".png");
+    }
+    eng::Sprite* blast = eng::Sprite::createWithFrameName(frames.front());
+    if (!blast) blast = eng::Sprite::create();
+    blast->setOpacity(204);
+    layer->addChild(blast, kTopZ);
+    blast->setScale(type == "barrel" ? 3.5f : 2.0f);
+    blast->setAnchor(eng::Vec2(0.5f, 0.5f));
+    blast->setRotation(static_cast<float>(tilt));
+    blast->setPosition(sprite->position() + eng::Vec2(0, size.y * 0.5f * 44));
+    constexpr int kBlastTag = 11011;
+    blast->stopActionByTag(kBlastTag);
+    blast->runAction(eng::Sequence::create({eng::FrameAnimation::create(frames, 1.0 / 60),
+                                            eng::CallWithNode::create([](eng::Node* node) {
+                                                node->stopAllActionsByTag(kBlastTag);
+                                                node->removeFromParent(true);
+                                            })}),
+                     kBlastTag);
+    MusicManager::GetSingleInstance()->PlayForeGroundSound("sounds/building_eplosion.mp3");
+}

@@ -1,0 +1,134 @@
+#include "base/BuildingFactory.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "base/Bank.h"
+#include "base/Barrel.h"
+#include "base/Bridge.h"
+#include "base/Building.h"
+#include "base/Cafe.h"
+#include "base/Canon.h"
+#include "base/Circus.h"
+#include "base/Dynamite.h"
+#include "base/Electro.h"
+#include "base/GasStation.h"
+#include "base/Gym.h"
+#include "base/Hospital.h"
+#include "base/Hotel.h"
+#include "base/Office.h"
+#include "base/OilPump.h"
+#include "base/OilStorage.h"
+#include "base/Restaurant.h"
+#include "base/RocketLauncher.h"
+#include "base/Road.h"
+#include "base/Turret.h"
+#include "base/WatchTower.h"
+#include "base/WeaponStorage.h"
+#include "base/Weaponry.h"
+#include "engine/Log.h"
+
+namespace {
+constexpr const char* kTag = "BuildingFactory";
+
+struct Record {
+    std::string type;
+    int id = 0;
+    int level = 0;
+    eng::Vec2 tile;
+    int secondsSinceCollection = 0;
+};
+
+int readInt(const rapidjson::Value& record, const char* key, const std::string& type) {
+    const auto member = record.FindMember(key);
+    if (member != record.MemberEnd() && member->value.IsInt()) return member->value.GetInt();
+    eng::Log::warn(kTag, std::string("a \"") + type + "\" record has no whole number \"" + key + "\"; 0 is used");
+    return 0;
+}
+
+using Maker = std::function<Building*(SceneManager*, const Record&)>;
+
+template <class Kind>
+Maker plain() {
+    return [](SceneManager* scene, const Record& r) -> Building* { return new Kind(scene, r.id, r.level, r.tile); };
+}
+
+template <class Kind>
+Maker business() {
+    return [](SceneManager* scene, const Record& r) -> Building* {
+        return new Kind(scene, r.id, r.level, r.tile, r.secondsSinceCollection);
+    };
+}
+
+Maker building(const char* type) {
+    return [type](SceneManager* scene, const Record& r) -> Building* {
+        return new Building(scene, r.id, r.level, type, r.tile);
+    };
+}
+
+// Type name -> class. A lookup table, so the order carries no meaning.
+const std::map<std::string, Maker>& makers() {
+    static const std::map<std::string, Maker> table = {
+        {"office", plain<Office>()},
+        {"bank", plain<Bank>()},
+        {"oil_storage", plain<OilStorage>()},
+        {"weapon_storage", plain<WeaponStorage>()},
+        {"hospital", plain<Hospital>()},
+        {"gym", plain<Gym>()},
+        {"weaponry", plain<Weaponry>()},
+        {"cafe", plain<Cafe>()},
+        {"gasstation", business<GasStation>()},
+        {"circus", business<Circus>()},
+        {"hotel", business<Hotel>()},
+        {"restaurant", business<Restaurant>()},
+        {"oil_pump", business<OilPump>()},
+        {"road", plain<Road>()},
+        {"bridge", plain<Bridge>()},
+        {"home", building("home")},
+        {"fountain", building("fountain")},
+        {"monument_ww2", building("monument_ww2")},
+        {"tree1", building("tree1")},
+        {"tree2", building("tree2")},
+        {"canon", plain<Canon>()},
+        {"rocketLauncher", plain<RocketLauncher>()},
+        {"electro", plain<Electro>()},
+        {"turret", plain<Turret>()},
+        {"watch_tower", plain<WatchTower>()},
+        {"dynamite", plain<Dynamite>()},
+        {"barrel", plain<Barrel>()},
+    };
+    return table;
+}
+
+bool isSmallBusiness(const std::string& type) {
+    return type == "gasstation" || type == "circus" || type == "hotel" || type == "restaurant" ||
+           type == "oil_pump";
+}
+}  // namespace
+
+Building* BuildingFactory::newBuilding(SceneManager* scene, const rapidjson::Value& record) {
+    Record r;
+    if (!record.IsObject()) {
+        eng::Log::warn(kTag, "a building record that is not an object makes an \"unknown\" building");
+    } else {
+        const auto type = record.FindMember("type");
+        if (type != record.MemberEnd() && type->value.IsString()) {
+            r.type = type->value.GetString();
+        } else {
+            eng::Log::warn(kTag, "a building record has no text \"type\"");
+        }
+        r.id = readInt(record, "id", r.type);
+        r.level = readInt(record, "level", r.type);
+        r.tile = eng::Vec2(static_cast<float>(readInt(record, "loc_x", r.type)),
+                           static_cast<float>(readInt(record, "loc_y", r.type)));
+        if (isSmallBusiness(r.type)) r.secondsSinceCollection = readInt(record, "last_fund_release_date_diff", r.type);
+    }
+
+    const auto& table = makers();
+    const auto maker = table.find(r.type);
+    Building* made = maker != table.end() ? maker->second(scene, r) : building("unknown")(scene, r);
+    if (r.type == "bridge") made->blocksTile = false;
+    made->init();
+    return made;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// A hotel: a small business that makes money.
+
+#include "base/ISmallBusiness.h"
+
+class Hotel : public ISmallBusiness {
+public:
+    Hotel(SceneManager* scene, int id, int level, eng::Vec2 location, int secondsSinceCollection);
+
+    using Building::updateSprite;
+    void updateSprite(bool notifyNeighbours) override;
+    eng::Node* showInfo() override;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// A rocket launcher; its rockets scorch the ground where they land.
+
+#include "base/IDefense.h"
+
+class RocketLauncher : public IDefenseSingle {
+public:
+    // Sets the kind's own values after the base: interval, bullet speed,
+    // arc, turning, shot sound, footprint and looks.
+    RocketLauncher(SceneManager* scene, int id, int level, eng::Vec2 location);
+};

@@ -1,0 +1,11 @@
+#pragma once
+// A watch tower with a rifleman.
+
+#include "base/IDefense.h"
+
+class WatchTower : public IDefenseSingle {
+public:
+    // Sets the kind's own values after the base: interval, bullet speed,
+    // arc, turning, shot sound, footprint and looks.
+    WatchTower(SceneManager* scene, int id, int level, eng::Vec2 location);
+};

@@ -1,0 +1,295 @@
+// The stand-in server's base accounting on its own, without HTTP: what each
+// build, upgrade, cancel, gem finish and move charges and changes, what it
+// refuses (and that a refusal charges nothing), how due jobs settle on the
+// server's clock, and what the ping reports.
+
+#include "devserver/BaseRoutes.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <string>
+
+#include "devserver/DevServer.h"
+#include "devserver/FormFields.h"
+
+namespace devserver {
+namespace {
+
+// Small on purpose: every number a test checks is visible here.
+constexpr const char* kTable = R"({
+  "office": {"maxLevel": 3, "number_allowed": {"1": 1, "2": 1, "3": 1}, "upgrades": {
+     "0": {},
+     "1": {"fundStorage": 2000, "oilStorage": 1500},
+     "2": {"cost": 1000, "time": 600, "office_level": 1, "fundStorage": 4000, "oilStorage": 1500},
+     "3": {"cost": 2000, "time": 1200, "office_level": 3, "fundStorage": 8000, "oilStorage": 1500}}},
+  "oil_storage": {"maxLevel": 2, "number_allowed": {"1": 1, "2": 2, "3": 2}, "upgrades": {
+     "0": {"oilStorage": 0},
+     "1": {"cost": 301, "time": 60, "office_level": 1, "oilStorage": 3000},
+     "2": {"cost": 900, "time": 120, "office_level": 2, "oilStorage": 6000}}},
+  "road": {"maxLevel": 1, "number_allowed": {"1": 3}, "upgrades": {"1": {"cost": 10, "office_level": 1}}},
+  "cafe": {"maxLevel": 1, "number_allowed": {"1": 1, "2": 1}, "upgrades": {
+     "1": {"cost": 100, "time": 60, "office_level": 2}}}
+})";
+
+constexpr double kStart = 1000;
+
+rapidjson::Document parse(const std::string& text) {
+    rapidjson::Document doc;
+    doc.Parse(text.c_str());
+    return doc;
+}
+
+bool succeeded(const rapidjson::Document& reply) {
+    return reply.IsObject() && reply.HasMember("success") && reply["success"].IsBool() && reply["success"].GetBool();
+}
+
+class BaseRoutesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        book.table = parseStructureTable(kTable);
+        ASSERT_TRUE(book.table);
+    }
+
+    rapidjson::Document ask(const std::string& body, double now = kStart) {
+        DevRequest request;
+        request.body = body + "&u=amir";
+        request.form = FormFields::parse(request.body);
+        request.ns = request.form.get("ns");
+        request.m = request.form.get("m");
+        return parse(answerBaseRequest(book, request, now));
+    }
+    rapidjson::Document build(const std::string& type, int clientJid = 1, double now = kStart,
+                              const std::string& tile = "&x=4&y=5") {
+        return ask("ns=StructureManager&m=execCommandOnStructure&op=buildStructure&clientjid=" +
+                       std::to_string(clientJid) + "&structureType=" + type + "&structureId=1" + tile,
+                   now);
+    }
+    rapidjson::Document upgrade(int structureId, int clientJid = 2, double now = kStart) {
+        return ask("ns=StructureManager&m=upgradeStructure&clientjid=" + std::to_string(clientJid) +
+                       "&structureId=" + std::to_string(structureId),
+                   now);
+    }
+    BaseAccount& account() { return book.account("amir"); }
+
+    BaseBook book;
+};
+
+TEST_F(BaseRoutesTest, ANewAccountHasAnOfficeAndTheStartingResources) {
+    EXPECT_FALSE(book.hasAccount("amir"));
+    const BaseAccount& a = account();
+    ASSERT_EQ(a.buildings.size(), 1u);
+    EXPECT_EQ(a.buildings[0].type, "office");
+    EXPECT_EQ(a.buildings[0].id, 1);
+    EXPECT_EQ(a.buildings[0].level, 1);
+    EXPECT_EQ(a.oil, BaseAccount::kStartOil);
+    EXPECT_EQ(a.money, BaseAccount::kStartMoney);
+    EXPECT_EQ(a.gems, BaseAccount::kStartGems);
+    EXPECT_EQ(oilCapacity(a, *book.table), 1500);
+    EXPECT_EQ(moneyCapacity(a, *book.table), 2000);
+}
+
+TEST_F(BaseRoutesTest, ABuildIsChargedAndAnswersItsIdsAsStrings) {
+    account().oil = 1000;
+    const rapidjson::Document reply = build("oil_storage", 7, kStart, "&x=4.5&y=5");
+    ASSERT_TRUE(succeeded(reply));
+    ASSERT_TRUE(reply["jid"].IsString());
+    ASSERT_TRUE(reply["structureid"].IsString());
+    EXPECT_STREQ(reply["jid"].GetString(), "1");
+    EXPECT_STREQ(reply["structureid"].GetString(), "2");
+
+    EXPECT_EQ(account().oil, 1000 - 301);
+    const BaseBuilding* building = account().findBuilding(2);
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(building->type, "oil_storage");
+    EXPECT_EQ(building->level, 0);
+    EXPECT_FLOAT_EQ(building->x, 4.5f);
+    EXPECT_FLOAT_EQ(building->y, 5);
+    ASSERT_EQ(account().jobs.size(), 1u);
+    EXPECT_EQ(account().jobs[0].clientJid, 7);
+    EXPECT_EQ(account().jobs[0].op, "buildStructureFinalize");
+    EXPECT_DOUBLE_EQ(account().jobs[0].totalSeconds, 60);
+}
+
+TEST_F(BaseRoutesTest, RefusedBuildsChargeNothing) {
+    const struct {
+        const char* what;
+        std::string body;
+        int oil;
+    } cases[] = {
+        {"unknown type", "&structureType=villa&structureId=1&x=1&y=1", 5000},
+        {"not the office", "&structureType=road&structureId=9&x=1&y=1", 5000},
+        {"no tile", "&structureType=road&structureId=1&x=&y=1", 5000},
+        {"a tile that is not a number", "&structureType=road&structureId=1&x=1a&y=1", 5000},
+        {"office too low", "&structureType=cafe&structureId=1&x=1&y=1", 5000},
+        {"not enough oil", "&structureType=oil_storage&structureId=1&x=1&y=1", 300},
+    };
+    for (const auto& c : cases) {
+        book.accounts.clear();
+        account().oil = c.oil;
+        const rapidjson::Document reply =
+            ask(std::string("ns=StructureManager&m=execCommandOnStructure&op=buildStructure&clientjid=1") + c.body);
+        EXPECT_FALSE(succeeded(reply)) << c.what;
+        EXPECT_EQ(account().oil, c.oil) << c.what;
+        EXPECT_EQ(account().buildings.size(), 1u) << c.what;
+        EXPECT_TRUE(account().jobs.empty()) << c.what;
+    }
+}
+
+TEST_F(BaseRoutesTest, OneBuildingJobAtATimeAndTheAllowedCount) {
+    account().oil = 5000;
+    ASSERT_TRUE(succeeded(build("oil_storage", 1, kStart)));
+    EXPECT_FALSE(succeeded(build("road", 2, kStart + 10))) << "the storage is still being built";
+    // The game completes a job on its own tick, a little before the server
+    // hears of it: a job within the grace of its end counts as done.
+    EXPECT_TRUE(succeeded(build("road", 3, kStart + 60 - kSettleGraceSeconds)));
+    EXPECT_FALSE(succeeded(build("oil_storage", 4, kStart + 100))) << "office level 1 allows one";
+    EXPECT_EQ(account().oil, 5000 - 301 - 10);
+}
+
+TEST_F(BaseRoutesTest, DueJobsRaiseTheLevelOnTheServersClock) {
+    account().oil = 5000;
+    ASSERT_TRUE(succeeded(build("oil_storage", 1, kStart)));
+    settleJobs(account(), kStart + 50);
+    EXPECT_EQ(account().findBuilding(2)->level, 0);
+    EXPECT_EQ(oilCapacity(account(), *book.table), 1500);
+    settleJobs(account(), kStart + 60);
+    EXPECT_EQ(account().findBuilding(2)->level, 1);
+    EXPECT_TRUE(account().jobs.empty());
+    EXPECT_EQ(oilCapacity(account(), *book.table), 1500 + 3000);
+}
+
+TEST_F(BaseRoutesTest, AZeroLengthBuildIsDoneAtOnce) {
+    ASSERT_TRUE(succeeded(build("road", 1, kStart)));
+    settleJobs(account(), kStart);
+    EXPECT_EQ(account().findBuilding(2)->level, 1);
+}
+
+TEST_F(BaseRoutesTest, AnUpgradeIsChargedByTheNextLevel) {
+    account().oil = 1200;
+    const rapidjson::Document reply = upgrade(1, 5);
+    ASSERT_TRUE(succeeded(reply));
+    ASSERT_TRUE(reply["jid"].IsString());
+    EXPECT_STREQ(reply["jid"].GetString(), "1");
+    EXPECT_EQ(account().oil, 200);
+    ASSERT_EQ(account().jobs.size(), 1u);
+    EXPECT_EQ(account().jobs[0].op, "upgradeStatic");
+    EXPECT_EQ(account().jobs[0].cost, 1000);
+    settleJobs(account(), kStart + 600);
+    EXPECT_EQ(account().office()->level, 2);
+}
+
+TEST_F(BaseRoutesTest, RefusedUpgradesChargeNothing) {
+    account().oil = 50000;
+    account().buildings[0].level = 2;  // the office's next level needs office level 3
+    BaseBuilding top;
+    top.id = 5;
+    top.type = "road";
+    top.level = 1;
+    account().buildings.push_back(top);
+    EXPECT_FALSE(succeeded(upgrade(1))) << "office too low for its own next level";
+    EXPECT_FALSE(succeeded(upgrade(5))) << "at the top level";
+    EXPECT_FALSE(succeeded(upgrade(42))) << "unknown structure";
+    EXPECT_FALSE(succeeded(ask("ns=StructureManager&m=upgradeStructure&structureId=5"))) << "no clientjid";
+    EXPECT_EQ(account().oil, 50000);
+
+    account().buildings[0].level = 1;
+    account().oil = 999;
+    EXPECT_FALSE(succeeded(upgrade(1))) << "not enough oil";
+    EXPECT_EQ(account().oil, 999);
+    EXPECT_TRUE(account().jobs.empty());
+}
+
+TEST_F(BaseRoutesTest, CancelGivesHalfTheCostBackWithinTheStorage) {
+    account().oil = 1000;
+    ASSERT_TRUE(succeeded(build("oil_storage", 3)));
+    EXPECT_EQ(account().oil, 699);
+    // Named by its server id.
+    ASSERT_TRUE(succeeded(ask("ns=JobManager&m=cancelJob&clientjid=3&jid=1")));
+    EXPECT_EQ(account().oil, 699 + 150) << "half of 301, rounded toward zero";
+    EXPECT_EQ(account().findBuilding(2), nullptr) << "a cancelled build leaves no building";
+    EXPECT_TRUE(account().jobs.empty());
+
+    // Named by its client id: the game had not heard the server id yet.
+    ASSERT_TRUE(succeeded(upgrade(1, 4)));
+    ASSERT_TRUE(succeeded(ask("ns=JobManager&m=cancelJob&clientjid=4&jid=0")));
+    EXPECT_EQ(account().office()->level, 1);
+
+    EXPECT_FALSE(succeeded(ask("ns=JobManager&m=cancelJob&clientjid=4&jid=0"))) << "already gone";
+}
+
+TEST_F(BaseRoutesTest, ARefundNeverLowersOilAboveTheStorage) {
+    account().oil = 1400;
+    ASSERT_TRUE(succeeded(upgrade(1, 1)));  // 400 left of 1500
+    account().oil = 1400;                   // grown meanwhile
+    ASSERT_TRUE(succeeded(ask("ns=JobManager&m=cancelJob&clientjid=1&jid=1")));
+    EXPECT_EQ(account().oil, 1500) << "500 offered, 100 fit";
+
+    ASSERT_TRUE(succeeded(upgrade(1, 2)));
+    account().oil = 1700;  // above the storage (say, forced by a reward)
+    ASSERT_TRUE(succeeded(ask("ns=JobManager&m=cancelJob&clientjid=2&jid=2")));
+    EXPECT_EQ(account().oil, 1700);
+}
+
+TEST_F(BaseRoutesTest, AGemFinishIsChargedAndCompletesTheJob) {
+    account().oil = 1000;
+    ASSERT_TRUE(succeeded(upgrade(1, 6)));
+    const int gems = account().gems;
+    EXPECT_FALSE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=6&gemAmount=" + std::to_string(gems + 1))));
+    EXPECT_FALSE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=6&gemAmount=-3")));
+    EXPECT_FALSE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=99&gemAmount=1")));
+    EXPECT_EQ(account().gems, gems);
+    ASSERT_TRUE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=6&gemAmount=4")));
+    EXPECT_EQ(account().gems, gems - 4);
+    EXPECT_EQ(account().office()->level, 2);
+    EXPECT_TRUE(account().jobs.empty());
+}
+
+TEST_F(BaseRoutesTest, MovesChangeTheTileOfAKnownBuilding) {
+    ASSERT_TRUE(succeeded(ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=1&x=12&y=30")));
+    EXPECT_FLOAT_EQ(account().office()->x, 12);
+    EXPECT_FLOAT_EQ(account().office()->y, 30);
+    EXPECT_FALSE(
+        succeeded(ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=8&x=1&y=1")));
+    EXPECT_FALSE(succeeded(ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=1&x=a&y=1")));
+    EXPECT_FLOAT_EQ(account().office()->x, 12);
+    EXPECT_FALSE(succeeded(ask("ns=StructureManager&m=execCommandOnStructure&op=demolish&structureId=1")));
+}
+
+TEST_F(BaseRoutesTest, ThePingReportsTheAccountsMoneyAndOilOnly) {
+    const rapidjson::Document unknown = basePingReply(book, "amir", kStart);
+    EXPECT_TRUE(succeeded(unknown));
+    EXPECT_FALSE(unknown.HasMember("fund")) << "an unknown account's amounts are unknown, not 0";
+    EXPECT_FALSE(unknown.HasMember("oil"));
+    EXPECT_FALSE(book.hasAccount("amir")) << "a ping makes no account";
+
+    account().oil = 1000;
+    ASSERT_TRUE(succeeded(build("oil_storage")));
+    const rapidjson::Document known = basePingReply(book, "amir", kStart + 1);
+    ASSERT_TRUE(known["oil"].IsInt());
+    EXPECT_EQ(known["oil"].GetInt(), 699) << "the spending stays spent";
+    EXPECT_EQ(known["fund"].GetInt(), BaseAccount::kStartMoney);
+    EXPECT_TRUE(known["messages"].IsArray());
+}
+
+TEST_F(BaseRoutesTest, AccountsAreKeptApart) {
+    account().oil = 1000;
+    ASSERT_TRUE(succeeded(build("oil_storage")));
+    EXPECT_EQ(book.account("sara").oil, BaseAccount::kStartOil);
+    EXPECT_EQ(book.account("sara").buildings.size(), 1u);
+}
+
+TEST(BaseTableTest, ThePackagedTableIsReadAndBadTextIsRefused) {
+    const auto table = packagedStructureTable();
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->IsObject());
+    EXPECT_GE(tableMaxLevel(*table, "office"), 2);
+    EXPECT_GT(tableLevelValue(*table, "office", 2, "cost"), 0);
+    EXPECT_EQ(tableLevelValue(*table, "office", 2, "no_such_key"), 0);
+    EXPECT_EQ(tableLevelValue(*table, "no_such_type", 1, "cost"), 0);
+    EXPECT_EQ(parseStructureTable("[1, 2]"), nullptr);
+    EXPECT_EQ(parseStructureTable("{\"office\": "), nullptr);
+}
+
+}  // namespace
+}  // namespace devserver
