@@ -185,6 +185,34 @@ float Building::footprintScale() const {
     return static_cast<float>(static_cast<int>(size.x * kUnitsPerTile)) / nativeSpriteSize.width;
 }
 
+void Building::applyLooks(eng::Vec2 anchor, float absoluteScale) {
+    anchorPoint = anchor;
+    setScale(absoluteScale);
+    if (sprite) sprite->setAnchor(anchorPoint);
+}
+
+eng::MenuItem* Building::menuEntry(const std::string& normal, const std::string& pressed, bool fromFrames,
+                                   std::function<void(Building*)> onTap) {
+    eng::WeakRef<Building> self(this);
+    eng::MenuItem::Callback callback = [self, onTap = std::move(onTap)](eng::MenuItem*) {
+        if (Building* b = self.get()) onTap(b);
+    };
+    if (fromFrames) return frameButton(normal, pressed, std::move(callback));
+    eng::Sprite* up = eng::Sprite::create(normal);
+    if (!up) {
+        eng::Log::warn(kTag, "no menu entry picture \"" + normal + "\"");
+        return nullptr;
+    }
+    eng::MenuItemSprite* item =
+        eng::MenuItemSprite::create(up, eng::Sprite::create(pressed), nullptr, std::move(callback));
+    if (item && item->contentSize().width > 0) item->setScale(kMenuButtonWidth / item->contentSize().width);
+    return item;
+}
+
+void Building::appendEntry(eng::Node* menu, eng::MenuItem* entry) {
+    if (menu && entry) menu->addChild(entry);
+}
+
 // ---- Footprint and collision -------------------------------------------------
 
 bool Building::isFilled(eng::Vec2 t) {
@@ -374,6 +402,8 @@ void Building::updateSprite(bool notifyNeighbours) {
 void Building::updateSprite(const std::string& name, bool animated) {
     if (!animated) {
         if (sprite) {
+            // A picture that stops animating (a level-0 look) drops the frames.
+            sprite->stopActionByTag(kAnimationTag);
             sprite->setFrameByName(name);
         } else {
             sprite = eng::Sprite::createWithFrameName(name);

@@ -226,6 +226,15 @@ protected:
     void detachNode(eng::Node* node);
     // int(footprint width x 60) / the native width, or 1 without a native size.
     float footprintScale() const;
+    // A kind's looks after its picture is shown: anchor and absolute scale.
+    void applyLooks(eng::Vec2 anchor, float absoluteScale);
+    // A menu entry scaled to 70 units wide, from sprite frames or, when
+    // fromFrames is false, from picture files; none (logged) when the normal
+    // picture is missing. The tap runs onTap while the building lives.
+    eng::MenuItem* menuEntry(const std::string& normal, const std::string& pressed, bool fromFrames,
+                             std::function<void(Building*)> onTap);
+    // Appends an entry to a menu made by createMenu (ignores none).
+    static void appendEntry(eng::Node* menu, eng::MenuItem* entry);
 
 private:
     struct NamedListener {

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "base/Building.h"
+#include "base/Job.h"
+#include "base/JobManager.h"
 #include "core/HHelper.h"
 #include "core/SceneManager.h"
 #include "engine/ActionsComposite.h"
@@ -100,4 +102,15 @@ void NoticeBadge::fadeOutThen(std::function<void()> done) {
 
 void NoticeBadge::setText(const std::string& text) {
     if (label_) label_->setString(text);
+}
+
+bool NoticeBadge::hasRunningJob(Building* building, bool ignoreHostedConstructions) {
+    for (Job* job : JobManager::getActiveJobsByStructure(building)) {
+        if (!job || !(job->remainingSeconds > 0)) continue;
+        const bool hosted = job->parent == building && job->target != building && job->target &&
+                            job->target->isBuilding();
+        if (ignoreHostedConstructions && hosted) continue;
+        return true;
+    }
+    return false;
 }

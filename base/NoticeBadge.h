@@ -44,6 +44,11 @@ public:
     void fadeOutThen(std::function<void()> done);
     void setText(const std::string& text);
 
+    // A job with time left runs on or in the building. With
+    // ignoreHostedConstructions, the jobs the building hosts for another
+    // building (the office hosts every construction) do not count.
+    static bool hasRunningJob(Building* building, bool ignoreHostedConstructions);
+
     bool shown() const { return holder_ != nullptr; }
     eng::Node* holder() const { return holder_.get(); }
     eng::Label* label() const { return label_.get(); }

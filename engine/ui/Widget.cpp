@@ -52,8 +52,17 @@ bool Widget::hitTest(Vec2 worldPoint) const {
 }
 
 bool Widget::isTouchableAt(Vec2 worldPoint) const {
-    return enabled_ && touchEnabled_ && isVisibleInTree() && hitTest(worldPoint) &&
+    return enabled_ && touchEnabled_ && isVisibleInTree() && !hasDisabledAncestor() && hitTest(worldPoint) &&
            isInsideClippingAncestors(this, worldPoint);
+}
+
+// Pages disable a whole container (a list of cards during an effect) and
+// expect every widget in it to stop reacting.
+bool Widget::hasDisabledAncestor() const {
+    for (const Node* n = parent(); n; n = n->parent()) {
+        if (auto* w = dynamic_cast<const Widget*>(n); w && !w->isEnabled()) return true;
+    }
+    return false;
 }
 
 void Widget::cancelTouchInProgress() {

@@ -105,6 +105,8 @@ public:
     // visible with every ancestor, hitTest, and inside every clipping
     // ancestor. Pause and stage are the dispatcher's business.
     bool isTouchableAt(Vec2 worldPoint) const;
+    // True when a widget above this one is disabled.
+    bool hasDisabledAncestor() const;
 
     // ---- The touch in progress -----------------------------------------------
     // Pressed: a claimed touch is down and currently over the widget.

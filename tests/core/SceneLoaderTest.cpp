@@ -180,9 +180,10 @@ TEST_F(SceneLoaderTest, ASwitchSwapsOnlyWhenTheCloudsHaveClosed) {
 
 TEST_F(SceneLoaderTest, TheCloudsOpenAgainOverTheNextTwoSeconds) {
     started();
-    loader()->Switch(makeScene("next"));
-    stepToJustBeforeTheSwap();
-    stepPastTheSwap();
+    CountingScene* next = makeScene("next");
+    loader()->Switch(next);
+    // Caught on the frame of the swap: the clouds meet there.
+    ASSERT_TRUE(harness.stepUntil([next] { return SceneLoader::currentScene() == next; }, 3));
     expectClosed();
     harness.stepSeconds(SceneLoader::transitionTime());
     expectOpen();
@@ -208,9 +209,9 @@ TEST_F(SceneLoaderTest, ASecondSwitchDuringTheCloseRetargetsIt) {
     CountingScene* first = started();
     CountingScene* a = makeScene("a");
     eng::WeakRef<CountingScene> aAlive(a);
-    CountingScene* b = makeScene("b");
     loader()->Switch(a);
     harness.stepSeconds(0.5);
+    CountingScene* b = makeScene("b");
     loader()->Switch(b);
     EXPECT_EQ(SceneLoader::pendingScene(), b);
 
@@ -243,7 +244,7 @@ TEST_F(SceneLoaderTest, ASwitchWhileTheCloudsOpenClosesThemFromWhereTheyAre) {
     loader()->Switch(b);
     stepToJustBeforeTheSwap();
     EXPECT_EQ(director().runningScene(), a);
-    stepPastTheSwap();
+    ASSERT_TRUE(harness.stepUntil([b] { return SceneLoader::currentScene() == b; }, 3 * kFrame));
     EXPECT_EQ(director().runningScene(), b);
     EXPECT_EQ(director().stackDepth(), 2u);
     // The opening moves were replaced, not fought: the clouds met.
@@ -251,6 +252,9 @@ TEST_F(SceneLoaderTest, ASwitchWhileTheCloudsOpenClosesThemFromWhereTheyAre) {
 }
 
 TEST_F(SceneLoaderTest, ReleasingTheLoaderLeavesNothingBehind) {
+    // The texture cache outlives tests; count without it.
+    eng::TextureCache::clear();
+    const std::size_t baseline = harness.liveNow();
     started();
     loader()->Switch(makeScene("next"));
     harness.stepSeconds(0.5);
@@ -261,9 +265,8 @@ TEST_F(SceneLoaderTest, ReleasingTheLoaderLeavesNothingBehind) {
     harness.stepSeconds(3);
     EXPECT_EQ(SceneLoader::masterScene(), nullptr);
     director().popAllScenes();
-    // The texture cache keeps the cloud picture for the run; empty it first.
     eng::TextureCache::clear();
-    EXPECT_EQ(harness.liveNow(), harness.liveBaseline());
+    EXPECT_EQ(harness.liveNow(), baseline);
 }
 
 }  // namespace

@@ -188,6 +188,9 @@ TEST_F(StartupTest, BackgroundPausesEverythingAndForegroundStartsItAllAgain) {
 }
 
 TEST_F(StartupTest, DestroyReleasesTheLoaderTablesAndMusicPlayer) {
+    // The texture cache outlives tests; count without it.
+    eng::TextureCache::clear();
+    const std::size_t baseline = harness.liveNow();
     registerHome();
     launch();
     Lang::initLang();
@@ -208,9 +211,8 @@ TEST_F(StartupTest, DestroyReleasesTheLoaderTablesAndMusicPlayer) {
 
     // Once the engine lets its scenes go, nothing of the start-up is left.
     director().popAllScenes();
-    // The texture cache keeps the cloud picture for the run; empty it first.
     eng::TextureCache::clear();
-    EXPECT_EQ(harness.liveNow(), harness.liveBaseline());
+    EXPECT_EQ(harness.liveNow(), baseline);
 }
 
 // ---- HUD layer ----------------------------------------------------------------

@@ -211,6 +211,7 @@ TEST_F(BaseRoutesTest, CancelGivesHalfTheCostBackWithinTheStorage) {
     EXPECT_TRUE(account().jobs.empty());
 
     // Named by its client id: the game had not heard the server id yet.
+    account().oil = 1000;
     ASSERT_TRUE(succeeded(upgrade(1, 4)));
     ASSERT_TRUE(succeeded(ask("ns=JobManager&m=cancelJob&clientjid=4&jid=0")));
     EXPECT_EQ(account().office()->level, 1);

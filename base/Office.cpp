@@ -1,0 +1,160 @@
+#include "base/Office.h"
+
+#include "base/BuildingLinks.h"
+#include "base/FundManager.h"
+#include "base/StorageLooks.h"
+#include "base/StructureManager.h"
+#include "core/EventManager.h"
+#include "core/IArg.h"
+#include "core/Lang.h"
+#include "engine/Log.h"
+
+namespace {
+constexpr int kBadgeFontSize = 60;
+
+// Member lookups of the units table; a missing piece reads as 0.
+int intMember(const rapidjson::Value& object, const char* key) {
+    if (!object.IsObject()) return 0;
+    const auto member = object.FindMember(key);
+    return member != object.MemberEnd() && member->value.IsInt() ? member->value.GetInt() : 0;
+}
+
+const rapidjson::Value& objectMember(const rapidjson::Value& object, const char* key) {
+    static const rapidjson::Value none;
+    if (!object.IsObject()) return none;
+    const auto member = object.FindMember(key);
+    return member != object.MemberEnd() ? member->value : none;
+}
+}  // namespace
+
+Office::Office(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : Building(scene, id, level, "office", location) {
+    auto check = [this] { CheckAndShowNewItem(); };
+    listenToJobFinishWhileAlive(check);
+    listenWhileAlive(EventManager::SetupHomeComplete, check);
+    listenWhileAlive(EventManager::OnJobStarted, check);
+    listenWhileAlive(EventManager::LeaveClan, check);
+    listenWhileAlive(EventManager::JoinClan, check);
+}
+
+void Office::updateSprite(bool) {
+    size = eng::Vec2(6, 6);
+    Building::updateSprite("office-" + std::to_string(level) + ".png", false);
+    applyLooks(eng::Vec2(0.5f, -0.14f), footprintScale() * 0.85f);
+}
+
+eng::Node* Office::createMenu(bool readOnly) {
+    eng::Node* menu = Building::createMenu(readOnly);
+    if (readOnly) return menu;
+    if (!underConstruction) {
+        eng::MenuItem* hireEntry = menuEntry("hire.png", "hire_pressed.png", true, [](Building* b) {
+            b->deselect();
+            static_cast<Office*>(b)->hire();
+        });
+        appendEntry(menu, hireEntry);
+        EventManager::Raise(EventManager::SelectOffice, new NodeNameArg(hireEntry, ""), true);
+    }
+    if (BuildingLinks::getHasClan()) {
+        appendEntry(menu, menuEntry("icons3/clan.png", "icons3/clan_pressed.png", false, [](Building* b) {
+                        b->deselect();
+                        BuildingLinks::open(BuildingLinks::clansPage, "gang page", b);
+                    }));
+    }
+    return menu;
+}
+
+void Office::onUpgradeComplete() {
+    Building::onUpgradeComplete();
+    const int gained = StructureManager::getLevelValue(type, level, "fundStorage") -
+                       StructureManager::getLevelValue(type, level - 1, "fundStorage");
+    EventManager::onStorageChanged(FundManager::totalStorage + gained);
+    CheckAndShowNewItem();
+}
+
+void Office::onUpgradeCancelled() {
+    Building::onUpgradeCancelled();
+    CheckAndShowNewItem();
+}
+
+void Office::onBuildComplete() {
+    Building::onBuildComplete();
+    CheckAndShowNewItem();
+}
+
+void Office::onBuildCancelled() {
+    Building::onBuildCancelled();
+    CheckAndShowNewItem();
+}
+
+void Office::onBuildStarted() {
+    Building::onBuildStarted();
+    CheckAndShowNewItem();
+}
+
+void Office::onUpgradeStart() {
+    CheckAndShowNewItem();
+}
+
+Building::InfoItems Office::getInfoItems() {
+    InfoItems rows = Building::getInfoItems();
+    rows.emplace_back("fundStorage", Lang::getString("storage"), getFundStorage(),
+                      StorageLooks::nextLevelValue(type, level, "fundStorage"));
+    return rows;
+}
+
+int Office::getFundStorage() {
+    return StructureManager::getLevelValue(type, level, "fundStorage");
+}
+
+void Office::hire() {
+    BuildingLinks::open(BuildingLinks::hire, "hire page", this);
+}
+
+void Office::onHireComplete() {
+    setUnderConstruction(false);
+}
+
+void Office::showTroopRequest() {
+    BuildingLinks::open(BuildingLinks::troopRequest, "troop request window", this);
+}
+
+void Office::showMoneyRequest() {
+    BuildingLinks::open(BuildingLinks::moneyRequest, "money request window", this);
+}
+
+void Office::showOilRequest() {
+    BuildingLinks::open(BuildingLinks::oilRequest, "oil request window", this);
+}
+
+void Office::CheckAndShowNewItem() {
+    Building* office = StructureManager::getOffice();
+    const int officeLevel = office ? office->level : 0;
+    const std::string levelKey = std::to_string(officeLevel);
+
+    bool canHire = false;
+    if (const rapidjson::Value* table = BuildingLinks::getUnitsTable(); table && table->IsObject()) {
+        const std::vector<BuildingLinks::UnitFacts> owned = BuildingLinks::getUnits();
+        for (auto it = table->MemberBegin(); it != table->MemberEnd() && !canHire; ++it) {
+            const std::string unitType = it->name.GetString();
+            const int required = intMember(objectMember(objectMember(it->value, "upgrades"), "1"), "office_level");
+            const int allowed = intMember(objectMember(it->value, "number_allowed"), levelKey.c_str());
+            int count = 0;
+            for (const auto& unit : owned) count += unit.type == unitType ? 1 : 0;
+            canHire = required <= officeLevel && count < allowed;
+        }
+    }
+    const bool noGang = !canHire && BuildingLinks::getClanId() == 0;
+
+    if ((!canHire && !noGang) || NoticeBadge::hasRunningJob(this, true)) {
+        badge.fadeOut();
+        return;
+    }
+    NoticeBadge::Style style;
+    style.width = 350;
+    style.itemName = "itemHire";
+    style.pictureName = "newItemSprite";
+    style.labelName = "label";
+    const std::string text = Lang::getString(canHire ? "hire" : "join_gang_please");
+    if (!badge.create(this, text, kBadgeFontSize, style)) badge.fadeIn();
+    badge.setText(text);
+}
