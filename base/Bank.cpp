@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/FundManager.h"
-#include "base/StorageLooks.h"
+#include "base/KindLooks.h"
 #include "base/StructureManager.h"
 #include "core/EventManager.h"
 #include "core/Lang.h"
@@ -20,7 +20,7 @@ void Bank::updateSprite(bool) {
     }
     const std::string name = level <= 0 ? std::string("bank-0.png")
                                         : "bank-" + std::to_string(static_cast<int>(std::ceil(level / 2.0))) + "-" +
-                                              std::to_string(StorageLooks::fillStep(funds, capacity)) + ".png";
+                                              std::to_string(KindLooks::fillStep(funds, capacity)) + ".png";
     Building::updateSprite(name, false);
     applyLooks(eng::Vec2(0.5f, 0.02f), footprintScale() * 0.8f);
 }
@@ -35,7 +35,7 @@ void Bank::onUpgradeComplete() {
 Building::InfoItems Bank::getInfoItems() {
     InfoItems rows = Building::getInfoItems();
     rows.emplace_back("fundStorage", Lang::getString("storage"), getFundStorage(),
-                      StorageLooks::nextLevelValue(type, level, "fundStorage"));
+                      KindLooks::nextLevelValue(type, level, "fundStorage"));
     return rows;
 }
 

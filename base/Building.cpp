@@ -109,13 +109,13 @@ Building::Building(SceneManager* scene, int id, int level, std::string type, eng
 Building::~Building() {
     EventManager::removeListenersOf(this);
     for (const NamedListener& listener : namedListeners_) {
+        const auto callable = listener.callable.lock();
+        if (!callable) continue;
         const auto it = EventManager::namedEventsLisneters.find(listener.eventName);
         if (it == EventManager::namedEventsLisneters.end()) continue;
         auto& list = it->second;
         list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const EventManager::FunctionPack& pack) {
-                                      return pack.function.get() == listener.callable;
-                                  }),
+                                  [&](const EventManager::FunctionPack& pack) { return pack.function == callable; }),
                    list.end());
         if (list.empty()) EventManager::namedEventsLisneters.erase(it);
     }
@@ -128,7 +128,7 @@ void Building::listenWhileAlive(const std::string& eventName, std::function<void
         eventName, [callback = std::move(callback)](IArg*) { callback(); }, tag);
     const auto it = EventManager::namedEventsLisneters.find(eventName);
     if (it == EventManager::namedEventsLisneters.end() || it->second.empty()) return;
-    namedListeners_.push_back({eventName, it->second.back().function.get()});
+    namedListeners_.push_back({eventName, it->second.back().function});
 }
 
 void Building::listenToJobFinishWhileAlive(std::function<void()> callback) {
@@ -139,23 +139,21 @@ void Building::listenToFundChangeWhileAlive(std::function<void()> callback) {
     EventManager::onFundChangeListeners.add([callback = std::move(callback)](int, int) { callback(); }, this);
 }
 
-void Building::forgetListenersByTag(int tag) {
+void Building::forgetRemovedListeners() {
     std::vector<NamedListener> kept;
-    for (const NamedListener& listener : namedListeners_) {
-        const auto it = EventManager::namedEventsLisneters.find(listener.eventName);
-        bool present = false;
-        if (it != EventManager::namedEventsLisneters.end())
-            for (const auto& pack : it->second)
-                if (pack.function.get() == listener.callable && pack.tag == tag) present = true;
-        // Entries the bus no longer holds need no removal later; the tag's
-        // entries have just been cleaned from the bus by the caller.
-        if (present || it == EventManager::namedEventsLisneters.end()) continue;
-        bool stillThere = false;
-        for (const auto& pack : it->second)
-            if (pack.function.get() == listener.callable) stillThere = true;
-        if (stillThere) kept.push_back(listener);
-    }
+    for (NamedListener& listener : namedListeners_)
+        if (findListener(listener) != nullptr) kept.push_back(std::move(listener));
     namedListeners_ = std::move(kept);
+}
+
+const EventManager::FunctionPack* Building::findListener(const NamedListener& listener) {
+    const auto callable = listener.callable.lock();
+    if (!callable) return nullptr;
+    const auto it = EventManager::namedEventsLisneters.find(listener.eventName);
+    if (it == EventManager::namedEventsLisneters.end()) return nullptr;
+    for (const auto& pack : it->second)
+        if (pack.function == callable) return &pack;
+    return nullptr;
 }
 
 // ---- Small helpers -----------------------------------------------------------
@@ -530,9 +528,9 @@ void Building::onBuildCancelled() {
         sceneManager->remove(this);
     }
     // The build start listed the building; a cancelled one was never built,
-    // so the shop must not count it among the player's buildings.
-    auto& listed = StructureManager::buildings;
-    listed.erase(std::remove(listed.begin(), listed.end(), this), listed.end());
+    // so the shop must not count it among the player's buildings (also when
+    // the job was restored from the home record).
+    StructureManager::forgetBuilding(this);
     setUnderConstruction(false);
     OilManager::addOil(StructureManager::getLevelValue(type, 1, "cost") / 2, false);
     if (sceneManager) sceneManager->activateBuildings();
@@ -1012,7 +1010,7 @@ void Building::PlayDestructionAnimation() {
     const int count = variant == 1 ? 32 : variant == 2 ? 48 : 64;
     const char* prefix = variant == 1 ? "explosion2_00" : variant == 2 ? "explosion3_00" : "ex00";
     for (int i = 0; i < count; ++i) {
-        char index[8];
+        char index[16];
         std::snprintf(index, sizeof index, "%02d", i);
         frames.push_back(std::string(prefix) + index + ".png");
     }

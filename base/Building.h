@@ -19,10 +19,12 @@
 // ends. Everything runs on the main thread.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/EventManager.h"
 #include "core/IGameObj.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
@@ -162,6 +164,8 @@ public:
     void toggleUgradeAvailable();
     // Creates and updates the battle health bar.
     void UpdateProgress();
+    // The selection of the scene drops this building (when it holds it).
+    void deselect();
 
     // ---- Fields -------------------------------------------------------------
     // Speed taken from enemy units on a road; only the debug road effect.
@@ -212,14 +216,12 @@ protected:
     // The same for the job-finish and money lists of the bus.
     void listenToJobFinishWhileAlive(std::function<void()> callback);
     void listenToFundChangeWhileAlive(std::function<void()> callback);
-    // Forgets the named listeners of that tag (already removed from the bus
-    // by EventManager::CleanByTag).
-    void forgetListenersByTag(int tag);
+    // Forgets the named listeners that the bus no longer holds (a kind that
+    // cleaned a group of them by tag).
+    void forgetRemovedListeners();
 
     // The scene's world layer, or none.
     eng::Layer* worldLayer() const;
-    // The selection of the scene drops this building (when it holds it).
-    void deselect();
     // Adds a node to the attached list and to the world layer.
     void attachNode(eng::Node* node, int localZ);
     // Takes a node out of the attached list and the world layer.
@@ -237,10 +239,13 @@ protected:
     static void appendEntry(eng::Node* menu, eng::MenuItem* entry);
 
 private:
+    // The callable is held weakly: it stays identifiable (its storage cannot
+    // be reused by another listener) without keeping the listener alive.
     struct NamedListener {
         std::string eventName;
-        const void* callable;
+        std::weak_ptr<const EventManager::Callback> callable;
     };
+    static const EventManager::FunctionPack* findListener(const NamedListener& listener);
     std::vector<NamedListener> namedListeners_;
     // The sprite is listed in `attached` like every node, but until the grid
     // puts it into the world layer nothing else holds it.

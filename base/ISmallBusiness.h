@@ -18,6 +18,8 @@ public:
     ISmallBusiness(SceneManager* scene, int id, int level, std::string type, eng::Vec2 location,
                    int secondsSinceCollection);
 
+    // A tap on a business with its bubble up collects instead of selecting.
+    bool onSelect() override;
     void onUpgradeComplete() override;
     void tick(float dt) override;
     // Collects before the upgrade starts.

@@ -2,7 +2,7 @@
 
 #include "base/BuildingLinks.h"
 #include "base/FundManager.h"
-#include "base/StorageLooks.h"
+#include "base/KindLooks.h"
 #include "base/StructureManager.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
@@ -11,20 +11,6 @@
 
 namespace {
 constexpr int kBadgeFontSize = 60;
-
-// Member lookups of the units table; a missing piece reads as 0.
-int intMember(const rapidjson::Value& object, const char* key) {
-    if (!object.IsObject()) return 0;
-    const auto member = object.FindMember(key);
-    return member != object.MemberEnd() && member->value.IsInt() ? member->value.GetInt() : 0;
-}
-
-const rapidjson::Value& objectMember(const rapidjson::Value& object, const char* key) {
-    static const rapidjson::Value none;
-    if (!object.IsObject()) return none;
-    const auto member = object.FindMember(key);
-    return member != object.MemberEnd() ? member->value : none;
-}
 }  // namespace
 
 Office::Office(SceneManager* scene, int id, int level, eng::Vec2 location)
@@ -98,7 +84,7 @@ void Office::onUpgradeStart() {
 Building::InfoItems Office::getInfoItems() {
     InfoItems rows = Building::getInfoItems();
     rows.emplace_back("fundStorage", Lang::getString("storage"), getFundStorage(),
-                      StorageLooks::nextLevelValue(type, level, "fundStorage"));
+                      KindLooks::nextLevelValue(type, level, "fundStorage"));
     return rows;
 }
 
@@ -136,8 +122,8 @@ void Office::CheckAndShowNewItem() {
         const std::vector<BuildingLinks::UnitFacts> owned = BuildingLinks::getUnits();
         for (auto it = table->MemberBegin(); it != table->MemberEnd() && !canHire; ++it) {
             const std::string unitType = it->name.GetString();
-            const int required = intMember(objectMember(objectMember(it->value, "upgrades"), "1"), "office_level");
-            const int allowed = intMember(objectMember(it->value, "number_allowed"), levelKey.c_str());
+            const int required = KindLooks::intMember(KindLooks::member(KindLooks::member(it->value, "upgrades"), "1"), "office_level");
+            const int allowed = KindLooks::intMember(KindLooks::member(it->value, "number_allowed"), levelKey.c_str());
             int count = 0;
             for (const auto& unit : owned) count += unit.type == unitType ? 1 : 0;
             canHire = required <= officeLevel && count < allowed;

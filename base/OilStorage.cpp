@@ -1,7 +1,7 @@
 #include "base/OilStorage.h"
 
 #include "base/OilManager.h"
-#include "base/StorageLooks.h"
+#include "base/KindLooks.h"
 #include "base/StructureManager.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
@@ -20,7 +20,7 @@ void OilStorage::updateSprite(bool) {
     }
     const std::string name = level <= 0 ? std::string("oil_storage-0.png")
                                         : "oil_storage-" + std::to_string(level) + "-" +
-                                              std::to_string(StorageLooks::fillStep(oil, capacity)) + ".png";
+                                              std::to_string(KindLooks::fillStep(oil, capacity)) + ".png";
     Building::updateSprite(name, false);
     applyLooks(eng::Vec2(0.5f, -0.5f), footprintScale() * 0.55f);
 }
@@ -35,7 +35,7 @@ void OilStorage::onUpgradeComplete() {
 Building::InfoItems OilStorage::getInfoItems() {
     InfoItems rows = Building::getInfoItems();
     rows.emplace_back("oilStorage", Lang::getString("storage"), getOilStorage(),
-                      StorageLooks::nextLevelValue(type, level, "oilStorage"));
+                      KindLooks::nextLevelValue(type, level, "oilStorage"));
     return rows;
 }
 

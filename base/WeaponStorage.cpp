@@ -1,6 +1,6 @@
 #include "base/WeaponStorage.h"
 
-#include "base/StorageLooks.h"
+#include "base/KindLooks.h"
 #include "base/StructureManager.h"
 #include "core/Lang.h"
 
@@ -23,7 +23,7 @@ void WeaponStorage::onUpgradeComplete() {
 Building::InfoItems WeaponStorage::getInfoItems() {
     InfoItems rows = Building::getInfoItems();
     rows.emplace_back("weaponStorage", Lang::getString("storage"), getWeaponStorage(),
-                      StorageLooks::nextLevelValue(type, level, "weaponStorage"));
+                      KindLooks::nextLevelValue(type, level, "weaponStorage"));
     return rows;
 }
 

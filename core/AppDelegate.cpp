@@ -45,7 +45,9 @@ bool AppDelegate::onLaunch() {
 
     HostInterface::connectToPlayGames();
 
-    SceneLoader::SetDefaultMasterScene(eng::Scene::create());
+    eng::Scene* master = eng::Scene::create();
+    master->setName("master");
+    SceneLoader::SetDefaultMasterScene(master);
     eng::Scene* home = SceneRegistry::createHomeScene();
     if (home) SceneLoader::getInstance()->Start(home);
     return true;

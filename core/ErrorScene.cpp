@@ -55,7 +55,8 @@ void ErrorScene::retry() {
     retried_ = true;
     if (previous_) {
         eng::RefPtr<eng::Layer> previous = std::move(previous_);
-        if (!SceneRegistry::cleanUpHomeLayer(previous.get())) SceneRegistry::cleanUpAttackLayer(previous.get());
+        if (!SceneRegistry::cleanUpHomeLayer(previous.get()))
+            SceneRegistry::cleanUpAttackLayer(previous.get());
     }
     if (eng::Scene* home = SceneRegistry::createHomeScene()) SceneLoader::getInstance()->Switch(home);
 }

@@ -26,7 +26,8 @@ eng::Sprite* makeCloud() {
 
 void moveCloud(eng::Sprite* cloud, eng::Vec2 to, float seconds) {
     cloud->stopAllActionsByTag(SceneLoader::kCloudMoveTag);
-    cloud->runAction(eng::EaseCircleOut::create(eng::MoveTo::create(seconds, to)), SceneLoader::kCloudMoveTag);
+    cloud->runAction(eng::EaseCircleOut::create(eng::MoveTo::create(seconds, to)),
+                     SceneLoader::kCloudMoveTag);
 }
 
 }  // namespace
@@ -149,8 +150,9 @@ void SceneLoader::Switch(eng::Scene* scene) {
     _pendingScene = scene;
     closeClouds();
     // The swap reads the target when it fires, so a retarget is honoured.
-    eng::Action* swap = eng::Sequence::create(
-        {eng::Delay::create(_transitionTime), eng::Call::create([] { getInstance()->Test(pendingScene()); })});
+    eng::Action* swap =
+        eng::Sequence::create({eng::Delay::create(_transitionTime),
+                               eng::Call::create([] { getInstance()->Test(pendingScene()); })});
     _cloudLayer->runAction(swap, kSwapTimerTag);
 }
 

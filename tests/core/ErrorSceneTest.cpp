@@ -130,7 +130,8 @@ TEST_F(ErrorSceneTest, OkCleansUpThePreviousLayerAndSwitchesToANewHome) {
         EXPECT_EQ(director().runningScene()->name(), "home " + std::to_string(homesCreated));
         EXPECT_EQ(director().stackDepth(), 2u);
         // The stand-in's clean-up emptied the bus; listen again for the next case.
-        EventManager::Listen(EventManager::BeforeSceneChange, [this](IArg*) { ++beforeSceneChanges; }, true);
+        EventManager::Listen(
+            EventManager::BeforeSceneChange, [this](IArg*) { ++beforeSceneChanges; }, true);
     }
 }
 
@@ -177,7 +178,8 @@ TEST_F(ErrorSceneTest, TheAttackStandInIsAnEmptyBattleSceneWithTheCoreTearDown) 
     EXPECT_FALSE(Comm::doPing);
 
     int heard = 0;
-    EventManager::Listen(EventManager::BeforeSceneChange, [&heard](IArg*) { ++heard; }, true);
+    EventManager::Listen(
+        EventManager::BeforeSceneChange, [&heard](IArg*) { ++heard; }, true);
     EventManager::Listen("SomePageEvent", [](IArg*) {});
     Comm::get("ns=UserManager&m=setupHome", [](rapidjson::Document*) {});
     ASSERT_EQ(Comm::requestQueue.size(), 1u);

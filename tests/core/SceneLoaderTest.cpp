@@ -114,7 +114,8 @@ TEST_F(SceneLoaderTest, StartShowsTheFirstSceneAboveTheMasterAndOpensTheClouds) 
     expectClosed();
 
     stepToJustBeforeTheSwap();
-    EXPECT_GT(SceneLoader::cloudDown()->positionY(), -(SceneLoader::cloudDown()->contentSize().height * 0.5f + 100));
+    EXPECT_GT(SceneLoader::cloudDown()->positionY(),
+              -(SceneLoader::cloudDown()->contentSize().height * 0.5f + 100));
     stepPastTheSwap();
     expectOpen();
 }

@@ -374,7 +374,9 @@ TEST_F(ScrollViewTest, DragOverTenUnitsCancelsTheRowsTouch) {
          false,
          {T::Began, T::Moved, T::Cancelled},
          0},
-        {"drag on a disabled view", {{0, 15}}, false, true, true, {T::Began, T::Moved, T::Ended}, 0},
+        // A disabled list stops its rows too (the unit page disables its card
+        // list while a weapon change plays).
+        {"drag on a disabled view", {{0, 15}}, false, true, false, {}, 0},
         {"system cancel", {}, true, false, false, {T::Began, T::Cancelled}, 0},
     };
     for (const Case& c : cases) {

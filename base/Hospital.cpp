@@ -1,0 +1,110 @@
+#include "base/Hospital.h"
+
+#include "base/BuildingLinks.h"
+#include "base/StructureManager.h"
+#include "core/EventManager.h"
+#include "core/Lang.h"
+#include "engine/Menu.h"
+
+namespace {
+constexpr int kBadgeFontSize = 80;
+}
+
+Hospital::Hospital(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : Building(scene, id, level, "hospital", location) {
+    auto check = [this] { CheckAndShowNewItem(); };
+    listenToJobFinishWhileAlive(check);
+    listenWhileAlive(EventManager::SetupHomeComplete, check);
+    listenWhileAlive(EventManager::OnJobStarted, check);
+}
+
+void Hospital::updateSprite(bool) {
+    size = eng::Vec2(4, 4);
+    Building::updateSprite("hospital-" + std::to_string(level) + ".png", false);
+    if (level <= 2) {
+        applyLooks(eng::Vec2(0.5f, -0.05f), footprintScale() * 1.2f);
+    } else if (level <= 4) {
+        applyLooks(eng::Vec2(0.5f, -0.3f), footprintScale() * 0.75f);
+    } else {
+        applyLooks(eng::Vec2(0.5f, -0.15f), footprintScale());
+    }
+}
+
+eng::Node* Hospital::createMenu(bool readOnly) {
+    if (readOnly || queue.empty()) {
+        eng::Node* menu = Building::createMenu(readOnly);
+        if (readOnly) return menu;
+        if (!underConstruction || healing)
+            appendEntry(menu, menuEntry("heal.png", "heal_pressed.png", true, [](Building* b) {
+                            b->deselect();
+                            static_cast<Hospital*>(b)->showHealingMenu();
+                        }));
+        return menu;
+    }
+    // While units wait, a job of the queue runs on the hospital: cancel and
+    // gem entries would act on the healing, so the menu offers neither.
+    eng::Node* menu = eng::Menu::create();
+    appendEntry(menu, menuEntry("info.png", "info_pressed.png", true, [](Building* b) {
+                    b->deselect();
+                    b->showInfo();
+                }));
+    if (!underConstruction && level < StructureManager::getMaxLevel(type))
+        appendEntry(menu, menuEntry("upgrade.png", "upgrade_pressed.png", true, [](Building* b) {
+                        b->deselect();
+                        b->showUpgrade();
+                    }));
+    if (!underConstruction || healing)
+        appendEntry(menu, menuEntry("heal.png", "heal_pressed.png", true, [](Building* b) {
+                        b->deselect();
+                        static_cast<Hospital*>(b)->showHealingMenu();
+                    }));
+    return menu;
+}
+
+void Hospital::onUpgradeComplete() {
+    Building::onUpgradeComplete();
+    CheckAndShowNewItem();
+}
+
+void Hospital::onUpgradeCancelled() {
+    Building::onUpgradeCancelled();
+    CheckAndShowNewItem();
+}
+
+void Hospital::onBuildComplete() {
+    Building::onBuildComplete();
+    CheckAndShowNewItem();
+}
+
+void Hospital::onBuildCancelled() {
+    Building::onBuildCancelled();
+    CheckAndShowNewItem();
+}
+
+void Hospital::onBuildStarted() {
+    Building::onBuildStarted();
+    CheckAndShowNewItem();
+}
+
+void Hospital::onUpgradeStart() {
+    CheckAndShowNewItem();
+}
+
+eng::Node* Hospital::showInfo() {
+    return Building::showInfo();
+}
+
+void Hospital::showHealingMenu() {
+    BuildingLinks::open(BuildingLinks::healingMenu, "healing page", this);
+}
+
+void Hospital::CheckAndShowNewItem() {
+    bool wounded = false;
+    for (const auto& unit : BuildingLinks::getUnits())
+        if (unit.currentHealth < unit.totalHealth) wounded = true;
+    if (!wounded || NoticeBadge::hasRunningJob(this, false)) {
+        badge.remove(this);
+        return;
+    }
+    badge.create(this, Lang::getString("heal"), kBadgeFontSize, NoticeBadge::Style());
+}
