@@ -43,6 +43,7 @@ constexpr const char* kTag = "Building";
 constexpr int kAnimationTag = 1;
 constexpr double kFrameSeconds = 0.1;
 constexpr double kMarkerFadeSeconds = 0.5;
+constexpr int kMarkerFadeTag = 4402;
 constexpr const char* kMarkerPicture = "icons3/upgrade_available.png";
 constexpr float kMarkerWidth = 50;
 constexpr float kMenuButtonWidth = 70;
@@ -565,10 +566,12 @@ void Building::toggleUgradeAvailable() {
                            officeLevel >= StructureManager::getLevelValue(type, next, "office_level") &&
                            StructureManager::isUserAllowedToBuildStructure(this, false);
     upgradeMarker->setCascadeOpacity(true);
+    // A new fade replaces one still running, so the last answer wins.
+    upgradeMarker->stopAllActionsByTag(kMarkerFadeTag);
     if (available) {
-        upgradeMarker->runAction(eng::FadeIn::create(kMarkerFadeSeconds));
+        upgradeMarker->runAction(eng::FadeIn::create(kMarkerFadeSeconds), kMarkerFadeTag);
     } else {
-        upgradeMarker->runAction(eng::FadeOut::create(kMarkerFadeSeconds));
+        upgradeMarker->runAction(eng::FadeOut::create(kMarkerFadeSeconds), kMarkerFadeTag);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "base/Building.h"
+#include "core/IGameObj.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -36,13 +38,35 @@ Job::Job(int clientJid, IGameObj* target, float totalSeconds, float remainingSec
       onCancel(std::move(onCancel)),
       onUpdate(std::move(onUpdate)) {
     this->data.CopyFrom(data, this->data.GetAllocator());
+    watchHosts();
     if (!this->onFinish || !this->onCancel)
         eng::Log::warn(kTag, std::string(name ? name : "job") + " " + std::to_string(clientJid) +
                                  " was made without its finish or cancel action");
 }
 
 Job::~Job() {
+    forgetHosts();
     removeProgressDisplay();
+}
+
+void Job::watchHosts() {
+    if (target != watchedTarget_) {
+        watchedTarget_ = target;
+        targetAlive_ = eng::WeakRef<IGameObj>(target);
+    }
+    if (parent != watchedParent_) {
+        watchedParent_ = parent;
+        parentAlive_ = eng::WeakRef<IGameObj>(parent);
+    }
+}
+
+void Job::forgetHosts() {
+    // A pointer changed since it was last watched is taken as it is: only
+    // the watched ones can be told dead from alive.
+    IGameObj* targetNow = target == watchedTarget_ ? targetAlive_.get() : target;
+    IGameObj* parentNow = parent == watchedParent_ ? parentAlive_.get() : parent;
+    if (targetNow && targetNow->job == this) targetNow->job = nullptr;
+    if (parentNow && parentNow->job == this) parentNow->job = nullptr;
 }
 
 const rapidjson::Value& Job::emptyData() {

@@ -108,4 +108,20 @@ public:
 
 protected:
     ~Job() override;
+
+private:
+    friend class JobManager;
+
+    // The target and the parent as last seen, with handles that tell whether
+    // they still live: a job that ends after one of them was released (a
+    // scene torn down in another order) must not write into it.
+    void watchHosts();
+    // Makes the target and the parent stop pointing at this job, unless they
+    // are gone or have moved on to a newer job (a finish action may start one).
+    void forgetHosts();
+
+    IGameObj* watchedTarget_ = nullptr;
+    eng::WeakRef<IGameObj> targetAlive_;
+    Building* watchedParent_ = nullptr;
+    eng::WeakRef<IGameObj> parentAlive_;
 };

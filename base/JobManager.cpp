@@ -50,33 +50,6 @@ void checkReply(rapidjson::Document* reply) {
     if (!isTrue(reply, "success")) EventManager::onConsistencyFailed();
 }
 
-// The target and the hosting building stop pointing at the job, unless they
-// have moved on to a newer job already (a finish action may start one).
-void forgetHosts(Job* job) {
-    if (job->target && job->target->job == job) job->target->job = nullptr;
-    IGameObj* host = job->parent;
-    if (host && host->job == job) host->job = nullptr;
-}
-
-// Takes a listed job out of the list; false when it was not listed.
-bool unlist(Job* job) {
-    std::lock_guard<std::recursive_mutex> lock(JobManager::jobsMutex);
-    auto& jobs = JobManager::jobs;
-    const auto end = std::remove(jobs.begin(), jobs.end(), job);
-    if (end == jobs.end()) return false;
-    jobs.erase(end, jobs.end());
-    return true;
-}
-
-// The common end of every way a job ends: hosts forget it, its display leaves
-// the world, and the list's reference goes (which destroys it unless a caller
-// holds it for the rest of its walk).
-void retire(Job* job) {
-    forgetHosts(job);
-    job->removeProgressDisplay();
-    if (unlist(job)) job->release();
-}
-
 void sendFinishRequest(Job* job, int price) {
     Comm::get("ns=JobManager&m=finishJob&clientjid=" + HHelper::toString(job->clientJid) +
                   "&gemAmount=" + HHelper::toString(price),
@@ -123,6 +96,20 @@ void completeWeaponBuild(Building* parent) {
 }
 }  // namespace
 
+bool JobManager::unlist(Job* job) {
+    std::lock_guard<std::recursive_mutex> lock(jobsMutex);
+    const auto end = std::remove(jobs.begin(), jobs.end(), job);
+    if (end == jobs.end()) return false;
+    jobs.erase(end, jobs.end());
+    return true;
+}
+
+void JobManager::retire(Job* job) {
+    job->forgetHosts();
+    job->removeProgressDisplay();
+    if (unlist(job)) job->release();
+}
+
 int JobManager::getNewJid() {
     std::lock_guard<std::mutex> lock(clientJidMutex);
     return ++clientJid;
@@ -138,6 +125,7 @@ bool JobManager::addJob(Job* job) {
         eng::Log::warn(kTag, "job " + std::to_string(job->clientJid) + " is listed already");
         return false;
     }
+    job->watchHosts();
     jobs.push_back(job);
     EventManager::Raise(EventManager::OnJobStarted);
     return true;
@@ -159,6 +147,7 @@ void JobManager::cancelJob(Job* job, bool notifyServer) {
     }
     // Held until the end: onCancel may drop the job itself.
     const eng::RefPtr<Job> keep(job);
+    job->watchHosts();
     if (notifyServer)
         Comm::get("ns=JobManager&m=cancelJob&clientjid=" + HHelper::toString(job->clientJid) +
                       "&jid=" + std::to_string(job->jid),
@@ -177,6 +166,7 @@ void JobManager::tick(float dt) {
     for (const eng::RefPtr<Job>& held : snapshot) {
         Job* job = held.get();
         if (!isRunning(job)) continue;
+        job->watchHosts();
         const float before = job->remainingSeconds;
         job->remainingSeconds = before - dt;
         if (wholeSecondCeiling(before) != wholeSecondCeiling(job->remainingSeconds)) job->update();
@@ -334,7 +324,7 @@ void JobManager::cleanUp() {
         ended.swap(jobs);
     }
     for (Job* job : ended) {
-        forgetHosts(job);
+        job->forgetHosts();
         job->removeProgressDisplay();
         job->release();
     }

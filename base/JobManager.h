@@ -115,4 +115,12 @@ public:
     static inline int clientJid = 0;
     static inline std::mutex clientJidMutex;
     static inline ConfirmHook askConfirmation;
+
+private:
+    // Takes a listed job out of the list; false when it was not listed.
+    static bool unlist(Job* job);
+    // The common end of every way a job ends: the hosts forget it, its
+    // display leaves the world, and the list's reference goes (which
+    // destroys it unless a caller holds it for the rest of its walk).
+    static void retire(Job* job);
 };

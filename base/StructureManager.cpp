@@ -14,6 +14,7 @@
 #include "base/JobManager.h"
 #include "base/OilManager.h"
 #include "base/UpgradeLookup.h"
+#include "base/UserManager.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
@@ -26,7 +27,6 @@
 
 rapidjson::Document StructureManager::structuresInfo;
 std::vector<Building*> StructureManager::buildings;
-StructureManager::PlayerLevelSource StructureManager::playerLevel;
 bool StructureManager::fallbackFailed_ = false;
 
 namespace {
@@ -37,8 +37,6 @@ const rapidjson::Value& nullValue() {
     static const rapidjson::Value null;
     return null;
 }
-
-int currentPlayerLevel() { return StructureManager::playerLevel ? StructureManager::playerLevel() : 1; }
 
 // The job of `clientJid` that still runs on `building`, or none. Client ids
 // are not unique among all jobs (healing jobs all carry 1), so the target
@@ -60,6 +58,11 @@ bool replySucceeded(const rapidjson::Document* reply) {
 // retry, after the lock is released (its listener opens a window and may run
 // the retry at once).
 bool payOil(int cost, const EventManager::RetryCallback& retry) {
+    if (cost < 0) {
+        // A price below 0 would pay the player for building.
+        eng::Log::error(kTag, "a negative oil price in the building table; it counts as 0");
+        cost = 0;
+    }
     int missing = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(OilManager::oilMutex);
@@ -67,7 +70,8 @@ bool payOil(int cost, const EventManager::RetryCallback& retry) {
             missing = cost - OilManager::oil;
         } else {
             OilManager::oil -= cost;
-            EventManager::Raise(EventManager::OilChanged, new Int2Arg(OilManager::oil, OilManager::totalStorage));
+            EventManager::Raise(EventManager::OilChanged,
+                                new Int2Arg(OilManager::oil, OilManager::totalStorage));
             return true;
         }
     }
@@ -95,7 +99,8 @@ rapidjson::Document& StructureManager::getStructuresInfo() {
     const eng::FileUtils::TextResult file = eng::FileUtils::readText(kPackagedTableFile);
     rapidjson::Document parsed;
     if (!file.found) {
-        eng::Log::error(kTag, std::string("the packaged building table \"") + kPackagedTableFile + "\" is missing");
+        eng::Log::error(kTag,
+                        std::string("the packaged building table \"") + kPackagedTableFile + "\" is missing");
     } else {
         parsed.Parse(file.text.c_str(), file.text.size());
         if (parsed.HasParseError()) {
@@ -124,7 +129,8 @@ const rapidjson::Value& StructureManager::getStructureInfo(const std::string& ty
     if (it != table.MemberEnd()) return it->value;
     // Once per type: kinds read their entry every frame.
     static std::set<std::string> reported;
-    if (reported.insert(type).second) eng::Log::error(kTag, "no entry in the building table for \"" + type + "\"");
+    if (reported.insert(type).second)
+        eng::Log::error(kTag, "no entry in the building table for \"" + type + "\"");
     return nullValue();
 }
 
@@ -183,9 +189,15 @@ Building* firstOfType(const char* type) {
 }
 }  // namespace
 
-Building* StructureManager::getOffice() { return firstOfType("office"); }
-Building* StructureManager::getGym() { return firstOfType("gym"); }
-Building* StructureManager::getWeaponry() { return firstOfType("weaponry"); }
+Building* StructureManager::getOffice() {
+    return firstOfType("office");
+}
+Building* StructureManager::getGym() {
+    return firstOfType("gym");
+}
+Building* StructureManager::getWeaponry() {
+    return firstOfType("weaponry");
+}
 
 void StructureManager::forgetBuilding(Building* building) {
     buildings.erase(std::remove(buildings.begin(), buildings.end(), building), buildings.end());
@@ -254,25 +266,24 @@ bool StructureManager::_buildStructureForce(Building* building, int /*cost*/) {
             if (Building* target = weak.get()) target->onBuildComplete();
         },
         [weak] {
-            Building* target = weak.get();
-            if (!target) return;
-            target->onBuildCancelled();
-            // The building never came to be: it leaves the list the build
-            // put it in, so the shop counts it no more.
-            forgetBuilding(target);
+            // The hook also takes the building out of `buildings`: it never
+            // came to be, and the shop must not count it.
+            if (Building* target = weak.get()) target->onBuildCancelled();
         });
     job->parent = office;
     JobManager::addJob(job);
     building->setJob(job);
 
     // A retried build (after buying the missing oil) must not list it twice.
-    if (std::find(buildings.begin(), buildings.end(), building) == buildings.end()) buildings.push_back(building);
+    if (std::find(buildings.begin(), buildings.end(), building) == buildings.end())
+        buildings.push_back(building);
 
     HostInterface::showLocalNotification(Lang::getString("build_completed"), seconds, clientJid);
 
     const eng::Vec2 tile = building->getLocation();
     const std::string request = "ns=StructureManager&m=execCommandOnStructure&op=buildStructure&clientjid=" +
-                                HHelper::toString(clientJid) + "&structureType=" + HHelper::urlEncode(building->type) +
+                                HHelper::toString(clientJid) +
+                                "&structureType=" + HHelper::urlEncode(building->type) +
                                 "&structureId=" + officeIdText() + "&x=" + HHelper::toString(tile.x) +
                                 "&y=" + HHelper::toString(tile.y);
     Comm::get(request, [weak, clientJid](rapidjson::Document* reply) {
@@ -312,9 +323,9 @@ bool StructureManager::upgradeStructure(Building* building) {
     const int next = building->level + 1;
     if (building->type == "office") {
         const int required = UpgradeLookup::intAt(&entry, next, "experience_required");
-        if (currentPlayerLevel() < required) {
-            EventManager::showError(HHelper::ReplaceStringPieceBy(Lang::getString("experience_required"), "%XXX%",
-                                                                  HHelper::toString(required)));
+        if (UserManager::Level < required) {
+            EventManager::showError(HHelper::ReplaceStringPieceBy(Lang::getString("experience_required"),
+                                                                  "%XXX%", HHelper::toString(required)));
             EventManager::Raise(EventManager::MagnifyLevel);
             return false;
         }
@@ -325,8 +336,8 @@ bool StructureManager::upgradeStructure(Building* building) {
     const int officeLevel = office ? office->level : 0;
     const int requiredOffice = UpgradeLookup::intAt(&entry, next, "office_level");
     if (officeLevel < requiredOffice) {
-        EventManager::showError(HHelper::ReplaceStringPieceBy(Lang::getString("office_level_x_required"), "%XXX%",
-                                                              HHelper::toString(requiredOffice)));
+        EventManager::showError(HHelper::ReplaceStringPieceBy(Lang::getString("office_level_x_required"),
+                                                              "%XXX%", HHelper::toString(requiredOffice)));
         return false;
     }
     const int cost = OilManager::getCostForStructureUpgrade(&entry, next);
@@ -358,8 +369,9 @@ bool StructureManager::_upgradeStructureForce(Building* building, int /*cost*/) 
 
     HostInterface::showLocalNotification(Lang::getString("upgrade_completed"), seconds, clientJid);
 
-    const std::string request = "ns=StructureManager&m=upgradeStructure&clientjid=" + HHelper::toString(clientJid) +
-                                "&structureId=" + HHelper::toString(building->getId());
+    const std::string request =
+        "ns=StructureManager&m=upgradeStructure&clientjid=" + HHelper::toString(clientJid) +
+        "&structureId=" + HHelper::toString(building->getId());
     Comm::get(request, [weak, clientJid](rapidjson::Document* reply) {
         if (!replySucceeded(reply)) {
             EventManager::onConsistencyFailed();
@@ -382,11 +394,12 @@ bool StructureManager::_upgradeStructureForce(Building* building, int /*cost*/) 
 
 // ---- Life cycle ----------------------------------------------------------------
 
-void StructureManager::cleanUp() { buildings.clear(); }
+void StructureManager::cleanUp() {
+    buildings.clear();
+}
 
 void StructureManager::reset() {
     buildings.clear();
     rapidjson::Document().Swap(structuresInfo);
     fallbackFailed_ = false;
-    playerLevel = nullptr;
 }

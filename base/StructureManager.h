@@ -11,7 +11,6 @@
 
 #include <rapidjson/document.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +36,9 @@ public:
     // unknown.
     static const rapidjson::Value& getStructureInfo(const std::string& type);
     // The home record's "structuresInfo" text. Taken only while the table is
-    // still null; a text that is not a JSON object is logged and ignored.
-    // Returns whether it was taken.
+    // still null (or holds the empty stand-in of an unreadable packaged
+    // file); a text that is not a JSON object is logged and ignored. Returns
+    // whether it was taken.
     static bool setStructuresInfoText(const std::string& jsonText);
 
     // Convenience readers for the kinds and pages. The level entry of
@@ -74,18 +74,10 @@ public:
     static bool _buildStructureForce(Building* building, int cost);
     static bool _upgradeStructureForce(Building* building, int cost);
 
-    // Takes a building out of `buildings` (all its entries). A build that is
-    // cancelled does it, so the shop's count of owned buildings stays true
-    // and no released building is left in the list; a building that leaves
-    // the world for good may call it too. Unknown buildings are ignored.
+    // Takes a building out of `buildings` (every entry of it). A cancelled
+    // build does it, so the shop's count of owned buildings stays true and no
+    // released building is left in the list. Unknown buildings are ignored.
     static void forgetBuilding(Building* building);
-
-    // The player's level, against which the office's "experience_required" is
-    // tested. The user's counters install it; until then the player counts as
-    // level 1 (a new player), which holds back every office upgrade that
-    // needs more.
-    using PlayerLevelSource = std::function<int()>;
-    static PlayerLevelSource playerLevel;
 
     // A reply member that the server sends as a string holding an integer
     // ("jid", "structureid"). A JSON integer is taken as well; a missing
@@ -95,7 +87,7 @@ public:
     // ---- Life cycle ----------------------------------------------------------
     // Scene clean-up: forgets the buildings (the table stays).
     static void cleanUp();
-    // Back to the start of a run, table and level source included. For tests.
+    // Back to the start of a run, table included. For tests.
     static void reset();
 
 private:

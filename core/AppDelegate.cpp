@@ -1,5 +1,7 @@
 #include "core/AppDelegate.h"
 
+#include "core/HHelper.h"
+
 #include "core/HostInterface.h"
 #include "core/Lang.h"
 #include "core/MusicManager.h"
@@ -78,6 +80,7 @@ void AppDelegate::onDestroy() {
         if (release) release();
     }
     MusicManager::DeleteInstance();
+    HHelper::releaseShaders();
 }
 
 void AppDelegate::addExitRelease(std::function<void()> release) {

@@ -46,8 +46,8 @@ eng::MenuItem::Callback closeThen(ModalLayer* window, ConfirmBox::Action action)
 }
 
 eng::Label* questionText(const std::string& text) {
-    eng::Label* label = eng::Label::createWithTTF(text, Lang::TEXT_FONT, ConfirmBox::kTextFontSize, eng::Size(),
-                                                  eng::TextHAlign::Center, eng::TextVAlign::Top);
+    eng::Label* label = eng::Label::createWithTTF(text, Lang::TEXT_FONT, ConfirmBox::kTextFontSize,
+                                                  eng::Size(), eng::TextHAlign::Center, eng::TextVAlign::Top);
     label->setPosition(kTextPosition);
     label->setColor(kTextColor);
     return label;
@@ -76,8 +76,9 @@ ModalLayer* ConfirmBox::create(SceneManager* scene, const std::string& title, co
     cancel->setPosition(-40, 0);
     scaleToWidth(cancel, kQuestionButtonWidth);
 
-    eng::MenuItemSprite* accept = eng::MenuItemSprite::create(
-        frameSprite(kAcceptFrame), frameSprite(kAcceptPressedFrame), nullptr, closeThen(window, std::move(onAccept)));
+    eng::MenuItemSprite* accept =
+        eng::MenuItemSprite::create(frameSprite(kAcceptFrame), frameSprite(kAcceptPressedFrame), nullptr,
+                                    closeThen(window, std::move(onAccept)));
     accept->setPosition(40, 0);
     scaleToWidth(accept, kQuestionButtonWidth);
 
@@ -89,23 +90,23 @@ ModalLayer* ConfirmBox::create(SceneManager* scene, const std::string& title, co
     return window;
 }
 
-ModalLayer* ConfirmBox::createTwoButton(SceneManager* scene, const std::string& title, const std::string& text,
-                                        const std::string& label1, Action onFirst, const std::string& label2,
-                                        Action onSecond) {
+ModalLayer* ConfirmBox::createTwoButton(SceneManager* scene, const std::string& title,
+                                        const std::string& text, const std::string& label1, Action onFirst,
+                                        const std::string& label2, Action onSecond) {
     ModalLayer* window = openBox(scene, false);
     if (!window) return nullptr;
     window->setTitle(title);
     window->setSize(kBoxWidth, kBoxHeight);
 
     eng::MenuItemSprite* first =
-        eng::MenuItemSprite::create(pictureSprite(kFirstPicture), pictureSprite(kFirstPressedPicture), nullptr,
-                                    closeThen(window, std::move(onFirst)));
+        eng::MenuItemSprite::create(pictureSprite(kFirstPicture), pictureSprite(kFirstPressedPicture),
+                                    nullptr, closeThen(window, std::move(onFirst)));
     first->setPosition(-100, 0);
     scaleToWidth(first, kLabelledButtonWidth);
 
     eng::MenuItemSprite* second =
-        eng::MenuItemSprite::create(pictureSprite(kSecondPicture), pictureSprite(kSecondPressedPicture), nullptr,
-                                    closeThen(window, std::move(onSecond)));
+        eng::MenuItemSprite::create(pictureSprite(kSecondPicture), pictureSprite(kSecondPressedPicture),
+                                    nullptr, closeThen(window, std::move(onSecond)));
     second->setPosition(100, 0);
     scaleToWidth(second, kLabelledButtonWidth);
 

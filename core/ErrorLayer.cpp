@@ -34,14 +34,16 @@ bool ErrorLayer::init() {
     eng::Sprite* frame = eng::Sprite::create(kFramePicture);
     if (!frame) frame = eng::Sprite::create();
     const eng::Size natural = frame->naturalSize();
-    if (natural.width > 0 && natural.height > 0) frame->setScale(kWidth / natural.width, kHeight / natural.height);
+    if (natural.width > 0 && natural.height > 0)
+        frame->setScale(kWidth / natural.width, kHeight / natural.height);
     frame->setPosition(kWidth / 2, kHeight / 2);
     addChild(frame);
 
     eng::WeakRef<ErrorLayer> self(this);
     okButton_ = eng::MenuItemImage::create(kButtonPicture, kButtonPressedPicture, std::string(),
                                            [self](eng::MenuItem* sender) {
-                                               if (ErrorLayer* box = self.get()) box->menuCloseCallback(sender);
+                                               if (ErrorLayer* box = self.get())
+                                                   box->menuCloseCallback(sender);
                                            });
     const eng::Size buttonSize = okButton_->contentSize();
     const float s = buttonSize.width > 0 ? kButtonWidth / buttonSize.width : 1.0f;
@@ -49,7 +51,8 @@ bool ErrorLayer::init() {
     okButton_->setPosition(kWidth - buttonSize.width * s / 2 - kButtonRightInset,
                            buttonSize.height * s / 2 + kButtonBottomInset);
 
-    eng::Label* caption = eng::Label::createWithSystemFont(Lang::getString("ok"), kCaptionFont, kCaptionFontSize);
+    eng::Label* caption =
+        eng::Label::createWithSystemFont(Lang::getString("ok"), kCaptionFont, kCaptionFontSize);
     // The caption keeps its natural size on the scaled button.
     caption->setScale(1 / s);
     caption->setColor(kBlack);

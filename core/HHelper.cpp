@@ -178,10 +178,9 @@ void HHelper::SetText(eng::ui::Widget* widget, const std::string& text, eng::Col
     if (label) {
         label->setString(textWidget->string());
     } else {
-        label = eng::Label::createWithSystemFont(textWidget->string(), textWidget->fontName(),
-                                                 textWidget->fontSize(), eng::Size(),
-                                                 textWidget->horizontalAlignment(),
-                                                 textWidget->verticalAlignment());
+        label = eng::Label::createWithSystemFont(
+            textWidget->string(), textWidget->fontName(), textWidget->fontSize(), eng::Size(),
+            textWidget->horizontalAlignment(), textWidget->verticalAlignment());
         if (!label) {
             eng::Log::warn("helpers", "no label could be made for a text widget; its text stays hidden");
             return;
@@ -219,9 +218,10 @@ eng::Menu* HHelper::createTouchableLabelMenu(const std::string& text, const std:
         return menu;
     }
     label->setColor(colour);
-    eng::MenuItemLabel* item = eng::MenuItemLabel::create(label, [callback = std::move(callback)](eng::MenuItem*) {
-        if (callback) callback();
-    });
+    eng::MenuItemLabel* item =
+        eng::MenuItemLabel::create(label, [callback = std::move(callback)](eng::MenuItem*) {
+            if (callback) callback();
+        });
     // The item centres its label; both are laid from their lower-left corner
     // so the text starts where the caller places the menu.
     label->setAnchor(eng::Vec2(0, 0));
@@ -238,7 +238,8 @@ namespace {
 
 // Made once and held by the static until releaseShaders; the program the
 // factory gives is pooled, so the static takes its own reference.
-eng::ShaderProgram* sharedProgram(eng::ShaderProgram*& slot, eng::StockShader vertex, eng::StockShader fragment) {
+eng::ShaderProgram* sharedProgram(eng::ShaderProgram*& slot, eng::StockShader vertex,
+                                  eng::StockShader fragment) {
     if (slot) return slot;
     slot = eng::ShaderProgram::createFromStock(vertex, fragment);
     if (slot) slot->retain();
@@ -248,11 +249,13 @@ eng::ShaderProgram* sharedProgram(eng::ShaderProgram*& slot, eng::StockShader ve
 }  // namespace
 
 eng::ShaderProgram* HHelper::getRgbShader() {
-    return sharedProgram(rgbShader, eng::StockShader::TexturedTintedVertex, eng::StockShader::TexturedTintedFragment);
+    return sharedProgram(rgbShader, eng::StockShader::TexturedTintedVertex,
+                         eng::StockShader::TexturedTintedFragment);
 }
 
 eng::ShaderProgram* HHelper::getGrayscaleShader() {
-    return sharedProgram(grayscaleShader, eng::StockShader::TexturedVertex, eng::StockShader::GrayscaleFragment);
+    return sharedProgram(grayscaleShader, eng::StockShader::TexturedVertex,
+                         eng::StockShader::GrayscaleFragment);
 }
 
 void HHelper::releaseShaders() {
@@ -263,8 +266,9 @@ void HHelper::releaseShaders() {
 }
 
 eng::Label* createSystemFontLabel(const std::string& text, int size, eng::Size dimensions, bool outline) {
-    eng::Label* label = eng::Label::createWithSystemFont(text, Lang::TEXT_FONT, static_cast<float>(size), dimensions,
-                                                         eng::TextHAlign::Left, eng::TextVAlign::Top);
+    eng::Label* label =
+        eng::Label::createWithSystemFont(text, Lang::TEXT_FONT, static_cast<float>(size), dimensions,
+                                         eng::TextHAlign::Left, eng::TextVAlign::Top);
     if (!label) {
         eng::Log::warn("helpers", "no label for font size " + std::to_string(size));
         return nullptr;

@@ -21,7 +21,8 @@ ModalLayer* ModalLayer::create() {
 
 void ModalLayer::runOpeningAnimation(eng::Node* node) {
     node->setScale(kOpeningScale);
-    node->runAction(eng::Sequence::create({eng::EaseElasticOut::create(eng::ScaleTo::create(kOpeningSeconds, 1.0f))}));
+    node->runAction(
+        eng::Sequence::create({eng::EaseElasticOut::create(eng::ScaleTo::create(kOpeningSeconds, 1.0f))}));
 }
 
 bool ModalLayer::init() {
@@ -48,7 +49,8 @@ bool ModalLayer::init() {
     eng::WeakRef<ModalLayer> self(this);
     closeButton_ = eng::MenuItemImage::create(kClosePicture, kClosePressedPicture, std::string(),
                                               [self](eng::MenuItem* sender) {
-                                                  if (ModalLayer* window = self.get()) window->menuCloseCallback(sender);
+                                                  if (ModalLayer* window = self.get())
+                                                      window->menuCloseCallback(sender);
                                               });
     closeButton_->setName(kCloseButtonName);
     const float closeWidth = closeButton_->contentSize().width;

@@ -76,7 +76,8 @@ void PopupMenu::UpdateDisplay() {
     background_->setScale(1.0f);
     const float h = n * kRowHeight + (n + 1) * kRowGap;
     const eng::Size natural = background_->naturalSize();
-    if (natural.width > 0 && natural.height > 0) background_->setScale(kWidth / natural.width, h / natural.height);
+    if (natural.width > 0 && natural.height > 0)
+        background_->setScale(kWidth / natural.width, h / natural.height);
     // Without its picture the background draws nothing; the rows keep the
     // menu's width.
     const float drawnWidth = natural.width > 0 ? background_->boundingBox().size.width : kWidth;
@@ -101,7 +102,8 @@ void PopupMenu::UpdateDisplay() {
         eng::ui::Button* button = item.node.get();
         button->setAnchor(eng::Vec2(0.5f, 0.5f));
         const eng::Size size = button->contentSize();
-        if (size.width > 0 && size.height > 0) button->setScale(drawnWidth / size.width, kRowHeight / size.height);
+        if (size.width > 0 && size.height > 0)
+            button->setScale(drawnWidth / size.width, kRowHeight / size.height);
         button->setPosition(origin_ + eng::Vec2(0, y));
         y -= kRowHeight + kRowGap;
     }

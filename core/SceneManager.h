@@ -182,6 +182,8 @@ public:
     bool hideMenu(IGameObj* obj);
 
     // ---- Scene services: windows, pause and resume (SceneManagerServices.cpp)
+    // The window classes are declared by these signatures ("class
+    // ModalLayer*"), so the world's header needs none of their headers.
     // One button of a player-row popup menu; defined in core/PopupMenu.h.
     struct PopupButton;
 

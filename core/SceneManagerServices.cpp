@@ -163,8 +163,8 @@ ErrorLayer* SceneManager::createError() {
     return box;
 }
 
-PopupMenu* SceneManager::MakeCustomePopupMenu(eng::Node* node, int userId, const std::vector<PopupButton>& items,
-                                              bool showViewMap) {
+PopupMenu* SceneManager::MakeCustomePopupMenu(eng::Node* node, int userId,
+                                              const std::vector<PopupButton>& items, bool showViewMap) {
     PopupMenu* menu = createPopupMenu(node);
     if (!menu) return nullptr;
     for (const PopupButton& item : items) menu->AddButton(item.label, item.callback, true, kRowButtonPicture);

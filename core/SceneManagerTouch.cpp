@@ -51,7 +51,8 @@ bool SceneManager::notifyTouchMove(eng::Vec2 previousTile, eng::Vec2 tile, const
     if (!cellOf(tile, x, y)) return false;
     if (selectedObject) {
         eng::RefPtr<IGameObj> selected(selectedObject);
-        if (selected->isFilled(previousTile) && selected->onTouchMove(touches, previousTile, tile)) return true;
+        if (selected->isFilled(previousTile) && selected->onTouchMove(touches, previousTile, tile))
+            return true;
     }
     // Read again: the first offer may have ended or changed the selection.
     if (!selectedObject || !stillListed(grid[x][y], selectedObject)) return false;

@@ -1,5 +1,7 @@
 #include "core/SceneRegistry.h"
 
+#include "core/HHelper.h"
+
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "engine/Layer.h"
@@ -91,6 +93,7 @@ bool SceneRegistry::cleanUpStandInAttackLayer(eng::Layer* layer) {
     // above core; the battle code's own clean-up empties them.
     EventManager::Raise(EventManager::BeforeSceneChange);
     EventManager::clearAll();
+    HHelper::ClearAll();
     Comm::cleanUp();
     return true;
 }

@@ -74,7 +74,9 @@ int officeLevel(const BaseAccount& account) {
 
 // The account keeps only building jobs, and settling has dropped the ended
 // ones: any job left is still counting down.
-bool hasRunningBuildingJob(const BaseAccount& account) { return !account.jobs.empty(); }
+bool hasRunningBuildingJob(const BaseAccount& account) {
+    return !account.jobs.empty();
+}
 
 // Money or oil added the way the game's clamped add does it: only what fits
 // under the capacity, never lowering a balance that is already above it.
@@ -91,7 +93,9 @@ std::string failure(const DevRequest& request, const char* why) {
     return successReply(false);
 }
 
-std::string user(const DevRequest& request) { return request.form.get("u"); }
+std::string user(const DevRequest& request) {
+    return request.form.get("u");
+}
 
 std::shared_ptr<const rapidjson::Document> tableOf(BaseBook& book) {
     if (!book.table) book.table = packagedStructureTable();
@@ -125,8 +129,8 @@ std::string buildStructure(const DevRequest& request, BaseAccount& account, cons
     if (hasRunningBuildingJob(account)) return failure(request, "a building job runs");
     const int needOffice = tableLevelValue(table, type, 1, "office_level");
     if (needOffice > office->level) return failure(request, "office level too low");
-    const int allowed = asInt(member(member(member(table, type.c_str()), "number_allowed"),
-                                     std::to_string(office->level).c_str()));
+    const int allowed = asInt(
+        member(member(member(table, type.c_str()), "number_allowed"), std::to_string(office->level).c_str()));
     const auto owned = std::count_if(account.buildings.begin(), account.buildings.end(),
                                      [&type](const BaseBuilding& b) { return b.type == type; });
     if (owned >= allowed) return failure(request, "number allowed reached");
@@ -157,7 +161,8 @@ std::string buildStructure(const DevRequest& request, BaseAccount& account, cons
     reply.AddMember("success", true, allocator);
     // Both ids travel as strings holding integers, as the live server sends them.
     reply.AddMember("jid", rapidjson::Value(std::to_string(job.jid).c_str(), allocator), allocator);
-    reply.AddMember("structureid", rapidjson::Value(std::to_string(building.id).c_str(), allocator), allocator);
+    reply.AddMember("structureid", rapidjson::Value(std::to_string(building.id).c_str(), allocator),
+                    allocator);
     return jsonText(reply);
 }
 
@@ -216,16 +221,18 @@ BaseJob* jobForCancel(BaseAccount& account, long long clientJid, long long jid) 
 }
 
 std::string cancelJob(const DevRequest& request, BaseAccount& account, const rapidjson::Value& table) {
-    BaseJob* found = jobForCancel(account, request.form.getInt("clientjid", -1), request.form.getInt("jid", -1));
+    BaseJob* found =
+        jobForCancel(account, request.form.getInt("clientjid", -1), request.form.getInt("jid", -1));
     if (!found) return failure(request, "no such job");
     const BaseJob job = *found;
     eraseJob(account, job.jid);
     // Half the price back, rounded toward zero, within the storage.
     addClamped(account.oil, account.totalOil, job.cost / 2, oilCapacity(account, table));
     if (job.op == kBuildOp) {
-        account.buildings.erase(std::remove_if(account.buildings.begin(), account.buildings.end(),
-                                               [&job](const BaseBuilding& b) { return b.id == job.structureId; }),
-                                account.buildings.end());
+        account.buildings.erase(
+            std::remove_if(account.buildings.begin(), account.buildings.end(),
+                           [&job](const BaseBuilding& b) { return b.id == job.structureId; }),
+            account.buildings.end());
     }
     return successReply(true);
 }
@@ -286,7 +293,9 @@ BaseAccount& BaseBook::account(const std::string& user) {
     return fresh;
 }
 
-bool BaseBook::hasAccount(const std::string& user) const { return accounts.count(user) != 0; }
+bool BaseBook::hasAccount(const std::string& user) const {
+    return accounts.count(user) != 0;
+}
 
 // ---- table ------------------------------------------------------------------
 
@@ -335,13 +344,15 @@ int tableMaxLevel(const rapidjson::Value& table, const std::string& type) {
 
 int moneyCapacity(const BaseAccount& account, const rapidjson::Value& table) {
     long long sum = 0;
-    for (const BaseBuilding& b : account.buildings) sum += tableLevelValue(table, b.type, b.level, "fundStorage");
+    for (const BaseBuilding& b : account.buildings)
+        sum += tableLevelValue(table, b.type, b.level, "fundStorage");
     return static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));
 }
 
 int oilCapacity(const BaseAccount& account, const rapidjson::Value& table) {
     long long sum = 0;
-    for (const BaseBuilding& b : account.buildings) sum += tableLevelValue(table, b.type, b.level, "oilStorage");
+    for (const BaseBuilding& b : account.buildings)
+        sum += tableLevelValue(table, b.type, b.level, "oilStorage");
     return static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));
 }
 

@@ -18,6 +18,8 @@
 #include "core/SceneManager.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/MenuItemSprite.h"
+#include "engine/ProgressTimer.h"
 #include "engine/ShaderProgram.h"
 #include "engine/Sprite.h"
 #include "support/BuildingWorld.h"
@@ -79,10 +81,14 @@ TEST_F(BuildingTest, GroundPlatesFollowTheType) {
         const char* ground;  // "" for none
     };
     const Case cases[] = {
-        {"bank", 1, "buildings/ground4.png"},   {"office", 1, "buildings/ground6.png"},
-        {"barrel", 1, "icons3/transparent.png"}, {"tree1", 1, ""},
-        {"tree2", 1, ""},                        {"monument_ww2", 1, ""},
-        {"road", 1, ""},                         {"dynamite", 1, ""},
+        {"bank", 1, "buildings/ground4.png"},
+        {"office", 1, "buildings/ground6.png"},
+        {"barrel", 1, "icons3/transparent.png"},
+        {"tree1", 1, ""},
+        {"tree2", 1, ""},
+        {"monument_ww2", 1, ""},
+        {"road", 1, ""},
+        {"dynamite", 1, ""},
     };
     int x = 2;
     for (const Case& c : cases) {
@@ -154,7 +160,8 @@ TEST_F(BuildingTest, TheScaffoldIsDrawnOnceAndHidingNothingIsHarmless) {
 TEST_F(BuildingTest, AJobShowsTheScaffoldAndItsBarAboveTheBuilding) {
     addFrame("bank-1-2.png", 200, 160);
     Building* bank = placed("bank", 1, Vec2(10, 12));
-    Job* job = new Job(1, bank, 100, 30, Job::emptyData(), "test", [] {}, [] {});
+    Job* job = new Job(
+        1, bank, 100, 30, Job::emptyData(), "test", [] {}, [] {});
     JobManager::addJob(job);
     bank->setJob(job);
 
@@ -167,10 +174,9 @@ TEST_F(BuildingTest, AJobShowsTheScaffoldAndItsBarAboveTheBuilding) {
     EXPECT_TRUE(job->showsProgress);
     const float spriteHeight = bank->getSprite()->boundingBox().size.height;
     EXPECT_FLOAT_EQ(job->barNode->positionY(), bank->getIsoLocation().y + spriteHeight + 30);
-    // 200 units wide by the job, then 1.5 times that.
-    EXPECT_FLOAT_EQ(job->barBackground->boundingBox().size.width / job->barBackground->contentSize().width *
-                        job->bar->contentSize().width,
-                    300);
+    // 200 units wide by the job (the full bar is 160 wide), then 1.5 times that.
+    EXPECT_FLOAT_EQ(job->barBackground->scale(), 200.0f / 160 * 1.5f);
+    EXPECT_FLOAT_EQ(job->bar->scale(), 200.0f / 160 * 1.5f);
 
     bank->hideUpgradeBar();
     EXPECT_FALSE(job->showsProgress);
@@ -216,7 +222,8 @@ TEST_F(BuildingTest, ACompletedBuildIsLevelOneWithItsExperienceAndBothEventsInOr
         events.push_back("upgrade");
         EXPECT_EQ(static_cast<IGameObjectArg*>(arg)->obj, bank);
     });
-    EventManager::Listen(EventManager::BuildingCreationComplete, [&](IArg*) { events.push_back("creation"); });
+    EventManager::Listen(EventManager::BuildingCreationComplete,
+                         [&](IArg*) { events.push_back("creation"); });
     EventManager::onLevelChangeListeners.push_back([&](int points) { experience = points; });
     bank->setUnderConstruction(true);
 
@@ -266,7 +273,8 @@ TEST_F(BuildingTest, TheUpgradeMarkerShowsOnlyWhenTheNextLevelIsAffordableAndAll
     EXPECT_EQ(markerAfterFade(), 255);
 
     // Any running building job hides it, even one on another building.
-    Job* job = new Job(1, office, 60, 60, Job::emptyData(), "test", [] {}, [] {});
+    Job* job = new Job(
+        1, office, 60, 60, Job::emptyData(), "test", [] {}, [] {});
     JobManager::addJob(job);
     EXPECT_EQ(markerAfterFade(), 0);
 }
@@ -359,11 +367,13 @@ TEST_F(BuildingTest, RoadsAndPendingBuildingsShowNoMenu) {
 
 TEST_F(BuildingTest, TheHealthRowRepeatsTheValueAtTheTopLevel) {
     using Row = Building::InfoItem;
-    Building* bank = make("bank", 2);
-    ASSERT_EQ(bank->getInfoItems().size(), 1u);
-    EXPECT_EQ(bank->getInfoItems()[0], Row("health", Lang::getString("health"), 500, 550));
-    Building* top = make("bank", 5);
-    EXPECT_EQ(top->getInfoItems()[0], Row("health", Lang::getString("health"), 650, 650));
+    Building* fountain = make("fountain", 1);
+    ASSERT_EQ(fountain->getInfoItems().size(), 1u);
+    EXPECT_EQ(fountain->getInfoItems()[0], Row("health", Lang::getString("health"), 450, 500));
+    Building* top = make("fountain", 2);
+    EXPECT_EQ(top->getInfoItems()[0], Row("health", Lang::getString("health"), 500, 500));
+    Building* beyond = make("fountain", 7);
+    EXPECT_TRUE(beyond->getInfoItems().empty());
 }
 
 // ---- Placement ------------------------------------------------------------------------------
@@ -397,8 +407,6 @@ TEST_F(BuildingTest, AMoveWaitsForTheServerIdAndGoesOutOnTheFirstTickAfter) {
 }
 
 // Roads at the given tiles around a road dragged to (10, 10).
-bool faultWith(buildingtests::BuildingWorld& w, Building* dragged, const std::vector<Vec2>& neighbours);
-
 class RoadFaultTest : public buildingtests::BuildingWorld {
 protected:
     bool faultWith(const std::vector<Vec2>& neighbours) {

@@ -420,7 +420,7 @@ TEST_F(JobManagerTest, ConfirmedGemFinishOnlyTellsTheServer) {
 
 TEST_F(JobManagerTest, OverdueJobPricesAtZero) {
     auto target = make<FakeTarget>(&log, "t");
-    addJob(target.get(), 600, 8, -0.5f);
+    addJob(target.get(), 600, 8)->remainingSeconds = -0.5f;
     JobManager::finishJobUsingGem(target.get(), true);
     EXPECT_EQ(answerNext(), "ns=JobManager&m=finishJob&clientjid=8&gemAmount=0");
     auto other = make<FakeTarget>(&log, "o");

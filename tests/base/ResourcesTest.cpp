@@ -92,7 +92,8 @@ const AddCase kAddCases[] = {
     {"negative_clamped_refused", 500, 1000, -100, false, 500, 0, 0, false},
     {"negative_forced_refused", 500, 1000, -100, true, 500, 0, 0, false},
     {"huge_forced_stops_at_int_limit", INT_MAX - 5, 1000, 100, true, INT_MAX, 100, 0, false},
-    {"huge_clamped_no_overflow", 10, INT_MAX, INT_MAX, false, INT_MAX, INT_MAX - 10, 10, true},
+    // The lifetime total (1000 before) stops at the int limit as well.
+    {"huge_clamped_no_overflow", 10, INT_MAX, INT_MAX, false, INT_MAX, INT_MAX - 1000, 10, true},
 };
 
 class ResourceAddTest : public ResourcesTest,

@@ -17,12 +17,12 @@
 namespace {
 
 const std::vector<std::string> kFactoryTypes = {
-    "office", "bank",   "oil_storage",  "weapon_storage", "hospital", "gym",    "weaponry",
-    "cafe",   "gasstation", "circus",   "hotel",          "restaurant", "oil_pump", "road",
-    "bridge", "home",   "fountain",     "monument_ww2",   "tree1",    "tree2",  "canon",
-    "rocketLauncher", "electro", "turret", "watch_tower", "dynamite", "barrel", "unknown"};
-const std::vector<std::string> kDefenses = {"canon", "rocketLauncher", "electro", "turret",
-                                            "watch_tower", "dynamite", "barrel"};
+    "office",         "bank",       "oil_storage", "weapon_storage", "hospital",   "gym",      "weaponry",
+    "cafe",           "gasstation", "circus",      "hotel",          "restaurant", "oil_pump", "road",
+    "bridge",         "home",       "fountain",    "monument_ww2",   "tree1",      "tree2",    "canon",
+    "rocketLauncher", "electro",    "turret",      "watch_tower",    "dynamite",   "barrel",   "unknown"};
+const std::vector<std::string> kDefenses = {"canon",       "rocketLauncher", "electro", "turret",
+                                            "watch_tower", "dynamite",       "barrel"};
 const std::vector<std::string> kSmallBusinesses = {"gasstation", "circus", "hotel", "restaurant", "oil_pump"};
 constexpr int kNeverOffered = 999;
 
@@ -35,11 +35,14 @@ protected:
     void SetUp() override {
         StructureManager::reset();
         ASSERT_TRUE(StructureManager::getStructuresInfo().IsObject());
-        ASSERT_GT(StructureManager::getStructuresInfo().MemberCount(), 0u) << "the packaged table did not load";
+        ASSERT_GT(StructureManager::getStructuresInfo().MemberCount(), 0u)
+            << "the packaged table did not load";
     }
     void TearDown() override { StructureManager::reset(); }
 
-    static const rapidjson::Value& entry(const std::string& type) { return StructureManager::getStructureInfo(type); }
+    static const rapidjson::Value& entry(const std::string& type) {
+        return StructureManager::getStructureInfo(type);
+    }
     static int value(const std::string& type, int level, const char* key) {
         return StructureManager::getLevelValue(type, level, key);
     }
@@ -85,7 +88,8 @@ TEST_F(StructureDataTest, EveryBuildingTypeHasACompleteEntry) {
         ASSERT_TRUE(e.HasMember("number_allowed") && e["number_allowed"].IsObject());
         for (int office = 1; office <= officeMax(); ++office) {
             const std::string key = std::to_string(office);
-            ASSERT_TRUE(e["number_allowed"].HasMember(key.c_str()) && e["number_allowed"][key.c_str()].IsInt())
+            ASSERT_TRUE(e["number_allowed"].HasMember(key.c_str()) &&
+                        e["number_allowed"][key.c_str()].IsInt())
                 << "number_allowed " << key;
             EXPECT_GE(allowedAt(type, office), office > 1 ? allowedAt(type, office - 1) : 0)
                 << "a higher office never allows fewer, at " << key;
@@ -132,7 +136,8 @@ TEST_F(StructureDataTest, KindsCarryTheValuesTheirPagesAndBattlesRead) {
         SCOPED_TRACE(type);
         ASSERT_TRUE(entry(type).HasMember("range") && entry(type)["range"].IsInt());
         EXPECT_GT(entry(type)["range"].GetInt(), 0);
-        for (int level = 1; level <= maxLevel(type); ++level) EXPECT_GT(value(type, level, "dps"), 0) << level;
+        for (int level = 1; level <= maxLevel(type); ++level)
+            EXPECT_GT(value(type, level, "dps"), 0) << level;
     }
     for (const std::string& type : kSmallBusinesses) {
         SCOPED_TRACE(type);
@@ -159,7 +164,8 @@ TEST_F(StructureDataTest, TheProgressionCanBePlayed) {
     for (int level = 2; level <= officeMax(); ++level) {
         SCOPED_TRACE("office level " + std::to_string(level));
         EXPECT_LE(value("office", level, "office_level"), level - 1) << "the office passes its own test";
-        EXPECT_GT(value("office", level, "experience_required"), value("office", level - 1, "experience_required"));
+        EXPECT_GT(value("office", level, "experience_required"),
+                  value("office", level - 1, "experience_required"));
     }
     for (const std::string& type : kFactoryTypes) {
         SCOPED_TRACE(type);
@@ -176,7 +182,8 @@ TEST_F(StructureDataTest, TheProgressionCanBePlayed) {
             const int payingOffice = type == "office" ? level - 1 : office;
             if (payingOffice < 1) continue;
             EXPECT_LE(value(type, level, "cost"), oilCapacityAt(payingOffice))
-                << "level " << level << " fits in the oil an office of level " << payingOffice << " can store";
+                << "level " << level << " fits in the oil an office of level " << payingOffice
+                << " can store";
         }
     }
     // The tutorial's buildings are there from the start and fit the first oil.

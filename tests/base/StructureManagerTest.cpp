@@ -19,6 +19,7 @@
 #include "base/Job.h"
 #include "base/JobManager.h"
 #include "base/OilManager.h"
+#include "base/UserManager.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
@@ -87,21 +88,25 @@ protected:
         JobManager::reset();
         OilManager::reset();
         StructureManager::reset();
+        UserManager::reset();
         desktop = std::make_shared<host::DesktopHost>();
         previousHost = host::setActiveBridge(desktop);
         ASSERT_TRUE(StructureManager::setStructuresInfoText(kTable));
 
-        EventManager::onErrorListeners.push_back([this](const std::string& text) { log.push_back("error " + text); });
+        EventManager::onErrorListeners.push_back(
+            [this](const std::string& text) { log.push_back("error " + text); });
         EventManager::onConsistencyFailedListeners.push_back([this] { log.push_back("consistencyFailed"); });
-        EventManager::onBuyMissingOilListeners.push_back([this](int missing, EventManager::RetryCallback retry) {
-            log.push_back("buyMissingOil " + std::to_string(missing));
-            this->retry = std::move(retry);
-        });
+        EventManager::onBuyMissingOilListeners.push_back(
+            [this](int missing, EventManager::RetryCallback retry) {
+                log.push_back("buyMissingOil " + std::to_string(missing));
+                this->retry = std::move(retry);
+            });
         EventManager::Listen(EventManager::MagnifyLevel, [this](IArg*) { log.push_back("MagnifyLevel"); });
         EventManager::Listen(EventManager::OilChanged, [this](IArg* arg) {
             auto* values = dynamic_cast<Int2Arg*>(arg);
             ASSERT_NE(values, nullptr);
-            log.push_back("OilChanged " + std::to_string(values->value1) + " " + std::to_string(values->value2));
+            log.push_back("OilChanged " + std::to_string(values->value1) + " " +
+                          std::to_string(values->value2));
         });
 
         office = building(1, 1, "office", eng::Vec2(18, 18));
@@ -112,6 +117,7 @@ protected:
     void TearDown() override {
         JobManager::reset();
         StructureManager::reset();
+        UserManager::reset();
         OilManager::reset();
         EventManager::clearAll();
         eng::HttpClient::shared().setTransport(nullptr);
@@ -140,7 +146,8 @@ protected:
         return b.get();
     }
     Job* addJob(IGameObj* target, float remaining) {
-        Job* job = new Job(JobManager::getNewJid(), target, 100, remaining, Job::emptyData(), "test", [] {}, [] {});
+        Job* job = new Job(
+            JobManager::getNewJid(), target, 100, remaining, Job::emptyData(), "test", [] {}, [] {});
         EXPECT_TRUE(JobManager::addJob(job));
         target->job = job;
         return job;
@@ -343,7 +350,8 @@ TEST_F(StructureManagerTest, TheBuildReplysIdsAreReadSafely) {
         answer(c.reply);
         EXPECT_EQ(job->jid, c.jid) << c.reply;
         EXPECT_EQ(bank->getId(), c.id) << c.reply;
-        EXPECT_EQ(log, c.consistent ? std::vector<std::string>{} : std::vector<std::string>{"consistencyFailed"})
+        EXPECT_EQ(log,
+                  c.consistent ? std::vector<std::string>{} : std::vector<std::string>{"consistencyFailed"})
             << c.reply;
         EXPECT_TRUE(JobManager::isRunning(job)) << c.reply << ": the job keeps running locally";
     }
@@ -394,8 +402,10 @@ TEST_F(StructureManagerTest, ABuildWhileABuildingJobRunsIsRefusedAndPaysNothing)
 TEST_F(StructureManagerTest, ACompletedBuildReachesLevelOneOnItsOwnTick) {
     Building* bank = newBuilding("bank");
     std::vector<std::string> order;
-    EventManager::Listen(EventManager::BuildingUpgradeComplete, [&order](IArg*) { order.push_back("upgrade"); });
-    EventManager::Listen(EventManager::BuildingCreationComplete, [&order](IArg*) { order.push_back("creation"); });
+    EventManager::Listen(EventManager::BuildingUpgradeComplete,
+                         [&order](IArg*) { order.push_back("upgrade"); });
+    EventManager::Listen(EventManager::BuildingCreationComplete,
+                         [&order](IArg*) { order.push_back("creation"); });
     EventManager::onLevelChangeListeners.push_back(
         [&order](int experience) { order.push_back("experience " + std::to_string(experience)); });
     ASSERT_TRUE(StructureManager::buildStructure(bank));
@@ -447,12 +457,30 @@ TEST_F(StructureManagerTest, RefusedUpgradesShowTheirMessageInOrderAndPayNothing
         int oil;
         std::vector<std::string> expected;
     } cases[] = {
-        {"a building job runs (checked first)", "bank", 3, 1, 1, true, 5000,
+        {"a building job runs (checked first)",
+         "bank",
+         3,
+         1,
+         1,
+         true,
+         5000,
          {error("just_can_build_upgrade_one_building")}},
         {"at the top level", "bank", 3, 3, 1, false, 5000, {error("building_upgrade_to_latest_level")}},
-        {"office above the player's level", "office", 1, 1, 2, false, 5000,
+        {"office above the player's level",
+         "office",
+         1,
+         1,
+         2,
+         false,
+         5000,
          {error("experience_required", 3), "MagnifyLevel"}},
-        {"office with the experience but not the office level", "office", 2, 2, 9, false, 9000,
+        {"office with the experience but not the office level",
+         "office",
+         2,
+         2,
+         9,
+         false,
+         9000,
          {error("office_level_x_required", 3)}},
         {"bank above the office", "bank", 1, 1, 1, false, 5000, {error("office_level_x_required", 2)}},
         {"short oil", "bank", 2, 1, 1, false, 1000, {"buyMissingOil 2000"}},
@@ -465,8 +493,7 @@ TEST_F(StructureManagerTest, RefusedUpgradesShowTheirMessageInOrderAndPayNothing
         Building* target = std::string(c.type) == "office" ? office : building(2, c.level, c.type);
         if (target == office) office->level = c.level;
         if (c.jobRuns) addJob(building(3, 1, "gym"), 0.2f);
-        const int playerLevel = c.playerLevel;
-        StructureManager::playerLevel = [playerLevel] { return playerLevel; };
+        UserManager::Level = c.playerLevel;
         OilManager::oil = c.oil;
         const std::size_t jobsBefore = JobManager::jobs.size();
 
@@ -479,13 +506,13 @@ TEST_F(StructureManagerTest, RefusedUpgradesShowTheirMessageInOrderAndPayNothing
     EXPECT_EQ(sendNext(), "");
 }
 
-TEST_F(StructureManagerTest, WithoutALevelSourceThePlayerIsANewPlayer) {
+TEST_F(StructureManagerTest, ANewPlayerCannotUpgradeTheOffice) {
     EXPECT_FALSE(StructureManager::upgradeStructure(office));
     EXPECT_EQ(log, (std::vector<std::string>{error("experience_required", 3), "MagnifyLevel"}));
 }
 
 TEST_F(StructureManagerTest, AnUpgradeIsPaidStartedAndReported) {
-    StructureManager::playerLevel = [] { return 3; };
+    UserManager::Level = 3;
     ASSERT_TRUE(StructureManager::upgradeStructure(office));
     EXPECT_EQ(OilManager::oil, 4000);
     EXPECT_EQ(log, (std::vector<std::string>{"OilChanged 4000 10000"}));
@@ -497,8 +524,8 @@ TEST_F(StructureManagerTest, AnUpgradeIsPaidStartedAndReported) {
     EXPECT_EQ(office->level, 1) << "the level changes only when the job completes";
     EXPECT_EQ(lastHostArgs("showLocalNotification"),
               (std::vector<host::HostArg>{Lang::getString("upgrade_completed"), 600, job->clientJid}));
-    EXPECT_EQ(sendNext(), "ns=StructureManager&m=upgradeStructure&clientjid=" + std::to_string(job->clientJid) +
-                              "&structureId=1");
+    EXPECT_EQ(sendNext(), "ns=StructureManager&m=upgradeStructure&clientjid=" +
+                              std::to_string(job->clientJid) + "&structureId=1");
     answer(R"({"success": true, "jid": "31"})");
     EXPECT_EQ(job->jid, 31u);
 
@@ -553,10 +580,12 @@ TEST_F(StructureManagerTest, ReadIdMemberTakesIntegersInStringsOrNumbers) {
         bool ok;
         int value;
     } cases[] = {
-        {R"({"id": "42"})", true, 42},   {R"({"id": 42})", true, 42},      {R"({"id": "-1"})", true, -1},
-        {R"({"id": ""})", false, 0},     {R"({"id": "-"})", false, 0},     {R"({"id": " 4"})", false, 0},
-        {R"({"id": "4 "})", false, 0},   {R"({"id": "4e2"})", false, 0},   {R"({"id": 4.5})", false, 0},
-        {R"({"id": null})", false, 0},   {R"({"id": true})", false, 0},    {R"({})", false, 0},
+        {R"({"id": "42"})", true, 42},          {R"({"id": 42})", true, 42},
+        {R"({"id": "-1"})", true, -1},          {R"({"id": ""})", false, 0},
+        {R"({"id": "-"})", false, 0},           {R"({"id": " 4"})", false, 0},
+        {R"({"id": "4 "})", false, 0},          {R"({"id": "4e2"})", false, 0},
+        {R"({"id": 4.5})", false, 0},           {R"({"id": null})", false, 0},
+        {R"({"id": true})", false, 0},          {R"({})", false, 0},
         {R"({"id": "99999999999"})", false, 0},
     };
     for (const auto& c : cases) {

@@ -20,6 +20,7 @@
 #include "base/JobManager.h"
 #include "base/OilManager.h"
 #include "base/StructureManager.h"
+#include "base/UserManager.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "devserver/BaseRoutes.h"
@@ -65,6 +66,7 @@ protected:
         OilManager::reset();
         GemManager::reset();
         StructureManager::reset();
+        UserManager::reset();
         desktop = std::make_shared<host::DesktopHost>();
         previousHost = host::setActiveBridge(desktop);
 
@@ -87,8 +89,8 @@ protected:
             start = state.get<devserver::BaseBook>().account(kUser);
         }
         ASSERT_EQ(start.buildings.size(), 1u);
-        office = make<Building>(nullptr, start.buildings[0].id, start.buildings[0].level, std::string("office"),
-                                eng::Vec2(start.buildings[0].x, start.buildings[0].y));
+        office = make<Building>(nullptr, start.buildings[0].id, start.buildings[0].level,
+                                std::string("office"), eng::Vec2(start.buildings[0].x, start.buildings[0].y));
         StructureManager::buildings.push_back(office.get());
         OilManager::oil = start.oil;
         OilManager::totalStorage = StructureManager::getLevelValue("office", 1, "oilStorage");
@@ -101,6 +103,7 @@ protected:
         server.stop();
         JobManager::reset();
         StructureManager::reset();
+        UserManager::reset();
         OilManager::reset();
         GemManager::reset();
         EventManager::clearAll();
@@ -213,7 +216,7 @@ TEST_F(StructureServerTest, BuildMoveAndGemFinishStayInStep) {
 }
 
 TEST_F(StructureServerTest, UpgradeAndCancelRefundTheSameOnBothSides) {
-    StructureManager::playerLevel = [] { return 40; };
+    UserManager::Level = 40;
     const int cost = StructureManager::getLevelValue("office", 2, "cost");
     ASSERT_LE(cost, OilManager::oil);
     ASSERT_TRUE(StructureManager::upgradeStructure(office.get()));

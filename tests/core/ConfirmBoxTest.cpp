@@ -35,13 +35,15 @@ protected:
     // The box's own menu (not the close button's), and its items in order.
     static eng::Menu* buttonsOf(ModalLayer* box) {
         for (eng::Node* child : box->children())
-            if (auto* menu = dynamic_cast<eng::Menu*>(child); menu && menu != box->getCloseMenu()) return menu;
+            if (auto* menu = dynamic_cast<eng::Menu*>(child); menu && menu != box->getCloseMenu())
+                return menu;
         return nullptr;
     }
     static std::vector<eng::MenuItemSprite*> itemsOf(ModalLayer* box) {
         std::vector<eng::MenuItemSprite*> items;
         if (eng::Menu* menu = buttonsOf(box))
-            for (eng::Node* child : menu->children()) items.push_back(dynamic_cast<eng::MenuItemSprite*>(child));
+            for (eng::Node* child : menu->children())
+                items.push_back(dynamic_cast<eng::MenuItemSprite*>(child));
         return items;
     }
     static std::vector<eng::Label*> labelsOf(ModalLayer* box) {
@@ -57,7 +59,8 @@ protected:
 };
 
 TEST_F(ConfirmBoxTest, TheQuestionBoxHasCancelAndAcceptAndNoCloseButton) {
-    ModalLayer* box = ConfirmBox::create(world, "Leave?", "Do you want to leave?", [] {}, false);
+    ModalLayer* box = ConfirmBox::create(
+        world, "Leave?", "Do you want to leave?", [] {}, false);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getCloseMenu(), nullptr);
     EXPECT_EQ(box->getTitleLabel()->string(), "Leave?");
@@ -108,7 +111,8 @@ TEST_F(ConfirmBoxTest, AcceptClosesAndResumesBeforeItsActionRuns) {
 
 TEST_F(ConfirmBoxTest, CancelOnlyCloses) {
     int accepted = 0;
-    ModalLayer* box = ConfirmBox::create(world, "t", "q", [&] { ++accepted; }, false);
+    ModalLayer* box = ConfirmBox::create(
+        world, "t", "q", [&] { ++accepted; }, false);
     eng::WeakRef<ModalLayer> weak(box);
     CloseEvents events;
     countCloses(events);
@@ -134,7 +138,8 @@ TEST_F(ConfirmBoxTest, ARaisedQuestionGoesAboveTheWindowsAlreadyOpen) {
 }
 
 TEST_F(ConfirmBoxTest, TheTwoButtonBoxKeepsItsCloseButtonAndLabelsBothButtons) {
-    ModalLayer* box = ConfirmBox::createTwoButton(world, "Gift", "Take it?", "Later", [] {}, "Now", [] {});
+    ModalLayer* box = ConfirmBox::createTwoButton(
+        world, "Gift", "Take it?", "Later", [] {}, "Now", [] {});
     ASSERT_NE(box, nullptr);
     EXPECT_NE(box->getCloseMenu(), nullptr);
     EXPECT_EQ(box->contentSize(), eng::Size(700, 200));
@@ -156,7 +161,9 @@ TEST_F(ConfirmBoxTest, TheTwoButtonBoxKeepsItsCloseButtonAndLabelsBothButtons) {
     EXPECT_EQ(labels[1]->position(), Vec2(250, 40));
     EXPECT_EQ(labels[2]->string(), "Now");
     EXPECT_EQ(labels[2]->position(), Vec2(450, 40));
-    auto indexOf = [&](eng::Node* node) { return std::find(children.begin(), children.end(), node) - children.begin(); };
+    auto indexOf = [&](eng::Node* node) {
+        return std::find(children.begin(), children.end(), node) - children.begin();
+    };
     EXPECT_LT(indexOf(labels[0]), indexOf(menu));
     EXPECT_LT(indexOf(menu), indexOf(labels[1]));
     EXPECT_EQ(eng::MissingAssets::count(), 0u);

@@ -101,8 +101,8 @@ TEST_F(HGridViewTest, AddingAtAnIndexInsertsThere) {
     eng::Node* d = card();
     view->addItem(a, 0);
     view->addItem(b, 0);
-    view->addItem(c, -4);   // negative: the front
-    view->addItem(d, 99);   // beyond the count: the back
+    view->addItem(c, -4);  // negative: the front
+    view->addItem(d, 99);  // beyond the count: the back
     const auto& items = view->getItems();
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].get(), c);

@@ -63,12 +63,14 @@ TEST_P(PopupMenuRowsTest, RowsAre200By60WithTenBetweenThemAroundTheOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, PopupMenuRowsTest,
                          ::testing::Values(RowsCase{0, 10, {}}, RowsCase{1, 80, {0}},
-                                           RowsCase{3, 220, {70, 0, -70}}, RowsCase{4, 290, {105, 35, -35, -105}}));
+                                           RowsCase{3, 220, {70, 0, -70}},
+                                           RowsCase{4, 290, {105, 35, -35, -105}}));
 
 TEST_F(PopupMenuTest, AButtonThatClosesRunsItsCallbackFirst) {
     PopupMenu* menu = openMenu();
     std::vector<std::string> order;
-    menu->AddButton("go", [&] { order.push_back(menu->parent() ? "callback while open" : "callback after close"); });
+    menu->AddButton(
+        "go", [&] { order.push_back(menu->parent() ? "callback while open" : "callback after close"); });
     eng::WeakRef<PopupMenu> weak(menu);
     EventManager::Listen(EventManager::AfterModalClosed, [&](IArg*) { order.push_back("closed"); });
     settle();
@@ -84,7 +86,8 @@ TEST_F(PopupMenuTest, AButtonThatClosesRunsItsCallbackFirst) {
 TEST_F(PopupMenuTest, AButtonThatDoesNotCloseLeavesTheMenuOpen) {
     PopupMenu* menu = openMenu();
     int pressed = 0;
-    menu->AddButton("stay", [&] { ++pressed; }, false);
+    menu->AddButton(
+        "stay", [&] { ++pressed; }, false);
     settle();
 
     EXPECT_TRUE(eng::ui::tapWidget(menu->getItems()[0].node.get()));
@@ -97,7 +100,8 @@ TEST_F(PopupMenuTest, AButtonThatDoesNotCloseLeavesTheMenuOpen) {
 
 TEST_F(PopupMenuTest, AButtonMayAddButtonsWhileItRuns) {
     PopupMenu* menu = openMenu();
-    menu->AddButton("more", [&] { menu->AddButton("added", [] {}); }, false);
+    menu->AddButton(
+        "more", [&] { menu->AddButton("added", [] {}); }, false);
     settle();
     EXPECT_TRUE(eng::ui::tapWidget(menu->getItems()[0].node.get()));
     ASSERT_EQ(menu->getItems().size(), 2u);

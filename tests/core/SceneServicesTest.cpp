@@ -199,8 +199,8 @@ TEST_F(SceneServicesTest, AResumeThatComesAfterTheWorldWasReleasedDoesNothing) {
 TEST_F(SceneServicesTest, ThePlayerRowPopupListsItsButtonsThenViewMapThenProfile) {
     std::vector<std::string> ran;
     PopupMenu* menu = world->MakeCustomePopupMenu(
-        nullptr, 77, {{"Kick", [&] { ran.push_back("kick"); }}, {"Promote", [&] { ran.push_back("promote"); }}},
-        true);
+        nullptr, 77,
+        {{"Kick", [&] { ran.push_back("kick"); }}, {"Promote", [&] { ran.push_back("promote"); }}}, true);
     ASSERT_NE(menu, nullptr);
     const auto& items = menu->getItems();
     ASSERT_EQ(items.size(), 4u);

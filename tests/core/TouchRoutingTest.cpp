@@ -32,7 +32,8 @@ using eng::Vec2;
 // what the world asked of it.
 class Piece : public fakes::FakeObject {
 public:
-    explicit Piece(std::string label, Vec2 footprint = {2, 2}) : FakeObject(footprint), label(std::move(label)) {}
+    explicit Piece(std::string label, Vec2 footprint = {2, 2})
+        : FakeObject(footprint), label(std::move(label)) {}
 
     bool onTouchBegan(const Touches&, Vec2) override {
         log.push_back("began");
@@ -121,7 +122,8 @@ public:
     static Vec2 floored(Vec2 p) { return {std::floor(p.x), std::floor(p.y)}; }
 
     void onTouchesBegan(const std::vector<eng::Touch*>& touches) override {
-        if (touches.size() == 1 && world) world->notifyTouchBegin(rounded(gridPointAt(touches[0]->location())), touches);
+        if (touches.size() == 1 && world)
+            world->notifyTouchBegin(rounded(gridPointAt(touches[0]->location())), touches);
     }
     void onTouchesMoved(const std::vector<eng::Touch*>& touches) override {
         if (touches.size() != 1 || !world) return;

@@ -41,7 +41,8 @@ rapidjson::Document parse(const std::string& text) {
 }
 
 bool succeeded(const rapidjson::Document& reply) {
-    return reply.IsObject() && reply.HasMember("success") && reply["success"].IsBool() && reply["success"].GetBool();
+    return reply.IsObject() && reply.HasMember("success") && reply["success"].IsBool() &&
+           reply["success"].GetBool();
 }
 
 class BaseRoutesTest : public ::testing::Test {
@@ -128,7 +129,8 @@ TEST_F(BaseRoutesTest, RefusedBuildsChargeNothing) {
         book.accounts.clear();
         account().oil = c.oil;
         const rapidjson::Document reply =
-            ask(std::string("ns=StructureManager&m=execCommandOnStructure&op=buildStructure&clientjid=1") + c.body);
+            ask(std::string("ns=StructureManager&m=execCommandOnStructure&op=buildStructure&clientjid=1") +
+                c.body);
         EXPECT_FALSE(succeeded(reply)) << c.what;
         EXPECT_EQ(account().oil, c.oil) << c.what;
         EXPECT_EQ(account().buildings.size(), 1u) << c.what;
@@ -236,7 +238,8 @@ TEST_F(BaseRoutesTest, AGemFinishIsChargedAndCompletesTheJob) {
     account().oil = 1000;
     ASSERT_TRUE(succeeded(upgrade(1, 6)));
     const int gems = account().gems;
-    EXPECT_FALSE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=6&gemAmount=" + std::to_string(gems + 1))));
+    EXPECT_FALSE(
+        succeeded(ask("ns=JobManager&m=finishJob&clientjid=6&gemAmount=" + std::to_string(gems + 1))));
     EXPECT_FALSE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=6&gemAmount=-3")));
     EXPECT_FALSE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=99&gemAmount=1")));
     EXPECT_EQ(account().gems, gems);
@@ -247,12 +250,14 @@ TEST_F(BaseRoutesTest, AGemFinishIsChargedAndCompletesTheJob) {
 }
 
 TEST_F(BaseRoutesTest, MovesChangeTheTileOfAKnownBuilding) {
-    ASSERT_TRUE(succeeded(ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=1&x=12&y=30")));
+    ASSERT_TRUE(succeeded(
+        ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=1&x=12&y=30")));
     EXPECT_FLOAT_EQ(account().office()->x, 12);
     EXPECT_FLOAT_EQ(account().office()->y, 30);
-    EXPECT_FALSE(
-        succeeded(ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=8&x=1&y=1")));
-    EXPECT_FALSE(succeeded(ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=1&x=a&y=1")));
+    EXPECT_FALSE(succeeded(
+        ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=8&x=1&y=1")));
+    EXPECT_FALSE(succeeded(
+        ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=1&x=a&y=1")));
     EXPECT_FLOAT_EQ(account().office()->x, 12);
     EXPECT_FALSE(succeeded(ask("ns=StructureManager&m=execCommandOnStructure&op=demolish&structureId=1")));
 }

@@ -61,8 +61,8 @@ protected:
 
     // The frames of the scene's sprite sheets the question boxes use.
     static void cacheFrame(const std::string& name, eng::Size size) {
-        eng::SpriteFrameCache::add(eng::SpriteFrame::create(name, "sheet.png", nullptr,
-                                                            eng::Rect(eng::Vec2(), size), false, size));
+        eng::SpriteFrameCache::add(
+            eng::SpriteFrame::create(name, "sheet.png", nullptr, eng::Rect(eng::Vec2(), size), false, size));
     }
 
     // Counts raises of the two close events; re-registered because a close
