@@ -8,7 +8,8 @@
 #include "core/EventManager.h"
 #include "core/Lang.h"
 
-Bank::Bank(SceneManager* scene, int id, int level, eng::Vec2 location) : Building(scene, id, level, "bank", location) {}
+Bank::Bank(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : Building(scene, id, level, "bank", location) {}
 
 void Bank::updateSprite(bool) {
     size = eng::Vec2(4, 4);
@@ -18,9 +19,10 @@ void Bank::updateSprite(bool) {
         funds = FundManager::funds;
         capacity = FundManager::totalStorage;
     }
-    const std::string name = level <= 0 ? std::string("bank-0.png")
-                                        : "bank-" + std::to_string(static_cast<int>(std::ceil(level / 2.0))) + "-" +
-                                              std::to_string(KindLooks::fillStep(funds, capacity)) + ".png";
+    const std::string name = level <= 0
+                                 ? std::string("bank-0.png")
+                                 : "bank-" + std::to_string(static_cast<int>(std::ceil(level / 2.0))) + "-" +
+                                       std::to_string(KindLooks::fillStep(funds, capacity)) + ".png";
     Building::updateSprite(name, false);
     applyLooks(eng::Vec2(0.5f, 0.02f), footprintScale() * 0.8f);
 }

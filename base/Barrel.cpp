@@ -1,6 +1,7 @@
 #include "base/Barrel.h"
 
-Barrel::Barrel(SceneManager* scene, int id, int level, eng::Vec2 location) : IDefenseArea(scene, id, level, "barrel", location) {
+Barrel::Barrel(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : IDefenseArea(scene, id, level, "barrel", location) {
     // The blast factor of its damage.
     interval = 1.0f;
     rotating = false;

@@ -12,7 +12,11 @@ constexpr double kFadeSeconds = 1.0;
 }  // namespace
 
 Bridge::Bridge(SceneManager* scene, int id, int level, eng::Vec2 location)
-    : Building(scene, id, level, "bridge", location) {}
+    : Building(scene, id, level, "bridge", location) {
+    // The battle maps make their bridges directly, not through the factory:
+    // a bridge never blocks its tile, whoever makes it.
+    blocksTile = false;
+}
 
 bool Bridge::isFilled(eng::Vec2) {
     return false;

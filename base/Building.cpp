@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -115,9 +116,10 @@ Building::~Building() {
         const auto it = EventManager::namedEventsLisneters.find(listener.eventName);
         if (it == EventManager::namedEventsLisneters.end()) continue;
         auto& list = it->second;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const EventManager::FunctionPack& pack) { return pack.function == callable; }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(),
+                           [&](const EventManager::FunctionPack& pack) { return pack.function == callable; }),
+            list.end());
         if (list.empty()) EventManager::namedEventsLisneters.erase(it);
     }
 }
@@ -256,7 +258,8 @@ void Building::init() {
         eng::Log::warn(kTag, std::string("no picture \"") + kMarkerPicture + "\"; no upgrade marker");
         return;
     }
-    if (upgradeMarker->contentSize().width > 0) upgradeMarker->setScale(kMarkerWidth / upgradeMarker->contentSize().width);
+    if (upgradeMarker->contentSize().width > 0)
+        upgradeMarker->setScale(kMarkerWidth / upgradeMarker->contentSize().width);
     attachNode(upgradeMarker, sprite ? sprite->localZ() : 0);
     const float raise = upgradeMarker->contentSize().height * upgradeMarker->scaleY() * 0.5f;
     upgradeMarker->setPosition(getIsoLocation() + eng::Vec2(0, raise));
@@ -276,7 +279,8 @@ bool Building::attach(bool flag) {
     const eng::Vec2 at = getLocation();
     const int tileId = sceneManager->getTileId(this, static_cast<int>(at.x), static_cast<int>(at.y));
     if (!sceneManager->put(this, at, tileId, flag))
-        eng::Log::warn(kTag, "attach: the grid refused \"" + type + "\" at " + decimal(at.x) + "," + decimal(at.y));
+        eng::Log::warn(kTag,
+                       "attach: the grid refused \"" + type + "\" at " + decimal(at.x) + "," + decimal(at.y));
     if (underConstruction) setUnderConstruction(true);
 
     const eng::Vec2 iso = getIsoLocation();
@@ -429,7 +433,10 @@ void Building::updateSprite(const std::string& name, bool animated) {
         }
     }
     if (!sprite) {
-        eng::Log::warn(kTag, "no picture \"" + name + "\" for \"" + type + "\"");
+        // Once per picture: defenses re-pick theirs on every battle tick.
+        static std::set<std::string> reported;
+        if (reported.insert(name).second)
+            eng::Log::warn(kTag, "no picture \"" + name + "\" for \"" + type + "\"");
         return;
     }
     // The building keeps its own sprite alive: until the grid puts it into the
@@ -622,7 +629,8 @@ eng::Node* Building::createMenu(bool readOnly) {
     } else {
         add(info);
     }
-    if (type == "office") EventManager::Raise(EventManager::SelectOfficeUpgrade, new NodeNameArg(upgrade, ""), true);
+    if (type == "office")
+        EventManager::Raise(EventManager::SelectOfficeUpgrade, new NodeNameArg(upgrade, ""), true);
     return menu;
 }
 
@@ -646,9 +654,9 @@ bool Building::showMenu(eng::Layer* menuLayer, bool readOnly) {
     }
 
     menuTitleNode = eng::Node::create();
-    eng::Label* label = eng::Label::createWithTTF(
-        title + " - " + Lang::getString("level") + " " + std::to_string(level), kTitleFont, kTitleFontSize,
-        eng::Size(), eng::TextHAlign::Center);
+    eng::Label* label =
+        eng::Label::createWithTTF(title + " - " + Lang::getString("level") + " " + std::to_string(level),
+                                  kTitleFont, kTitleFontSize, eng::Size(), eng::TextHAlign::Center);
     const float spriteHeight = sprite ? sprite->boundingBox().size.height : 0;
     if (label) {
         label->enableOutline(eng::Color4B(0, 0, 0, 255), 2);
@@ -695,7 +703,9 @@ Building::InfoItems Building::getInfoItems() {
 
 void Building::setLocation(eng::Vec2 tile) {
     IGameObj::setLocation(tile);
-    if (moveBox) moveBox->setPosition(getIsoLocation() + eng::Vec2(0, static_cast<float>(static_cast<int>(size.y * 44 * 0.5f))));
+    if (moveBox)
+        moveBox->setPosition(getIsoLocation() +
+                             eng::Vec2(0, static_cast<float>(static_cast<int>(size.y * 44 * 0.5f))));
     if (sceneManager) sceneManager->activateBuildings();
     updateSprite();
 }
@@ -716,9 +726,11 @@ bool Building::onSelect() {
             {eng::ScaleTo::create(0.07, current + 0.05f), eng::ScaleTo::create(0.07, current)}));
         auto* grey = eng::TintTo::create(0.8, eng::Color3B(100, 100, 100));
         auto* white = eng::TintTo::create(0.8, eng::Color3B::white());
-        selectBlinkAction = sprite->runAction(eng::RepeatForever::create(eng::Sequence::create({grey, white})));
+        selectBlinkAction =
+            sprite->runAction(eng::RepeatForever::create(eng::Sequence::create({grey, white})));
     }
-    const eng::Vec2 boxAt = getIsoLocation() + eng::Vec2(0, static_cast<float>(static_cast<int>(size.y * 44 * 0.5f)));
+    const eng::Vec2 boxAt =
+        getIsoLocation() + eng::Vec2(0, static_cast<float>(static_cast<int>(size.y * 44 * 0.5f)));
     if (moveBox) {
         moveBox->setPosition(boxAt);
         moveBox->setVisible(true);
@@ -727,7 +739,8 @@ bool Building::onSelect() {
         if (moveBox) {
             moveBox->setAnchor(eng::Vec2(0.5f, 0.5f));
             if (moveBox->contentSize().width > 0)
-                moveBox->setScale(static_cast<float>(static_cast<int>(size.x * kUnitsPerTile)) / moveBox->contentSize().width);
+                moveBox->setScale(static_cast<float>(static_cast<int>(size.x * kUnitsPerTile)) /
+                                  moveBox->contentSize().width);
             moveBox->setPosition(boxAt);
             layer->addChild(moveBox, kTopZ);
             moveBox->runAction(eng::RepeatForever::create(
@@ -799,7 +812,8 @@ void Building::showFault() {
         if (target) {
             auto* red = eng::TintTo::create(0.8, eng::Color3B(200, 50, 50));
             auto* white = eng::TintTo::create(0.8, eng::Color3B::white());
-            faultBlinkAction = target->runAction(eng::RepeatForever::create(eng::Sequence::create({red, white})));
+            faultBlinkAction =
+                target->runAction(eng::RepeatForever::create(eng::Sequence::create({red, white})));
         }
         faultShown = true;
     }
@@ -867,12 +881,13 @@ void Building::updateLocation() {
     }
     locationUpdatePending = false;
     const eng::Vec2 at = getLocation();
-    Comm::get("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=" +
-                  std::to_string(getId()) + "&x=" + decimal(at.x) + "&y=" + decimal(at.y),
-              [](rapidjson::Document* reply) {
-                  if (!reply || !reply->IsObject() || !reply->HasMember("success") || !(*reply)["success"].IsTrue())
-                      EventManager::onConsistencyFailed();
-              });
+    Comm::get(
+        "ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=" +
+            std::to_string(getId()) + "&x=" + decimal(at.x) + "&y=" + decimal(at.y),
+        [](rapidjson::Document* reply) {
+            if (!reply || !reply->IsObject() || !reply->HasMember("success") || !(*reply)["success"].IsTrue())
+                EventManager::onConsistencyFailed();
+        });
 }
 
 void Building::enablePending(std::function<bool()> confirm) {
@@ -890,12 +905,17 @@ void Building::disablePending() {
 void Building::showPendingOptions() {
     if (!pendingMode || pendingOptionsMenu || !worldLayer()) return;
     eng::WeakRef<Building> self(this);
-    auto* cancel = frameButton("cancel.png", "cancel_pressed.png", [self](eng::MenuItem*) {
+    auto* cancel = frameButton("cancel.png", "cancel_pressed.png", [self](eng::MenuItem* sender) {
         Building* b = self.get();
         if (!b) return;
+        // The button runs this from inside itself and leaves the world with
+        // its menu below: it must outlive its own callback.
+        const eng::RefPtr<eng::Node> keepButton(sender);
         if (b->sceneManager) b->sceneManager->pendingPlacement = false;
         if (b->moveBox) b->moveBox->setVisible(false);
         if (b->sceneManager) b->sceneManager->remove(b);
+        b->hidePendingOptions();
+        // The shop's reference: the placement was the building's only life.
         b->release();
     });
     auto* accept = frameButton("accept.png", "accept_pressed.png", [self](eng::MenuItem*) {
@@ -935,12 +955,12 @@ void Building::Hit(float damage) {
     if (sprite && !hitBlinking) {
         hitBlinking = true;
         eng::WeakRef<Building> self(this);
-        sprite->runAction(eng::Sequence::create({eng::FadeTo::create(kHitBlinkSeconds, 140),
-                                                 eng::FadeTo::create(kHitBlinkSeconds, 255),
-                                                 eng::Call::create([self] {
-                                                     if (Building* b = self.get()) b->hitBlinking = false;
-                                                 })}),
-                          kHitBlinkTag);
+        sprite->runAction(
+            eng::Sequence::create({eng::FadeTo::create(kHitBlinkSeconds, 140),
+                                   eng::FadeTo::create(kHitBlinkSeconds, 255), eng::Call::create([self] {
+                                       if (Building* b = self.get()) b->hitBlinking = false;
+                                   })}),
+            kHitBlinkTag);
     }
     IGameObj::Hit(damage);
     UpdateProgress();
@@ -982,7 +1002,8 @@ void Building::Destruct() {
     const eng::Vec2 iso = getIsoLocation();
     if (eng::Layer* layer = worldLayer()) {
         const bool small = type == "barrel" || type == "dynamite";
-        if (eng::Sprite* ruin = eng::Sprite::create(small ? "buildings/destructed2.png" : "buildings/destructed.png")) {
+        if (eng::Sprite* ruin =
+                eng::Sprite::create(small ? "buildings/destructed2.png" : "buildings/destructed.png")) {
             const float width = ruin->boundingBox().size.width;
             if (width > 0) ruin->setScale(sideUnits / width);
             ruin->setAnchor(eng::Vec2(0.5f, 0));

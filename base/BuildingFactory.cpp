@@ -21,8 +21,8 @@
 #include "base/OilPump.h"
 #include "base/OilStorage.h"
 #include "base/Restaurant.h"
-#include "base/RocketLauncher.h"
 #include "base/Road.h"
+#include "base/RocketLauncher.h"
 #include "base/Turret.h"
 #include "base/WatchTower.h"
 #include "base/WeaponStorage.h"
@@ -43,7 +43,8 @@ struct Record {
 int readInt(const rapidjson::Value& record, const char* key, const std::string& type) {
     const auto member = record.FindMember(key);
     if (member != record.MemberEnd() && member->value.IsInt()) return member->value.GetInt();
-    eng::Log::warn(kTag, std::string("a \"") + type + "\" record has no whole number \"" + key + "\"; 0 is used");
+    eng::Log::warn(kTag,
+                   std::string("a \"") + type + "\" record has no whole number \"" + key + "\"; 0 is used");
     return 0;
 }
 
@@ -51,7 +52,9 @@ using Maker = std::function<Building*(SceneManager*, const Record&)>;
 
 template <class Kind>
 Maker plain() {
-    return [](SceneManager* scene, const Record& r) -> Building* { return new Kind(scene, r.id, r.level, r.tile); };
+    return [](SceneManager* scene, const Record& r) -> Building* {
+        return new Kind(scene, r.id, r.level, r.tile);
+    };
 }
 
 template <class Kind>
@@ -122,13 +125,13 @@ Building* BuildingFactory::newBuilding(SceneManager* scene, const rapidjson::Val
         r.level = readInt(record, "level", r.type);
         r.tile = eng::Vec2(static_cast<float>(readInt(record, "loc_x", r.type)),
                            static_cast<float>(readInt(record, "loc_y", r.type)));
-        if (isSmallBusiness(r.type)) r.secondsSinceCollection = readInt(record, "last_fund_release_date_diff", r.type);
+        if (isSmallBusiness(r.type))
+            r.secondsSinceCollection = readInt(record, "last_fund_release_date_diff", r.type);
     }
 
     const auto& table = makers();
     const auto maker = table.find(r.type);
     Building* made = maker != table.end() ? maker->second(scene, r) : building("unknown")(scene, r);
-    if (r.type == "bridge") made->blocksTile = false;
     made->init();
     return made;
 }

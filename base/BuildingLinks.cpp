@@ -2,18 +2,6 @@
 
 #include "engine/Log.h"
 
-int BuildingLinks::getCafeId() {
-    return cafeId ? cafeId() : 0;
-}
-
-int BuildingLinks::getClanId() {
-    return clanId ? clanId() : 0;
-}
-
-bool BuildingLinks::getHasClan() {
-    return hasClan ? hasClan() : false;
-}
-
 std::vector<BuildingLinks::UnitFacts> BuildingLinks::getUnits() {
     return units ? units() : std::vector<UnitFacts>();
 }
@@ -40,9 +28,6 @@ bool BuildingLinks::open(const Page& page, const char* what, Building* building)
 }
 
 void BuildingLinks::reset() {
-    cafeId = nullptr;
-    clanId = nullptr;
-    hasClan = nullptr;
     units = nullptr;
     unitsTable = nullptr;
     weaponsTable = nullptr;

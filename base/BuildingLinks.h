@@ -1,11 +1,10 @@
 #pragma once
-// What the building kinds ask of parts of the game that live in other
-// folders or come later: the player's gang and coffeeshop (the user's
-// statics), the soldiers and weapons the player owns with their tables, and
-// the pages that the kinds' menu entries open. Those parts fill these slots
-// when they start; an empty slot answers "nothing" (no units, no weapons, no
-// gang, no coffeeshop) and a page that cannot be opened is logged, so the
-// buildings work, and are tested, on their own.
+// What the building kinds ask of parts of the game that come later: the
+// soldiers and weapons the player owns with their data tables, and the pages
+// that the kinds' menu entries open. Those parts fill these slots when they
+// start; an empty slot answers "nothing" (no units, no weapons) and a page
+// that cannot be opened is logged, so the buildings work, and are tested, on
+// their own. (The player's gang and coffeeshop are UserManager's.)
 //
 // Main thread only, like the buildings.
 
@@ -27,13 +26,6 @@ public:
         float currentHealth = 0;
         float totalHealth = 0;
     };
-
-    // ---- The player -------------------------------------------------------
-    // The player's coffeeshop id; 0 or less: none.
-    static inline std::function<int()> cafeId;
-    // The player's gang id; 0: none.
-    static inline std::function<int()> clanId;
-    static inline std::function<bool()> hasClan;
 
     // ---- Units and weapons ------------------------------------------------
     // The player's units, in list order.
@@ -64,9 +56,6 @@ public:
     static inline Page healingMenu;
 
     // Answers of the slots, with the "nothing" defaults.
-    static int getCafeId();
-    static int getClanId();
-    static bool getHasClan();
     static std::vector<UnitFacts> getUnits();
     static const rapidjson::Value* getUnitsTable();
     static const rapidjson::Value* getWeaponsTable();

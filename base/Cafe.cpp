@@ -3,6 +3,7 @@
 #include "base/BuildingLinks.h"
 #include "base/KindLooks.h"
 #include "base/StructureManager.h"
+#include "base/UserManager.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
 #include "core/IArg.h"
@@ -12,7 +13,8 @@ namespace {
 constexpr int kBadgeFontSize = 80;
 }
 
-Cafe::Cafe(SceneManager* scene, int id, int level, eng::Vec2 location) : Building(scene, id, level, "cafe", location) {
+Cafe::Cafe(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : Building(scene, id, level, "cafe", location) {
     auto check = [this] { CheckAndShowNewItem(); };
     listenToJobFinishWhileAlive(check);
     listenWhileAlive(EventManager::SetupHomeComplete, check, kListenerTag);
@@ -29,7 +31,7 @@ void Cafe::updateSprite(bool) {
 
 eng::Node* Cafe::createMenu(bool readOnly) {
     eng::Node* menu = Building::createMenu(readOnly);
-    if (readOnly || underConstruction || BuildingLinks::getCafeId() >= 1) return menu;
+    if (readOnly || underConstruction || UserManager::_cafeId >= 1) return menu;
     eng::MenuItem* entry = menuEntry("build_weapon.png", "build_weapon_pressed.png", true, [](Building* b) {
         b->deselect();
         static_cast<Cafe*>(b)->openCoffeeshop();
@@ -82,7 +84,7 @@ Building::InfoItems Cafe::getInfoItems() {
 }
 
 bool Cafe::openCoffeeshop() {
-    if (BuildingLinks::getCafeId() > 0) return false;
+    if (UserManager::_cafeId > 0) return false;
     HHelper::ClearAll();
     EventManager::Raise(EventManager::OpenNewCafeCreationPage);
     return true;
@@ -93,7 +95,7 @@ void Cafe::onOpenCoffeeshopComplete() {
 }
 
 void Cafe::CheckAndShowNewItem() {
-    if (BuildingLinks::getCafeId() <= 0) {
+    if (UserManager::_cafeId <= 0) {
         NoticeBadge::Style style;
         if (level > 3) style.raise = 30;
         badge.create(this, Lang::getString("build"), kBadgeFontSize, style);

@@ -1,6 +1,7 @@
 #include "base/Canon.h"
 
-Canon::Canon(SceneManager* scene, int id, int level, eng::Vec2 location) : IDefenseArea(scene, id, level, "canon", location) {
+Canon::Canon(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : IDefenseArea(scene, id, level, "canon", location) {
     interval = 3.0f;
     bulletSpeed = 3.0f;
     arc = 1;

@@ -1,6 +1,7 @@
 #include "base/Dynamite.h"
 
-Dynamite::Dynamite(SceneManager* scene, int id, int level, eng::Vec2 location) : IDefenseArea(scene, id, level, "dynamite", location) {
+Dynamite::Dynamite(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : IDefenseArea(scene, id, level, "dynamite", location) {
     // The fuse burns this long.
     interval = 3.0f;
     rotating = false;
@@ -19,5 +20,6 @@ std::string Dynamite::pictureName() {
     if (blinkCounter >= cycle) blinkCounter = 0;
     const int frame = blinkCounter < firstFrameUntil ? 1 : 2;
     ++blinkCounter;
-    return "dynamite-" + std::to_string(level) + "-" + (lit ? "1" : "0") + "-" + std::to_string(frame) + ".png";
+    return "dynamite-" + std::to_string(level) + "-" + (lit ? "1" : "0") + "-" + std::to_string(frame) +
+           ".png";
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A hidden dynamite charge with a fuse, lit by the first soldier in range. A ground piece: units walk over it and it draws no ground plate.
+// A hidden dynamite charge with a fuse, lit by the first soldier in range. A ground piece: units walk over it
+// and it draws no ground plate.
 
 #include "base/IDefense.h"
 #include "base/IGround.h"

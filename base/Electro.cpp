@@ -1,6 +1,7 @@
 #include "base/Electro.h"
 
-Electro::Electro(SceneManager* scene, int id, int level, eng::Vec2 location) : IDefenseArea(scene, id, level, "electro", location) {
+Electro::Electro(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : IDefenseArea(scene, id, level, "electro", location) {
     interval = 0.5f;
     bulletSpeed = 60.0f;
     arc = 0;

@@ -9,7 +9,8 @@ namespace {
 constexpr int kBadgeFontSize = 60;
 }
 
-Gym::Gym(SceneManager* scene, int id, int level, eng::Vec2 location) : Building(scene, id, level, "gym", location) {
+Gym::Gym(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : Building(scene, id, level, "gym", location) {
     auto check = [this] { CheckAndShowNewItem(); };
     listenToJobFinishWhileAlive(check);
     listenWhileAlive(EventManager::SetupHomeComplete, check);
@@ -74,8 +75,8 @@ void Gym::CheckAndShowNewItem() {
             const rapidjson::Value& entry = KindLooks::member(*table, unit.type.c_str());
             if (unit.level >= KindLooks::intMember(entry, "maxLevel")) continue;
             const std::string next = std::to_string(unit.level + 1);
-            const int required =
-                KindLooks::intMember(KindLooks::member(KindLooks::member(entry, "upgrades"), next.c_str()), "office_level");
+            const int required = KindLooks::intMember(
+                KindLooks::member(KindLooks::member(entry, "upgrades"), next.c_str()), "office_level");
             if (required <= level) {
                 canTrain = true;
                 break;

@@ -8,6 +8,8 @@
 #include "base/Building.h"
 #include "base/NoticeBadge.h"
 
+class Unit;
+
 class Hospital : public Building {
 public:
     Hospital(SceneManager* scene, int id, int level, eng::Vec2 location);
@@ -28,7 +30,7 @@ public:
     void CheckAndShowNewItem();
 
     // Units waiting or being healed, in queue order (not owned).
-    std::vector<IGameObj*> queue;
+    std::vector<Unit*> queue;
     // A healing job runs.
     bool healing = false;
     NoticeBadge badge;

@@ -25,8 +25,9 @@ float levelNumber(const std::string& type, int level, const char* key) {
     const rapidjson::Value& entry = StructureManager::getLevelInfo(type, level);
     if (!entry.IsObject()) return 0;
     const auto member = entry.FindMember(key);
-    return member != entry.MemberEnd() && member->value.IsNumber() ? static_cast<float>(member->value.GetDouble())
-                                                                    : 0.0f;
+    return member != entry.MemberEnd() && member->value.IsNumber()
+               ? static_cast<float>(member->value.GetDouble())
+               : 0.0f;
 }
 }  // namespace
 
@@ -48,7 +49,8 @@ void ISmallBusiness::onUpgradeComplete() {
 }
 
 bool ISmallBusiness::onSelect() {
-    if (!pendingMode && !underConstruction && stored >= moneyRate * bubbleFactor && collectMoney()) return false;
+    if (!pendingMode && !underConstruction && stored >= moneyRate * bubbleFactor && collectMoney())
+        return false;
     return Building::onSelect();
 }
 
@@ -66,11 +68,12 @@ void ISmallBusiness::tick(float dt) {
 
     const char* picture = resource == "oil" ? "oil_collect.png" : "money_collect.png";
     eng::WeakRef<ISmallBusiness> self(this);
-    eng::MenuItemSprite* item = eng::MenuItemSprite::create(
-        eng::Sprite::createWithFrameName(picture), eng::Sprite::createWithFrameName(picture), nullptr,
-        [self](eng::MenuItem*) {
-            if (ISmallBusiness* business = self.get()) business->collectMoney();
-        });
+    eng::MenuItemSprite* item = eng::MenuItemSprite::create(eng::Sprite::createWithFrameName(picture),
+                                                            eng::Sprite::createWithFrameName(picture),
+                                                            nullptr, [self](eng::MenuItem*) {
+                                                                if (ISmallBusiness* business = self.get())
+                                                                    business->collectMoney();
+                                                            });
     if (!item) return;
     const float spriteHeight = sprite ? sprite->boundingBox().size.height : 0;
     item->setPosition(0, spriteHeight + 40);
@@ -98,13 +101,14 @@ bool ISmallBusiness::collectMoney() {
         rest = OilManager::addOil(amount, false);
     }
     if (rest != amount) {
-        Comm::get("ns=StructureManager&m=execCommandOnStructure&op=releaseFunds&fund=" + std::to_string(amount) +
-                      "&structureType=" + type + "&structureId=" + std::to_string(getId()),
-                  [](rapidjson::Document* reply) {
-                      if (!reply || !reply->IsObject() || !reply->HasMember("success") ||
-                          !(*reply)["success"].IsTrue())
-                          EventManager::onConsistencyFailed();
-                  });
+        Comm::get(
+            "ns=StructureManager&m=execCommandOnStructure&op=releaseFunds&fund=" + std::to_string(amount) +
+                "&structureType=" + type + "&structureId=" + std::to_string(getId()),
+            [](rapidjson::Document* reply) {
+                if (!reply || !reply->IsObject() || !reply->HasMember("success") ||
+                    !(*reply)["success"].IsTrue())
+                    EventManager::onConsistencyFailed();
+            });
     }
     MusicManager::GetSingleInstance()->PlayForeGroundSound(getSound());
     if (rest == amount) return false;
@@ -123,6 +127,7 @@ Building::InfoItems ISmallBusiness::getInfoItems() {
     const int nextRate = top ? 0 : static_cast<int>(levelNumber(type, level + 1, "moneyRate") * 3600);
     rows.emplace_back("moneyRate", Lang::getString("money_rate"), ratePerHour, nextRate);
     const int nextLimit = top ? 0 : static_cast<int>(levelNumber(type, level + 1, "moneyLimit"));
-    rows.emplace_back("moneyLimit", Lang::getString("money_capacity"), static_cast<int>(moneyLimit), nextLimit);
+    rows.emplace_back("moneyLimit", Lang::getString("money_capacity"), static_cast<int>(moneyLimit),
+                      nextLimit);
     return rows;
 }

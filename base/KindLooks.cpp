@@ -22,8 +22,9 @@ int KindLooks::stageOf(int level) {
 }
 
 KindLooks::StageLook KindLooks::stageLook(int stage) {
-    static const StageLook looks[6] = {{0.6f, {0.5f, -0.4f}},  {0.6f, {0.5f, -0.4f}}, {0.7f, {0.5f, -0.25f}},
-                                       {0.9f, {0.5f, -0.15f}}, {1.0f, {0.5f, -0.1f}}, {1.1f, {0.47f, -0.15f}}};
+    static const StageLook looks[6] = {{0.6f, {0.5f, -0.4f}},  {0.6f, {0.5f, -0.4f}},
+                                       {0.7f, {0.5f, -0.25f}}, {0.9f, {0.5f, -0.15f}},
+                                       {1.0f, {0.5f, -0.1f}},  {1.1f, {0.47f, -0.15f}}};
     if (stage < 0 || stage > 5) return {0.0f, {0.0f, 0.0f}};
     return looks[stage];
 }

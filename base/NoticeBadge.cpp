@@ -96,8 +96,9 @@ void NoticeBadge::fadeOut() {
 void NoticeBadge::fadeOutThen(std::function<void()> done) {
     if (!holder_) return;
     holder_->stopAllActionsByTag(kFadeTag);
-    holder_->runAction(eng::Sequence::create({eng::FadeOut::create(kFadeSeconds), eng::Call::create(std::move(done))}),
-                       kFadeTag);
+    holder_->runAction(
+        eng::Sequence::create({eng::FadeOut::create(kFadeSeconds), eng::Call::create(std::move(done))}),
+        kFadeTag);
 }
 
 void NoticeBadge::setText(const std::string& text) {
@@ -107,8 +108,8 @@ void NoticeBadge::setText(const std::string& text) {
 bool NoticeBadge::hasRunningJob(Building* building, bool ignoreHostedConstructions) {
     for (Job* job : JobManager::getActiveJobsByStructure(building)) {
         if (!job || !(job->remainingSeconds > 0)) continue;
-        const bool hosted = job->parent == building && job->target != building && job->target &&
-                            job->target->isBuilding();
+        const bool hosted =
+            job->parent == building && job->target != building && job->target && job->target->isBuilding();
         if (ignoreHostedConstructions && hosted) continue;
         return true;
     }

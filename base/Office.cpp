@@ -4,6 +4,7 @@
 #include "base/FundManager.h"
 #include "base/KindLooks.h"
 #include "base/StructureManager.h"
+#include "base/UserManager.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
 #include "core/Lang.h"
@@ -40,7 +41,7 @@ eng::Node* Office::createMenu(bool readOnly) {
         appendEntry(menu, hireEntry);
         EventManager::Raise(EventManager::SelectOffice, new NodeNameArg(hireEntry, ""), true);
     }
-    if (BuildingLinks::getHasClan()) {
+    if (UserManager::hasClan) {
         appendEntry(menu, menuEntry("icons3/clan.png", "icons3/clan_pressed.png", false, [](Building* b) {
                         b->deselect();
                         BuildingLinks::open(BuildingLinks::clansPage, "gang page", b);
@@ -122,14 +123,16 @@ void Office::CheckAndShowNewItem() {
         const std::vector<BuildingLinks::UnitFacts> owned = BuildingLinks::getUnits();
         for (auto it = table->MemberBegin(); it != table->MemberEnd() && !canHire; ++it) {
             const std::string unitType = it->name.GetString();
-            const int required = KindLooks::intMember(KindLooks::member(KindLooks::member(it->value, "upgrades"), "1"), "office_level");
-            const int allowed = KindLooks::intMember(KindLooks::member(it->value, "number_allowed"), levelKey.c_str());
+            const int required = KindLooks::intMember(
+                KindLooks::member(KindLooks::member(it->value, "upgrades"), "1"), "office_level");
+            const int allowed =
+                KindLooks::intMember(KindLooks::member(it->value, "number_allowed"), levelKey.c_str());
             int count = 0;
             for (const auto& unit : owned) count += unit.type == unitType ? 1 : 0;
             canHire = required <= officeLevel && count < allowed;
         }
     }
-    const bool noGang = !canHire && BuildingLinks::getClanId() == 0;
+    const bool noGang = !canHire && UserManager::_clanId == 0;
 
     if ((!canHire && !noGang) || NoticeBadge::hasRunningJob(this, true)) {
         badge.fadeOut();

@@ -1,7 +1,7 @@
 #include "base/OilStorage.h"
 
-#include "base/OilManager.h"
 #include "base/KindLooks.h"
+#include "base/OilManager.h"
 #include "base/StructureManager.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
@@ -29,7 +29,8 @@ void OilStorage::onUpgradeComplete() {
     Building::onUpgradeComplete();
     const int gained = StructureManager::getLevelValue(type, level, "oilStorage") -
                        StructureManager::getLevelValue(type, level - 1, "oilStorage");
-    EventManager::Raise(EventManager::OilStorageChanged, new Int2Arg(OilManager::oil, OilManager::totalStorage + gained));
+    EventManager::Raise(EventManager::OilStorageChanged,
+                        new Int2Arg(OilManager::oil, OilManager::totalStorage + gained));
 }
 
 Building::InfoItems OilStorage::getInfoItems() {

@@ -1,6 +1,7 @@
 #include "base/RocketLauncher.h"
 
-RocketLauncher::RocketLauncher(SceneManager* scene, int id, int level, eng::Vec2 location) : IDefenseSingle(scene, id, level, "rocketLauncher", location) {
+RocketLauncher::RocketLauncher(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : IDefenseSingle(scene, id, level, "rocketLauncher", location) {
     interval = 1.0f;
     bulletSpeed = 7.0f;
     arc = 0;

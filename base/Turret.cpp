@@ -1,6 +1,7 @@
 #include "base/Turret.h"
 
-Turret::Turret(SceneManager* scene, int id, int level, eng::Vec2 location) : IDefenseSingle(scene, id, level, "turret", location) {
+Turret::Turret(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : IDefenseSingle(scene, id, level, "turret", location) {
     interval = 0.1f;
     bulletSpeed = 20.0f;
     arc = 0;

@@ -1,6 +1,7 @@
 #include "base/WatchTower.h"
 
-WatchTower::WatchTower(SceneManager* scene, int id, int level, eng::Vec2 location) : IDefenseSingle(scene, id, level, "watch_tower", location) {
+WatchTower::WatchTower(SceneManager* scene, int id, int level, eng::Vec2 location)
+    : IDefenseSingle(scene, id, level, "watch_tower", location) {
     interval = 1.0f;
     bulletSpeed = 20.0f;
     arc = 0;

@@ -93,7 +93,8 @@ void Weaponry::CheckAndShowNewItem() {
             const int required = KindLooks::intMember(
                 KindLooks::member(KindLooks::member(it->value, "upgrades"), "1"), "weaponry_level_required");
             if (required > kHiddenRequirement || required > weaponryLevel) continue;
-            const int allowed = KindLooks::intMember(KindLooks::member(it->value, "number_allowed"), levelKey.c_str());
+            const int allowed =
+                KindLooks::intMember(KindLooks::member(it->value, "number_allowed"), levelKey.c_str());
             canBuild = BuildingLinks::getWeaponCount(it->name.GetString()) < allowed;
         }
     }

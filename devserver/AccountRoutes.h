@@ -71,6 +71,9 @@ struct AccountBook {
     int signups = 0;
     // Log-ins of a lower client version get "version_error".
     double minimumVersion = 10.4;
+    // The language the server chooses for a new account. Not the game's
+    // default, so a new player's language visibly comes from the server.
+    std::string newAccountLang = "en";
 
     // Makes and remembers a new account with a fresh user name and password.
     Account& createAccount();

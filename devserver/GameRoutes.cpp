@@ -1,8 +1,10 @@
 #include "devserver/GameRoutes.h"
 
+#include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
+#include "devserver/VillageRoutes.h"
 
 namespace devserver {
 
@@ -11,6 +13,8 @@ void installGameRoutes(DevServer& server) {
     // area serves answers {"success": false} as unknown.
     installCoreRoutes(server);
     installBaseRoutes(server);
+    installAccountRoutes(server);
+    installVillageRoutes(server);
 }
 
 }  // namespace devserver

@@ -39,6 +39,7 @@ public:
 
     // None when the node cannot be made.
     static Comic* create(const std::string& langKey, EndAction onEnd);
+    using eng::Node::init;
     bool init(const std::string& langKey, EndAction onEnd);
 
     // One completed tap on the picture: scrolls on, or ends the comic.

@@ -8,12 +8,7 @@
 //
 // The home scene's own operations (VillageScene::signup, login, enterName,
 // showComic) forward here, so that the scene's lifecycle and the sign-in
-// stay in separate files:
-//
-//   void VillageScene::signup() { LoginManager::signup(this); }
-//   void VillageScene::login(std::string u, std::string p) { LoginManager::login(this, u, p); }
-//   void VillageScene::enterName() { LoginManager::enterName(this); }
-//   void VillageScene::showComic(std::function<void()> onEnd) { LoginManager::showComic(this, onEnd); }
+// stay in separate files.
 //
 // Credentials: one account per device. The user name is an ordinary setting
 // ("username" in eng::Settings); the password lives only in protected storage

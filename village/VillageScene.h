@@ -18,8 +18,9 @@
 // Where the operations are defined: the life cycle, loading, tick, touches
 // and keys in VillageScene.cpp; the least home set-up (`initHome`,
 // `setupHome` and the home record reader) in VillageHome.cpp; the tutorial
-// entry in VillageTutorial.cpp; sign-up, log-in, the comic and the name
-// dialog (`signup`, `login`, `enterName`, `showComic`) with the log-in code.
+// entry in VillageTutorial.cpp. Sign-up, log-in, the comic and the name
+// dialog (`signup`, `login`, `enterName`, `showComic`) forward to
+// LoginManager.
 //
 // Engine thread only: texture completions, server replies and timers all
 // arrive there, so no member is locked.
@@ -136,7 +137,7 @@ public:
     // ---- Operations, in slot order -----------------------------------------------
     // 1.0 s after creation: starts loading the sheets.
     virtual void start(float dt);
-    // Sign-up, log-in, name dialog (defined with the log-in code).
+    // Sign-up, log-in, name dialog: LoginManager's.
     virtual void signup();
     virtual void login(const std::string& username, const std::string& password);
     virtual void enterName();
@@ -144,8 +145,7 @@ public:
     virtual void initHome();
     // Queues the home request and counts a loading part.
     virtual void setupHome();
-    // The comic for a new player; onEnd after its last page (defined with
-    // the log-in code).
+    // The comic for a new player; onEnd after its last page.
     virtual void showComic(std::function<void()> onEnd);
     virtual void showFeedBackPage();
     virtual void tick(float dt);

@@ -36,5 +36,9 @@
     "join_gang_please": "Join a gang!",
     "heal": "Heal",
     "upgrade": "Upgrade",
-    "build": "Build"
+    "build": "Build",
+    "version": "Version",
+    "not_enough_gem": "You do not have enough gems!",
+    "are_you_sure_exit": "Do you want to leave the game?",
+    "is_signed_to_google_play": "You are signed in to Google Play."
 }

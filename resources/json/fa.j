@@ -36,5 +36,9 @@
     "join_gang_please": "به یک گروه بپیوندید!",
     "heal": "درمان",
     "upgrade": "ارتقا",
-    "build": "بساز"
+    "build": "بساز",
+    "version": "نسخه",
+    "not_enough_gem": "جم کافی نداری!",
+    "are_you_sure_exit": "می‌خوای از بازی خارج بشی؟",
+    "is_signed_to_google_play": "به گوگل پلی وصل شدی."
 }

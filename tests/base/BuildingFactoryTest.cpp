@@ -67,7 +67,8 @@ TEST_F(BuildingFactoryTest, EveryTypeNameGivesItsClassAndFootprint) {
         {"bridge", is<Bridge>, Vec2(1, 1), "bridge"},
         {"home", [](Building* b) { return typeid(*b) == typeid(Building); }, Vec2(3, 3), "home"},
         {"fountain", [](Building* b) { return typeid(*b) == typeid(Building); }, Vec2(2, 2), "fountain"},
-        {"monument_ww2", [](Building* b) { return typeid(*b) == typeid(Building); }, Vec2(3, 2), "monument_ww2"},
+        {"monument_ww2", [](Building* b) { return typeid(*b) == typeid(Building); }, Vec2(3, 2),
+         "monument_ww2"},
         {"tree1", [](Building* b) { return typeid(*b) == typeid(Building); }, Vec2(2, 2), "tree1"},
         {"tree2", [](Building* b) { return typeid(*b) == typeid(Building); }, Vec2(2, 2), "tree2"},
         {"canon", is<Canon>, Vec2(3, 3), "canon"},
@@ -110,8 +111,8 @@ TEST_F(BuildingFactoryTest, GroundPiecesAndBlockingFollowTheKind) {
         bool ground;
         bool blocks;
     };
-    const Case cases[] = {{"road", true, true},     {"bridge", true, false}, {"dynamite", true, true},
-                          {"barrel", false, true},  {"bank", false, true},    {"office", false, true}};
+    const Case cases[] = {{"road", true, true},    {"bridge", true, false}, {"dynamite", true, true},
+                          {"barrel", false, true}, {"bank", false, true},   {"office", false, true}};
     for (const Case& c : cases) {
         Building* b = make(c.type, 1);
         EXPECT_EQ(dynamic_cast<IGround*>(b) != nullptr, c.ground) << c.type;
@@ -121,13 +122,15 @@ TEST_F(BuildingFactoryTest, GroundPiecesAndBlockingFollowTheKind) {
 }
 
 TEST_F(BuildingFactoryTest, SmallBusinessesStartWithWhatWasProducedSinceTheLastCollection) {
-    auto* station = dynamic_cast<GasStation*>(make("gasstation", 1, Vec2(10, 12), 7, ", \"last_fund_release_date_diff\": 100"));
+    auto* station = dynamic_cast<GasStation*>(
+        make("gasstation", 1, Vec2(10, 12), 7, ", \"last_fund_release_date_diff\": 100"));
     ASSERT_NE(station, nullptr);
     EXPECT_FLOAT_EQ(station->moneyRate, 0.5f);
     EXPECT_FLOAT_EQ(station->stored, 50);
     EXPECT_EQ(station->resource, "fund");
     // Capped at the limit.
-    auto* pump = dynamic_cast<OilPump*>(make("oil_pump", 1, Vec2(10, 12), 8, ", \"last_fund_release_date_diff\": 100000"));
+    auto* pump = dynamic_cast<OilPump*>(
+        make("oil_pump", 1, Vec2(10, 12), 8, ", \"last_fund_release_date_diff\": 100000"));
     ASSERT_NE(pump, nullptr);
     EXPECT_EQ(pump->resource, "oil");
     EXPECT_FLOAT_EQ(pump->stored, 300);

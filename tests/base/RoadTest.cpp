@@ -37,10 +37,10 @@ protected:
 };
 
 TEST_F(RoadTest, EveryNeighbourSumHasItsPicture) {
-    const char* expected[16] = {"road-13.png",  "road-4.png",   "road-3.png",   "road-34.png",
-                                "road-2.png",   "road-24.png",  "road-23.png",  "road-234.png",
-                                "road-1.png",   "road-41.png",  "road-13.png",  "road-341.png",
-                                "road-12.png",  "road-412.png", "road-123.png", "road-block.png"};
+    const char* expected[16] = {"road-13.png", "road-4.png",   "road-3.png",   "road-34.png",
+                                "road-2.png",  "road-24.png",  "road-23.png",  "road-234.png",
+                                "road-1.png",  "road-41.png",  "road-13.png",  "road-341.png",
+                                "road-12.png", "road-412.png", "road-123.png", "road-block.png"};
     for (int sum = 0; sum < 16; ++sum) EXPECT_STREQ(Road::frameForNeighbours(sum), expected[sum]) << sum;
     EXPECT_STREQ(Road::frameForNeighbours(16), "road-13.png");
     EXPECT_STREQ(Road::frameForNeighbours(23), "road-13.png");
@@ -120,6 +120,12 @@ TEST_F(RoadTest, ABridgeNeverFillsNeverCollidesAndDoesNotBlock) {
     // Put on the grid, it leaves the tile free for deployment.
     ASSERT_TRUE(world->put(bridge, Vec2(5, 5), 0, true));
     EXPECT_FALSE(world->isBlocked(Vec2(5, 5)));
+}
+
+TEST_F(RoadTest, ABridgeMadeByTheBattleMapDoesNotBlockEither) {
+    eng::RefPtr<Bridge> bridge(new Bridge(world, 0, 1, Vec2(6, 6)));
+    bridge->release();
+    EXPECT_FALSE(bridge->blocksTile);
 }
 
 TEST_F(RoadTest, ABridgeBlinksForEverAndANewPictureDoesNotStackBlinks) {

@@ -17,6 +17,7 @@
 #include "base/JobManager.h"
 #include "base/OilManager.h"
 #include "base/StructureManager.h"
+#include "base/UserManager.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/Lang.h"
@@ -45,8 +46,8 @@ inline std::string dataTable() {
     };
     auto type = [&](const std::string& name, int maxLevel, const std::string& extra = "",
                     const std::string& top = "") {
-        return "\"" + name + "\": {\"title_en\": \"" + name + " en\", \"title_fa\": \"" + name + " fa\", " + top +
-               levels(maxLevel, extra) + "}";
+        return "\"" + name + "\": {\"title_en\": \"" + name + " en\", \"title_fa\": \"" + name + " fa\", " +
+               top + levels(maxLevel, extra) + "}";
     };
     std::vector<std::string> types = {
         type("office", 5, ", \"fundStorage\": 1000"),
@@ -85,9 +86,8 @@ inline std::string dataTable() {
 
 // A sheet frame of that size (no texture: nothing is drawn).
 inline void addFrame(const std::string& name, float width = 200, float height = 150) {
-    eng::SpriteFrameCache::add(eng::SpriteFrame::create(name, "test_sheet.png", nullptr,
-                                                        eng::Rect(0, 0, width, height), false,
-                                                        eng::Size(width, height)));
+    eng::SpriteFrameCache::add(eng::SpriteFrame::create(
+        name, "test_sheet.png", nullptr, eng::Rect(0, 0, width, height), false, eng::Size(width, height)));
 }
 
 class BuildingWorld : public ::testing::Test {
@@ -100,11 +100,11 @@ protected:
             (*layer)->retain();
         }
         world = new SceneManager(loading, worldLayer, nullptr, menu, popup, nullptr);
-        for (const char* button : {"info.png", "info_pressed.png", "upgrade.png", "upgrade_pressed.png",
-                                   "cancel.png", "cancel_pressed.png", "btn_gem.png", "btn_gem_pressed.png",
-                                   "hire.png", "hire_pressed.png", "build_weapon.png", "build_weapon_pressed.png",
-                                   "manage_units.png", "heal.png", "heal_pressed.png", "accept.png",
-                                   "accept_pressed.png"})
+        for (const char* button :
+             {"info.png", "info_pressed.png", "upgrade.png", "upgrade_pressed.png", "cancel.png",
+              "cancel_pressed.png", "btn_gem.png", "btn_gem_pressed.png", "hire.png", "hire_pressed.png",
+              "build_weapon.png", "build_weapon_pressed.png", "manage_units.png", "heal.png",
+              "heal_pressed.png", "accept.png", "accept_pressed.png"})
             addFrame(button, 100, 100);
     }
 
@@ -124,6 +124,7 @@ protected:
         FundManager::reset();
         GemManager::reset();
         BuildingLinks::reset();
+        UserManager::reset();
         Comm::reset();
         eng::SpriteFrameCache::clear();
     }
