@@ -329,8 +329,8 @@ void Building::finalize() {
 }
 
 void Building::tick(float) {
-    // The road effect on enemy units exists only in debug builds of the
-    // original game, whose flag is never set; nothing else runs here.
+    // Nothing else runs on a building's tick: the road's slowing of enemy
+    // units belongs to a debug mode that is never switched on.
     if (locationUpdatePending) updateLocation();
 }
 

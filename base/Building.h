@@ -145,6 +145,8 @@ public:
     virtual void onBuildStarted();
     // Nothing in a plain building; kinds react to a started upgrade.
     virtual void onUpgradeStart();
+    // The upgrade and info pages, opened through their BuildingLinks slots;
+    // they answer the page's window, none while the pages live elsewhere.
     virtual eng::Node* showUpgrade();
     virtual eng::Node* showInfo();
     virtual InfoItems getInfoItems();
@@ -168,8 +170,6 @@ public:
     void deselect();
 
     // ---- Fields -------------------------------------------------------------
-    // Speed taken from enemy units on a road; only the debug road effect.
-    int debugSpeedPenalty = 0;
     // Where the building stood when it was last selected or placed.
     eng::Vec2 originalLocation;
     eng::Action* faultBlinkAction = nullptr;
@@ -200,8 +200,6 @@ public:
     eng::Sprite* healthBarFront = nullptr;
     eng::MenuItem* upgradeMarker = nullptr;
     bool hitBlinking = false;
-    // Units slowed by this road (debug road effect).
-    std::vector<IGameObj*> debugRoadUnits;
 
 protected:
     // Drops the listeners this building registered, so that a building

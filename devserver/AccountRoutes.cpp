@@ -56,7 +56,8 @@ std::string answerSetName(AccountBook& book, const DevRequest& request) {
     Account* account = book.find(request.form.get("u"));
     if (!account) return failure(request, "unknown user");
     const std::string name = request.form.get("name");
-    if (name.size() < kMinNameBytes || name.size() > kMaxNameBytes) return failure(request, "bad name length");
+    if (name.size() < kMinNameBytes || name.size() > kMaxNameBytes)
+        return failure(request, "bad name length");
     account->name = name;
     return successReply(true);
 }
@@ -210,7 +211,8 @@ void installAccountRoutes(DevServer& server) {
         const int floor = clientJidFloor(state.get<BaseBook>(), request.form.get("u"));
         return answerLogin(state.get<AccountBook>(), state.get<SessionBook>(), request, endpoints, floor);
     });
-    for (const char* method : {"setName", "updatePlayGamesId", "getAccountForAnotherPlayGamesId", "checkLoginInfo"}) {
+    for (const char* method :
+         {"setName", "updatePlayGamesId", "getAccountForAnotherPlayGamesId", "checkLoginInfo"}) {
         server.route("UserManager", method, requireEnvelope([](const DevRequest& request, DevServer& s) {
                          auto state = s.lockState();
                          return answerAccountRequest(state.get<AccountBook>(), request);

@@ -12,6 +12,7 @@
 #include "core/ErrorScene.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
+#include "core/HostInterface.h"
 #include "core/InfoLayer.h"
 #include "core/Lang.h"
 #include "core/ModalLayer.h"
@@ -26,7 +27,6 @@
 #include "engine/Settings.h"
 #include "engine/ui/Button.h"
 #include "host/Analytics.h"
-#include "core/HostInterface.h"
 #include "village/Comic.h"
 #include "village/NameDialog.h"
 #include "village/VillageScene.h"
@@ -195,18 +195,18 @@ std::string LoginManager::checkLoginInfoRequest(const std::string& username, con
 void LoginManager::signup(VillageScene* scene) {
     if (!scene) return;
     eng::Log::info(kTag, "no account on this device: signing up");
-    send(kSignupRequest, scene, [](VillageScene* s, const rapidjson::Value& reply) { onSignupReply(s, reply); });
+    send(kSignupRequest, scene,
+         [](VillageScene* s, const rapidjson::Value& reply) { onSignupReply(s, reply); });
 }
 
 void LoginManager::login(VillageScene* scene, const std::string& username, const std::string& password) {
     if (!scene) return;
     const std::string deviceId = HostInterface::getDeviceId();
     scene->playGamesId = HostInterface::getPlayGamesPlayerId();
-    const std::string request =
-        loginRequest(username, password, Lang::GetLangKey(), scene->clientVersion, deviceId, scene->playGamesId);
-    send(request, scene, [username](VillageScene* s, const rapidjson::Value& reply) {
-        onLoginReply(s, username, reply);
-    });
+    const std::string request = loginRequest(username, password, Lang::GetLangKey(), scene->clientVersion,
+                                             deviceId, scene->playGamesId);
+    send(request, scene,
+         [username](VillageScene* s, const rapidjson::Value& reply) { onLoginReply(s, username, reply); });
 }
 
 void LoginManager::enterName(VillageScene* scene) {
@@ -245,7 +245,8 @@ void LoginManager::onSignupReply(VillageScene* scene, const rapidjson::Value& re
     login(scene, username, password);
 }
 
-void LoginManager::onLoginReply(VillageScene* scene, const std::string& username, const rapidjson::Value& reply) {
+void LoginManager::onLoginReply(VillageScene* scene, const std::string& username,
+                                const rapidjson::Value& reply) {
     if (!isTrue(reply, "success")) {
         // The server link has already raised Maintenance, whose listener
         // takes the scene to the error scene.
@@ -312,7 +313,8 @@ void LoginManager::onLoginReply(VillageScene* scene, const std::string& username
         eng::RefPtr<VillageScene> keep(scene);
         ConfirmBox::createTwoButton(
             scene->sceneManager, Lang::getString("another_google_account"),
-            Lang::getString("another_google_account_detail"), Lang::getString("another_google_account_continue_btn"),
+            Lang::getString("another_google_account_detail"),
+            Lang::getString("another_google_account_continue_btn"),
             [keep] { keepCurrentAccount(keep.get()); }, Lang::getString("another_google_account_login_btn"),
             [keep] { switchToOtherAccount(keep.get()); });
     }
@@ -350,6 +352,7 @@ void LoginManager::onSwitchAccountReply(VillageScene* scene, const rapidjson::Va
     std::string password;
     if (!isTrue(reply, "done") || !stringMember(reply, "username", username) ||
         !stringMember(reply, "password", password)) {
+        // The key is spelt as the language tables spell it.
         toast("error_occured_during_google_account_restore");
         return;
     }
@@ -380,7 +383,8 @@ void LoginManager::onCheckLoginInfoReply(VillageScene* scene, const std::string&
     switchTo(VillageScene::createScene());
 }
 
-void LoginManager::onSetNameReply(VillageScene* scene, const std::string& name, const rapidjson::Value& reply) {
+void LoginManager::onSetNameReply(VillageScene* scene, const std::string& name,
+                                  const rapidjson::Value& reply) {
     if (!isTrue(reply, "success")) {
         EventManager::onConsistencyFailed();
         return;

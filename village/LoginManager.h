@@ -54,8 +54,8 @@ public:
     // every value form-encoded; the version in the default stream format
     // (10.4 reads "10.4").
     static std::string loginRequest(const std::string& username, const std::string& password,
-                                    const std::string& langKey, double clientVersion, const std::string& deviceId,
-                                    const std::string& playGamesId);
+                                    const std::string& langKey, double clientVersion,
+                                    const std::string& deviceId, const std::string& playGamesId);
     static std::string setNameRequest(const std::string& name);
     static std::string updatePlayGamesIdRequest(const std::string& playGamesId);
     static std::string getAccountForAnotherPlayGamesIdRequest(const std::string& playGamesId);

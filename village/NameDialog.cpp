@@ -59,13 +59,14 @@ ModalLayer* NameDialog::open(VillageScene* scene) {
     eng::WeakRef<VillageScene> weakScene(scene);
     eng::WeakRef<ModalLayer> weakWindow(window);
     eng::WeakRef<eng::ui::EditBox> weakBox(box);
-    eng::MenuItemImage* ok = eng::MenuItemImage::create(
-        kButtonPicture, kButtonPressedPicture, std::string(), [weakScene, weakWindow, weakBox](eng::MenuItem*) {
-            VillageScene* s = weakScene.get();
-            eng::ui::EditBox* b = weakBox.get();
-            if (!s || !b) return;
-            LoginManager::submitName(s, weakWindow.get(), b->text());
-        });
+    eng::MenuItemImage* ok =
+        eng::MenuItemImage::create(kButtonPicture, kButtonPressedPicture, std::string(),
+                                   [weakScene, weakWindow, weakBox](eng::MenuItem*) {
+                                       VillageScene* s = weakScene.get();
+                                       eng::ui::EditBox* b = weakBox.get();
+                                       if (!s || !b) return;
+                                       LoginManager::submitName(s, weakWindow.get(), b->text());
+                                   });
     ok->setName(kOkButtonName);
     const float buttonHeight = ok->contentSize().height;
     const float scale = buttonHeight > 0 ? kButtonHeight / buttonHeight : 1.0f;

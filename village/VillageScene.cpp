@@ -345,6 +345,8 @@ void VillageScene::resetStatics() {
     replaySceneFactory = nullptr;
 }
 
+VillageScene::VillageScene() = default;
+
 VillageScene::~VillageScene() {
     if (sceneManager) {
         sceneManager->release();

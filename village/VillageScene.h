@@ -264,8 +264,9 @@ public:
     bool tutorialMode = false;
     std::string tutorialState;
 
-    // Public only so makeObject can reach it; use create().
-    VillageScene() = default;
+    // Public only so makeObject can reach it; use create(). Defined with the
+    // destructor, where the owned kinds are complete.
+    VillageScene();
 
 protected:
     // Releases the world, the log rows, then the own units, weapons and

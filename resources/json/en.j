@@ -40,5 +40,17 @@
     "version": "Version",
     "not_enough_gem": "You do not have enough gems!",
     "are_you_sure_exit": "Do you want to leave the game?",
-    "is_signed_to_google_play": "You are signed in to Google Play."
+    "is_signed_to_google_play": "You are signed in to Google Play.",
+    "another_google_account": "Another account",
+    "another_google_account_detail": "This Google Play account is linked to another game account. Which one do you want to play?",
+    "another_google_account_continue_btn": "Keep this one",
+    "another_google_account_login_btn": "Switch account",
+    "checking": "Checking...",
+    "error_occured_during_google_account_restore": "The linked account could not be restored.",
+    "invalid_user": "The account could not be verified.",
+    "valid_user": "Account verified. Loading it...",
+    "welcome": "Welcome",
+    "your_name": "Your name",
+    "please_enter_name": "Please enter a name.",
+    "please_available_name": "A name must be 3 to 30 letters long."
 }

@@ -40,5 +40,17 @@
     "version": "نسخه",
     "not_enough_gem": "جم کافی نداری!",
     "are_you_sure_exit": "می‌خوای از بازی خارج بشی؟",
-    "is_signed_to_google_play": "به گوگل پلی وصل شدی."
+    "is_signed_to_google_play": "به گوگل پلی وصل شدی.",
+    "another_google_account": "حساب دیگر",
+    "another_google_account_detail": "این حساب گوگل پلی به یه حساب دیگه‌ی بازی وصله. با کدوم بازی می‌کنی؟",
+    "another_google_account_continue_btn": "همین حساب",
+    "another_google_account_login_btn": "تغییر حساب",
+    "checking": "در حال بررسی...",
+    "error_occured_during_google_account_restore": "حساب وصل‌شده برنگشت.",
+    "invalid_user": "حساب تأیید نشد.",
+    "valid_user": "حساب تأیید شد. داره بار می‌شه...",
+    "welcome": "خوش اومدی",
+    "your_name": "اسمت",
+    "please_enter_name": "لطفاً یه اسم بنویس.",
+    "please_available_name": "اسم باید ۳ تا ۳۰ حرف باشه."
 }

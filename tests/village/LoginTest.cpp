@@ -57,6 +57,16 @@ constexpr const char* kServer1 = "http://s1.test/api/index.php?";
 constexpr const char* kServer2 = "http://s2.test/api/index.php?";
 constexpr const char* kServer3 = "http://10.1.2.3:8080/api/index.php?";
 constexpr int kSheets = 16;
+constexpr const char* kEmptyHome = R"({"success":true})";
+
+// A Persian letter: one character, two UTF-8 bytes.
+constexpr const char* kTwoByteLetter = "\xD8\xA7";
+
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
 
 std::string textOf(const rapidjson::Document& doc) {
     rapidjson::StringBuffer buffer;
@@ -102,18 +112,24 @@ protected:
         eng::HttpClient::shared().setTransport(transport);
         eng::HttpClient::shared().setTimeoutCap(0);
         eng::HttpClient::shared().setDeliveryDelaySteps(0);
+        // The least home record, answered at once: the tests here are about
+        // what comes before and beside it.
+        transport->whenBodyStartsWith(kSetupHomePrefix,
+                                      eng::HttpScriptedTransport::Answer::deliver(200, kEmptyHome));
     }
 
     // A home whose sheets have all loaded: its next tick starts the sign-in.
     VillageScene* homeAtLoginStep() {
+        // Before the home registers its own, so these hear every failure
+        // even when the home's handler then empties the bus.
+        EventManager::onErrorListeners.push_back([this](const std::string& text) { toasts.push_back(text); });
+        EventManager::onConsistencyFailedListeners.push_back([this] { ++consistencyFailures; });
         VillageScene* home = startHome();
         EXPECT_NE(home, nullptr);
         if (!home) return nullptr;
         home->unschedule(VillageScene::kStartKey);
         home->loginStep = kSheets;
         for (int i = 0; i < kSheets; ++i) home->loadingPartFinished();
-        EventManager::onErrorListeners.push_back([this](const std::string& text) { toasts.push_back(text); });
-        EventManager::onConsistencyFailedListeners.push_back([this] { ++consistencyFailures; });
         return home;
     }
 
@@ -153,10 +169,10 @@ protected:
         return home;
     }
 
-    // The loading screen goes as it does after the last part.
+    // Steps until the loading screen has gone after the last part.
     void finishLoading(VillageScene* home) {
-        home->loadingCount = home->loadingTotal;
-        frame();
+        for (int i = 0; i < 20 && loadingScreenShown(home); ++i) frame();
+        ASSERT_FALSE(loadingScreenShown(home));
     }
 
     bool loadingScreenShown(VillageScene* home) const {
@@ -206,10 +222,8 @@ TEST(LoginRequestTextTest, EveryRequestIsItsFixedPartsWithEncodedValues) {
 
 TEST(LoginNameCheckTest, LengthsAreCountedInBytesAsTyped) {
     using Check = LoginManager::NameCheck;
-    const std::string persianLetter = "\xD8\xA7";  // two bytes
-    std::string fifteen, sixteen;
-    for (int i = 0; i < 15; ++i) fifteen += persianLetter;
-    sixteen = fifteen + persianLetter;
+    const std::string fifteen = repeated(kTwoByteLetter, 15);
+    const std::string sixteen = repeated(kTwoByteLetter, 16);
     struct Case {
         const char* name;
         std::string text;
@@ -232,7 +246,8 @@ TEST(LoginLanguageTest, TheStoredLanguageAlwaysNamesATable) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"en", "en"}, {"fa", "fa"}, {"de", "fa"}, {"", "fa"}, {"../en", "fa"}, {"EN", "fa"},
     };
-    for (const auto& [reply, stored] : cases) EXPECT_EQ(LoginManager::languageToStore(reply), stored) << reply;
+    for (const auto& [reply, stored] : cases)
+        EXPECT_EQ(LoginManager::languageToStore(reply), stored) << reply;
 }
 
 // ---- Sign-up ------------------------------------------------------------------------
@@ -312,8 +327,9 @@ TEST_F(LoginTest, StoredCredentialsLogInAtOnceWithTheHostsIds) {
     ASSERT_NE(home, nullptr);
     const int login = waitForRequest(kLoginPrefix);
     ASSERT_EQ(login, 0) << "no sign-up with an account on the device";
-    EXPECT_EQ(body(login),
-              "ns=login&u=amir&p=s3cret&lang=fa&v=10.4&os=android&device=desktop-device-0001&playgamesid=g%3A77");
+    EXPECT_EQ(
+        body(login),
+        "ns=login&u=amir&p=s3cret&lang=fa&v=10.4&os=android&device=desktop-device-0001&playgamesid=g%3A77");
     EXPECT_EQ(home->playGamesId, "g:77");
 }
 
@@ -333,8 +349,8 @@ TEST_F(LoginTest, TheLogInReplyIsAppliedMemberByMember) {
         desktop->clearCalls();
         const bool on = c.flags;
         VillageScene* home = signedInHome(loginReply([&](rapidjson::Document& doc) {
-            for (const char* flag : {"hasWar", "hasChallenge", "hasClan", "enableReport", "isAdmin", "hasDuel",
-                                     "hasGift", "canChangeNameFree", "isDebug"})
+            for (const char* flag : {"hasWar", "hasChallenge", "hasClan", "enableReport", "isAdmin",
+                                     "hasDuel", "hasGift", "canChangeNameFree", "isDebug"})
                 setMember(doc, flag, rapidjson::Value(on));
             setMember(doc, "freeGemPerShare", rapidjson::Value(c.gems));
         }));
@@ -375,9 +391,8 @@ TEST_F(LoginTest, TheLogInReplyIsAppliedMemberByMember) {
 }
 
 TEST_F(LoginTest, TheReportGoesToTheHostWithTheUserNameAndToken) {
-    VillageScene* home = signedInHome(loginReply([](rapidjson::Document& doc) {
-        setMember(doc, "enableReport", rapidjson::Value(true));
-    }));
+    VillageScene* home = signedInHome(
+        loginReply([](rapidjson::Document& doc) { setMember(doc, "enableReport", rapidjson::Value(true)); }));
     ASSERT_NE(home, nullptr);
     ASSERT_EQ(desktop->countOf("reportAttackLog"), 1u);
     for (const auto& call : desktop->calls()) {
@@ -441,10 +456,12 @@ TEST_F(LoginTest, AFailedLogInEndsInTheErrorSceneWithLoginFailed) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"success false", R"({"success":false})"},
         {"maintenance not the literal true", R"({"success":false,"maintenance":1})"},
-        {"token not a text", loginReply([](rapidjson::Document& doc) { setMember(doc, "token", rapidjson::Value(5)); })},
+        {"token not a text",
+         loginReply([](rapidjson::Document& doc) { setMember(doc, "token", rapidjson::Value(5)); })},
         {"name missing", loginReply([](rapidjson::Document& doc) { doc.RemoveMember("name"); })},
-        {"language not a text",
-         loginReply([](rapidjson::Document& doc) { setMember(doc, "lang", rapidjson::Value(rapidjson::kArrayType)); })},
+        {"language not a text", loginReply([](rapidjson::Document& doc) {
+             setMember(doc, "lang", rapidjson::Value(rapidjson::kArrayType));
+         })},
     };
     for (const auto& [name, json] : cases) {
         SCOPED_TRACE(name);
@@ -530,7 +547,8 @@ TEST_F(LoginTest, ANewPlayerSeesTheComicAndAfterTheSixthTapTheNameDialog) {
         if (auto* c = dynamic_cast<Comic*>(child)) comic = c;
     ASSERT_NE(comic, nullptr);
     eng::RefPtr<Comic> keep(comic);
-    EXPECT_EQ(comic->getPicture()->pictureName(), "comic/3-fa.jpg") << "the language in use picks the picture";
+    EXPECT_EQ(comic->getPicture()->pictureName(), "comic/3-fa.jpg")
+        << "the language in use picks the picture";
     const eng::Size screen = eng::Director::instance().visibleSize();
     const eng::Rect blocked = comic->getBlocker()->boundingBox();
     EXPECT_FLOAT_EQ(blocked.size.width, screen.width);
@@ -615,7 +633,8 @@ TEST_F(LoginTest, TheNameDialogSendsOnlyAnAcceptedNameAndOnlyOnOk) {
     const std::vector<Case> refused = {
         {"", "please_enter_name"},
         {"ab", "please_available_name"},
-        {std::string(31, 'x'), "please_available_name"},
+        // 16 letters, 31 bytes: the box takes it, the byte count refuses it.
+        {repeated(kTwoByteLetter, 15) + "x", "please_available_name"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.text);
@@ -665,9 +684,8 @@ class AccountChoiceTest : public LoginTest {
 protected:
     VillageScene* homeWithTwoAccounts() {
         desktop->setResult("getPlayGamesPlayerId", "g:77");
-        VillageScene* home = signedInHome(loginReply([](rapidjson::Document& doc) {
-            setMember(doc, "multiplePlayGames", rapidjson::Value(true));
-        }));
+        VillageScene* home = signedInHome(loginReply(
+            [](rapidjson::Document& doc) { setMember(doc, "multiplePlayGames", rapidjson::Value(true)); }));
         if (!home) return nullptr;
         EXPECT_GE(waitForRequest(kSetupHomePrefix, 2), 0);
         finishLoading(home);
@@ -725,7 +743,8 @@ TEST_F(AccountChoiceTest, SwitchingChecksTheOtherAccountThenRebuildsTheHomeWithI
     EXPECT_EQ(toasts.back(), Lang::getString("checking"));
     const int check = waitForRequest("ns=UserManager&m=checkLoginInfo");
     ASSERT_GE(check, 0);
-    EXPECT_EQ(body(check).rfind("ns=UserManager&m=checkLoginInfo&username=bahar&password=o%26p%3Dq&t=", 0), 0u);
+    EXPECT_EQ(body(check).rfind("ns=UserManager&m=checkLoginInfo&username=bahar&password=o%26p%3Dq&t=", 0),
+              0u);
     EXPECT_EQ(eng::Settings::shared().getString("username"), "amir") << "nothing changes before the check";
 
     reply(check, R"({"success":true})");

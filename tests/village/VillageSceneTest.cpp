@@ -18,6 +18,7 @@
 #include "core/ImplicitError.h"
 #include "core/InfoLayer.h"
 #include "core/ModalLayer.h"
+#include "core/SceneHelper.h"
 #include "core/SceneManager.h"
 #include "engine/InputDispatcher.h"
 #include "engine/Label.h"
@@ -37,12 +38,12 @@ namespace {
 using villagetests::RecordingVillage;
 using villagetests::VillageWorld;
 
-// Counts how often an event is raised while it lives (until the bus is
-// emptied).
-int* countEvent(const std::string& name) {
+// Counts how often an event is raised while its listener lives (until the
+// bus is emptied); the count outlives the listener.
+std::shared_ptr<int> countEvent(const std::string& name) {
     auto counter = std::make_shared<int>(0);
     EventManager::Listen(name, [counter](IArg*) { ++*counter; });
-    return counter.get();
+    return counter;
 }
 
 class VillageSceneTest : public VillageWorld {
@@ -187,7 +188,7 @@ TEST_F(VillageSceneTest, ThePackagedTipsFillTheTipBox) {
 TEST_F(VillageSceneTest, TwentyTwoPartsEndTheLoadingOnceOnTheNextTick) {
     RecordingVillage* home = showHome();
     ASSERT_NE(home, nullptr);
-    int* homeComplete = countEvent(EventManager::SetupHomeComplete);
+    std::shared_ptr<int> homeComplete = countEvent(EventManager::SetupHomeComplete);
     eng::Settings::shared().setString("username", "player1");
     eng::SecureStore::active().set("password", "s3cret");
 
@@ -270,7 +271,7 @@ TEST_F(VillageSceneTest, MoreThan180SecondsWithoutATouchEndTheScene) {
         harness.stepSeconds(2.5);  // the clouds open
         if (c.phase == 1) loadSheets(home, 16);
         if (c.phase == 2) reachRunningHome(home);
-        int* beforeChange = countEvent(EventManager::BeforeSceneChange);
+        std::shared_ptr<int> beforeChange = countEvent(EventManager::BeforeSceneChange);
         home->lastActivityTime = eng::Clock::nowSeconds();
         eng::Clock::setManual(static_cast<double>(home->lastActivityTime + c.idleSeconds));
 
@@ -327,13 +328,15 @@ TEST_F(VillageSceneTest, ServerTroublesLeaveForTheErrorSceneOnce) {
         RecordingVillage* home = showHome();
         ASSERT_NE(home, nullptr);
         harness.stepSeconds(2.5);
-        int* beforeChange = countEvent(EventManager::BeforeSceneChange);
+        std::shared_ptr<int> beforeChange = countEvent(EventManager::BeforeSceneChange);
         ErrorScene::message.clear();
         for (const std::string& happening : c.happenings) {
             if (happening == "maintenance") EventManager::Raise(EventManager::Maintenance, new Int1Arg(90));
             if (happening == "consistency") EventManager::onConsistencyFailed();
             if (happening == "connection") EventManager::Raise(EventManager::ConnectionFailed);
-            if (happening == c.happenings.front()) EXPECT_EQ(*beforeChange, 1);
+            if (happening == c.happenings.front()) {
+                EXPECT_EQ(*beforeChange, 1);
+            }
         }
         EXPECT_EQ(ErrorScene::message, c.message);
         ErrorScene* error = errorSceneUnderWay();
@@ -342,16 +345,16 @@ TEST_F(VillageSceneTest, ServerTroublesLeaveForTheErrorSceneOnce) {
     }
 }
 
-TEST_F(VillageSceneTest, AMaintenanceNoticeSilencesLaterConsistencyFailures) {
+TEST_F(VillageSceneTest, AfterAMaintenanceNoticeTheConsistencyHandlerStaysQuiet) {
     RecordingVillage* home = showHome();
     ASSERT_NE(home, nullptr);
-    // A second handler of the failure list survives the clean-up here, as a
-    // page registered after the scene's would not: the home's own must stay
-    // quiet.
-    EventManager::Raise(EventManager::Maintenance, new Int1Arg(3600));
-    EXPECT_TRUE(home->maintenanceShown);
-    const std::string shown = ErrorScene::message;
-    EXPECT_NE(shown.find(Job::createLabel(3600)), std::string::npos);
+    harness.stepSeconds(2.5);
+    // The notice's own clean-up empties the bus; the flag guards a failure
+    // that still reaches the handler (one queued before the clean-up ran).
+    home->maintenanceShown = true;
+    EventManager::onConsistencyFailed();
+    EXPECT_EQ(SceneLoader::pendingScene(), nullptr);
+    EXPECT_TRUE(home->isScheduled(VillageScene::kTickKey));
 }
 
 TEST_F(VillageSceneTest, CleanUpEmptiesTheSceneStateAndStopsTheTick) {
@@ -391,7 +394,9 @@ TEST_F(VillageSceneTest, TheRegisteredHomeSceneIsANewVillage) {
     eng::RefPtr<eng::Scene> scene(SceneRegistry::createHomeScene());
     ASSERT_TRUE(scene);
     EXPECT_EQ(VillageScene::scene.get(), scene.get());
-    auto* home = dynamic_cast<VillageScene*>(scene->children().front());
+    VillageScene* home = nullptr;
+    for (eng::Node* child : scene->children())
+        if (auto* layer = dynamic_cast<VillageScene*>(child)) home = layer;
     ASSERT_NE(home, nullptr);
     home->unschedule(VillageScene::kStartKey);
     EXPECT_EQ(home->loadingLayer->parent(), scene.get());
@@ -446,7 +451,7 @@ TEST_F(VillageSceneTest, ReplayEventsWithALogIdSwitchToTheReplayScene) {
             calls.push_back({logId, replayType});
             return replay;
         };
-        int* beforeChange = countEvent(EventManager::BeforeSceneChange);
+        std::shared_ptr<int> beforeChange = countEvent(EventManager::BeforeSceneChange);
 
         // Only a log id leads anywhere.
         EventManager::Raise(event);

@@ -16,12 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "base/FundManager.h"
+#include "base/GemManager.h"
 #include "base/JobManager.h"
+#include "base/OilManager.h"
 #include "base/StructureManager.h"
 #include "base/UserManager.h"
 #include "core/Comm.h"
 #include "core/ErrorScene.h"
 #include "core/EventManager.h"
+#include "core/HHelper.h"
 #include "core/Lang.h"
 #include "core/ModalLayer.h"
 #include "core/SceneLoader.h"
@@ -37,9 +41,12 @@
 #include "engine/ScratchFolder.h"
 #include "engine/SecureStore.h"
 #include "engine/Settings.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 #include "host/Analytics.h"
 #include "host/DesktopHost.h"
 #include "host/HostBridge.h"
+#include "village/PageServices.h"
 #include "village/VillageScene.h"
 
 class SignInWorld : public ::testing::Test {
@@ -79,14 +86,8 @@ protected:
         eng::Clock::tieToSteps(true);
         eng::Settings::shared().reloadDefault();
         eng::SecureStore::setActive(nullptr);
-        Comm::reset();
-        EventManager::clearAll();
-        UserManager::reset();
-        JobManager::reset();
-        StructureManager::reset();
-        Lang::release();
-        VillageScene::resetStatics();
-        SceneRegistry::reset();
+        resetGameStatics();
+        ErrorScene::message.clear();
         VillageScene::registerScene();
         SceneLoader::SetDefaultMasterScene(eng::Scene::create());
     }
@@ -94,19 +95,32 @@ protected:
     void stopProcess() {
         SceneLoader::releaseInstance();
         eng::HttpClient::shared().shutdown();
+        eng::TextureCache::shutdown();
         eng::MainThread::discardAll();
         eng::Director::instance().reset();
+        eng::InputDispatcher::instance().reset();
         eng::HttpClient::shared().setTransport(nullptr);
-        Comm::reset();
-        EventManager::clearAll();
-        JobManager::reset();
-        StructureManager::reset();
-        UserManager::reset();
-        VillageScene::resetStatics();
-        SceneRegistry::reset();
-        Lang::release();
+        resetGameStatics();
+        eng::SpriteFrameCache::clear();
+        eng::TextureCache::clear();
         eng::Clock::tieToSteps(false);
         eng::Clock::useSystem();
+    }
+
+    static void resetGameStatics() {
+        Comm::reset();
+        EventManager::clearAll();
+        UserManager::reset();
+        JobManager::reset();
+        StructureManager::reset();
+        FundManager::reset();
+        OilManager::reset();
+        GemManager::reset();
+        PageServices::reset();
+        HHelper::ClearAll();
+        Lang::release();
+        VillageScene::resetStatics();
+        SceneRegistry::reset();
     }
 
     // A second start on the same device: every static and the engine start

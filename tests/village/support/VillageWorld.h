@@ -34,6 +34,7 @@
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/HttpScriptedTransport.h"
+#include "engine/InputDispatcher.h"
 #include "engine/MainThread.h"
 #include "engine/MissingAssets.h"
 #include "engine/Random.h"
@@ -76,6 +77,7 @@ protected:
         eng::HttpClient::shared().setTransport(transport);
         eng::HttpClient::shared().setTimeoutCap(0);
         eng::HttpClient::shared().setDeliveryDelaySteps(0);
+        exitCodes.clear();
         eng::Director::instance().setExitHook([this](int code) { exitCodes.push_back(code); });
         SceneLoader::SetDefaultMasterScene(eng::Scene::create());
     }
@@ -85,6 +87,7 @@ protected:
         eng::HttpClient::shared().setTransport(nullptr);
         eng::MainThread::discardAll();
         eng::Director::instance().reset();
+        eng::InputDispatcher::instance().reset();
         resetStatics();
         eng::SecureStore::setActive(nullptr);
         eng::Clock::tieToSteps(false);

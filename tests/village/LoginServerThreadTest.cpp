@@ -1,0 +1,261 @@
+// Whole starts of the home against the stand-in server, over the real HTTP
+// client and with the sprite sheets loaded on the texture loader thread: a
+// first start signs up, shows the comic and the name dialog and reaches the
+// home; a second start of the app on the same device logs in with what the
+// first stored; a refused log-in, a client too old and maintenance each end
+// where they must. The password never reaches the settings file or the log.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Comm.h"
+#include "core/ErrorLayer.h"
+#include "core/ErrorScene.h"
+#include "core/EventManager.h"
+#include "core/Lang.h"
+#include "core/ModalLayer.h"
+#include "core/SceneLoader.h"
+#include "core/SceneManager.h"
+#include "devserver/AccountRoutes.h"
+#include "devserver/DevServer.h"
+#include "devserver/GameRoutes.h"
+#include "engine/Director.h"
+#include "engine/HttpClient.h"
+#include "engine/InputDispatcher.h"
+#include "engine/Log.h"
+#include "engine/MenuItemSprite.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/UiInjection.h"
+#include "village/Comic.h"
+#include "village/LoginManager.h"
+#include "village/NameDialog.h"
+#include "village/VillageScene.h"
+#include "village/support/SignInWorld.h"
+
+namespace {
+
+class LoginServerTest : public SignInWorld {
+protected:
+    void SetUp() override {
+        SignInWorld::SetUp();
+        devserver::installGameRoutes(server);
+        ASSERT_TRUE(server.start());
+        connectToServer();
+    }
+
+    void TearDown() override {
+        SignInWorld::TearDown();
+        server.stop();
+    }
+
+    // What the runner does at every start: the real client, short limits,
+    // and the stand-in server's endpoints in place of the built-in ones.
+    void connectToServer() {
+        eng::HttpClient::shared().setTransport(nullptr);
+        eng::HttpClient::shared().setTimeoutCap(10);
+        eng::HttpClient::shared().setDeliveryDelaySteps(0);
+        Comm::connectTimeoutSeconds = 2;
+        Comm::readTimeoutSeconds = 2;
+        const auto urls = server.endpointUrls();
+        ASSERT_EQ(Comm::setEndpoints(urls[0], urls[1], urls[2]), 3);
+        homesReady = 0;
+        EventManager::Listen(EventManager::SetupHomeComplete, [this](IArg*) { ++homesReady; });
+    }
+
+    void secondStart() {
+        newProcess();
+        connectToServer();
+    }
+
+    // A frame waits for what it started: the transfer and the sheet loads, so
+    // every completion is delivered by the next step.
+    void frame() override {
+        SignInWorld::frame();
+        EXPECT_TRUE(eng::HttpClient::shared().waitUntilIdle(15)) << "a transfer outlived its time-outs";
+        eng::TextureCache::waitUntilIdle();
+    }
+
+    bool runUntil(const std::function<bool()>& done, int maxFrames = 400) {
+        for (int i = 0; i < maxFrames && !done(); ++i) frame();
+        return done();
+    }
+
+    std::vector<std::string> requestNames() const {
+        std::vector<std::string> names;
+        for (const auto& request : server.received()) names.push_back(request.name);
+        return names;
+    }
+
+    devserver::Account* account(const std::string& user) {
+        auto state = server.lockState();
+        return state.get<devserver::AccountBook>().find(user);
+    }
+
+    static Comic* comicOf(VillageScene* home) {
+        for (eng::Node* child : home->sceneManager->getPopupLayer()->children())
+            if (auto* comic = dynamic_cast<Comic*>(child)) return comic;
+        return nullptr;
+    }
+
+    devserver::DevServer server;
+    int homesReady = 0;
+};
+
+TEST_F(LoginServerTest, AFirstStartSignsUpNamesThePlayerAndASecondStartLogsInWithTheStoredAccount) {
+    eng::LogCapture log;
+    VillageScene* home = startHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(runUntil([&] { return homesReady > 0; })) << "the first home never finished loading";
+    EXPECT_EQ(homesReady, 1);
+
+    std::vector<std::string> names = requestNames();
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[0], "signup");
+    EXPECT_EQ(names[1], "login");
+    EXPECT_EQ(names[2], "UserManager.setupHome");
+    const std::string user = eng::Settings::shared().getString("username");
+    const std::string password = eng::SecureStore::active().get("password");
+    ASSERT_FALSE(user.empty());
+    ASSERT_NE(account(user), nullptr);
+    EXPECT_EQ(password, account(user)->password)
+        << "the password arrived unchanged through the form encoding";
+    EXPECT_EQ(Comm::username, user);
+    EXPECT_FALSE(Comm::token.empty());
+    EXPECT_EQ(Comm::domain, server.endpointUrl(1));
+
+    // The new player's comic, then the name dialog.
+    Comic* comic = comicOf(home);
+    ASSERT_NE(comic, nullptr);
+    const eng::Size screen = eng::Director::instance().visibleSize();
+    for (int tap = 0; tap < 6; ++tap) {
+        eng::InputDispatcher::instance().tap(2, eng::Vec2(screen.width / 2, screen.height / 2));
+        frames(3);
+    }
+    EXPECT_EQ(eng::Settings::shared().getString("lang"), "en") << "the server's choice for the account";
+    const std::vector<ModalLayer*> windows = openWindows(home);
+    ASSERT_EQ(windows.size(), 1u);
+    seconds(2);
+    eng::ui::EditBox* box = NameDialog::editBoxOf(windows[0]);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(eng::ui::typeIntoEditBox(box, "Amir & Co", false));
+    ASSERT_TRUE(eng::ui::tapMenuItem(NameDialog::okButtonOf(windows[0])));
+    ASSERT_TRUE(runUntil([&] { return account(user)->name == "Amir & Co"; }, 50));
+    frames(2);
+    EXPECT_EQ(Comm::name, "Amir & Co");
+    EXPECT_TRUE(home->tutorialMode);
+
+    // Only the user name is an ordinary setting.
+    EXPECT_NE(settingsFileText().find(user), std::string::npos);
+    EXPECT_EQ(settingsFileText().find(password), std::string::npos);
+    EXPECT_TRUE(folder.exists(eng::SecureStore::kFileName));
+    EXPECT_EQ(folder.mode(eng::SecureStore::kFileName), 0600u);
+
+    // A second start of the app on the same device.
+    server.clearReceived();
+    secondStart();
+    home = startHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(runUntil([&] { return homesReady > 0; })) << "the second home never finished loading";
+    names = requestNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "login") << "no second sign-up";
+    EXPECT_EQ(server.received()[0].body.rfind("ns=login&u=" + devserver::formEncode(user) + "&p=", 0), 0u);
+    {
+        auto state = server.lockState();
+        EXPECT_EQ(state.get<devserver::AccountBook>().signups, 1);
+    }
+    EXPECT_EQ(Comm::name, "Amir & Co");
+    EXPECT_EQ(comicOf(home), nullptr) << "a named player sees no comic";
+    EXPECT_TRUE(openWindows(home).empty());
+
+    EXPECT_FALSE(log.contains(password));
+    EXPECT_FALSE(log.contains(devserver::formEncode(password)));
+    EXPECT_FALSE(log.contains(Comm::token));
+}
+
+TEST_F(LoginServerTest, ARefusedLogInGoesToTheErrorSceneWhoseOkLogsInAgain) {
+    eng::Settings::shared().setString("username", "ghost");
+    eng::SecureStore::active().set("password", "boo&=");
+    VillageScene* first = startHome();
+    ASSERT_NE(first, nullptr);
+    eng::RefPtr<VillageScene> keepFirst(first);
+    ASSERT_TRUE(runUntil([] { return shownErrorScene() != nullptr && !SceneLoader::isSwitching(); }));
+    EXPECT_EQ(ErrorScene::message, "Login failed!");
+    EXPECT_EQ(homesReady, 0);
+
+    // Meanwhile the account has come to exist on the server.
+    {
+        auto state = server.lockState();
+        devserver::Account ghost;
+        ghost.username = "ghost";
+        ghost.password = "boo&=";
+        ghost.name = "Ghost";
+        ghost.userId = 77;
+        state.get<devserver::AccountBook>().accounts["ghost"] = ghost;
+    }
+    seconds(2);  // the box has opened
+    pressOk(shownErrorScene()->getErrorBox()->getOkButton());
+    // The retry's new home has its own listeners; count its completion.
+    ASSERT_TRUE(runUntil([] { return currentHome() != nullptr && !SceneLoader::isSwitching(); }));
+    VillageScene* second = currentHome();
+    ASSERT_NE(second, first) << "a new home scene";
+    EventManager::Listen(EventManager::SetupHomeComplete, [this](IArg*) { ++homesReady; });
+    ASSERT_TRUE(runUntil([&] { return homesReady > 0; }));
+    EXPECT_EQ(Comm::name, "Ghost");
+    EXPECT_EQ(Comm::username, "ghost");
+}
+
+TEST_F(LoginServerTest, AnOldClientAndMaintenanceStopTheLogInWhereTheyMust) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool errorScene;
+        int forceUpdates;
+    };
+    const std::vector<Case> cases = {
+        {"client too old",
+         [this] {
+             auto state = server.lockState();
+             state.get<devserver::AccountBook>().minimumVersion = 99;
+         },
+         false, 1},
+        {"maintenance",
+         [this] {
+             server.armFault(devserver::FaultRule::matching(devserver::Fault::Maintenance, "login")
+                                 .withMaintenanceSeconds(600));
+         },
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        secondStart();
+        server.resetState();
+        server.clearFaults();
+        server.clearReceived();
+        desktop->clearCalls();
+        c.arrange();
+        VillageScene* home = startHome();
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            for (const auto& request : server.received())
+                if (request.name == "login") return true;
+            return false;
+        }));
+        seconds(5);
+        EXPECT_EQ(desktop->countOf("forceUpdate"), static_cast<std::size_t>(c.forceUpdates));
+        EXPECT_EQ(shownErrorScene() != nullptr, c.errorScene);
+        EXPECT_NE(ErrorScene::message, "Login failed!");
+        EXPECT_EQ(homesReady, 0);
+        if (!c.errorScene) {
+            EXPECT_EQ(currentHome(), home);
+            EXPECT_NE(home->loadingLayer->parent(), nullptr) << "the loading screen stays";
+        }
+    }
+}
+
+}  // namespace
