@@ -35,6 +35,7 @@ class Layer;
 class Menu;
 class MenuItem;
 class Node;
+class ParticleSystem;
 class Sprite;
 }  // namespace eng
 
@@ -168,6 +169,12 @@ public:
     void UpdateProgress();
     // The selection of the scene drops this building (when it holds it).
     void deselect();
+
+    // ---- Battle clean-up (BuildingDamage.cpp) -----------------------------
+    // After a rocket's blast: stops and hides its particles, takes the
+    // destroyed building off the scene's list and the grid, and hides the
+    // health bar. Nothing for a building that still stands.
+    void FinalDestruction(eng::ParticleSystem* blast);
 
     // ---- Fields -------------------------------------------------------------
     // Where the building stood when it was last selected or placed.

@@ -1,18 +1,31 @@
 #pragma once
 // A figure that walks on the grid: the player's soldiers, the townsfolk of
 // the home village, the robots of an attack. This class holds what every
-// kind shares so far: the record's type, title and level, the exact
-// half-tile position, the walking speed and direction, and the step queue
-// that Stop empties. Units never fill cells and never block.
+// kind shares: the record's type, title and level, the exact half-tile
+// position, walking a queue of half-tile steps, the picture and shadow picked
+// by type (and, for soldiers, by weapon), the frame loops by direction, the
+// health bar, destruction, and the refunds of a cancelled hire or upgrade.
+// Units never fill cells and never block.
 //
 // The unit does not own its nodes: they are children of the world layer and
 // listed in `attached` so that they move with it. Main thread only.
+//
+// The soldier kinds live in a higher folder; this class learns what it needs
+// of them (their first weapon, whether they are shooting) through the two
+// virtual queries below instead of knowing their class.
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "core/IGameObj.h"
 #include "engine/Types.h"
+
+namespace eng {
+class Action;
+class Node;
+class SpriteFrame;
+}  // namespace eng
 
 class SceneManager;
 
@@ -23,6 +36,12 @@ public:
     // Action tag of the picture loop on the sprite.
     static constexpr int kAnimationTag = 10;
     static constexpr float kDefaultSpeed = 1.2f;
+    static constexpr double kSecondsPerFrame = 0.125;
+    // The health bar is this wide in world units whatever its picture's size.
+    static constexpr float kHealthBarWidth = 50;
+    // Above every unit and building of the world layer.
+    static constexpr int kHealthBarZOrder = 1000000;
+    static constexpr const char* kHealthBarName = "healNode";
 
     // Health 100 of 100, team 0, one tile, anchor (0.5, 0), standing and
     // facing direction 1 at the tile.
@@ -33,24 +52,84 @@ public:
     bool collide(IGameObj* other, eng::Vec2 tile) override;
     bool collideAccurate(eng::Vec2 halfTile) override;
     bool collidePixelBased(eng::Vec2 point) override;
-    // Puts the unit on the grid at its tile (the grid adds the sprite).
+    // Lays the shadow into the world layer, then puts the unit on the grid at
+    // its tile (the grid adds the sprite).
     bool attach() override;
     eng::Vec2 getAnchorPoint() override;
     // Moves the nodes, then the half-tile position follows the tile.
     void setLocation(eng::Vec2 tile) override;
+    // One level up.
+    void onUpgradeComplete() override;
+    // Half the price of the level the upgrade was for comes back.
+    void onUpgradeCancelled() override;
+    void onBuildComplete() override;
+    // Half the hire price comes back and the unit leaves the player's list.
+    void onBuildCancelled() override;
+    // Picks the sprite and shadow, makes the walking loops, shows the
+    // standing picture. The factory calls it once.
+    void init() override;
     // Standing units do nothing on the tick.
     void tick(float dt) override;
+    void SetCurrentHealth(float health) override;
+    void Hit(float damage) override;
+    void Destruct() override;
+    void PlayDestructionAnimation() override;
+    // Freezing stops the walk (the queued steps are dropped).
+    void SetFreeze(float seconds) override;
     // "units/" + type + "/icon.png".
     std::string getIconAddress() override;
     bool isUnit() const override { return true; }
 
     // ---- Unit ---------------------------------------------------------------
-    // Ends walking where the unit is: the queued steps are dropped and the
-    // step under way stops on every attached node. Always true.
+    // Walks to the tile along the world's path; false (and nothing changes)
+    // when there is no path.
+    virtual bool goTo(eng::Vec2 tile);
+    // Queues one half-tile step (direction code 1..8); starts walking when
+    // standing. Always true.
+    virtual bool Move(int code);
+    // The end of a step: re-sorts the drawing order, then takes the next step.
+    virtual void MoveFinished(eng::Node* node);
+    // Ends walking where the unit is: the queued steps are dropped, the step
+    // under way stops on every attached node and the standing picture shows.
+    // Always true.
     virtual bool Stop();
+    virtual eng::Vec2 getAccurateIsoLocation();
     virtual eng::Vec2 getAccurateLocation();
     virtual void setAccurateLocation(eng::Vec2 halfTile);
+    // Makes (first time below full health) and updates the health bar.
+    virtual void UpdateProgress();
+    // Takes the unit off the grid, half a second after its destruction.
+    virtual void FinalDestruction();
     virtual void clearDirection();
+    // Frozen for one second, or thawed.
+    virtual void SetFreeze(bool on);
+    // Takes the next queued step, or stops when there is none.
+    virtual void Move();
+    // One walking loop per direction code into `walkLoops`.
+    virtual void initAnimations();
+
+    // The soldier kinds answer these two; a unit that is no soldier never
+    // asks. The first weapon's type ("pistol" when it has none) picks the
+    // soldier's pictures.
+    virtual std::string firstWeaponType() { return "pistol"; }
+    virtual bool isShooting() { return false; }
+
+    // Runs the picture loop of the current state (walking or standing) on
+    // the sprite; nothing once destroyed.
+    void loadAnimation();
+    // The frame of that name from the frame cache, or none.
+    eng::SpriteFrame* GetSpriteFrameByName(const std::string& name);
+    // The prefix of the unit's frame names: the weapon for soldiers (their
+    // pistol frames are per unit type), the type for everyone else.
+    std::string framePrefix();
+    // prefix-direction-frame.png, the naming of every unit frame.
+    static std::string frameName(const std::string& prefix, int direction, int frame);
+
+    // The step (dx, dy) in half tiles of a direction code; (0, 0) outside 1..8.
+    static eng::Vec2 stepOf(int code);
+    // Seconds per half tile at a speed: 0.5 / speed, or 1 s when that lies
+    // outside 0.1..10 (a zero or broken speed must not freeze or teleport).
+    static double stepSeconds(float speed);
 
     // ---- Fields -------------------------------------------------------------
     // Running number within the process, given by the factory.
@@ -63,7 +142,27 @@ public:
     float speed = kDefaultSpeed;
     // 1..8, the direction codes of the path finder.
     int direction = 1;
+    // One looping walk per direction code, index code - 1 (held references).
+    std::vector<eng::RefPtr<eng::Action>> walkLoops;
+    eng::Sprite* shadowSprite = nullptr;
     bool walking = false;
     // Direction codes still to walk, first in first out.
     std::deque<int> directionQueue;
+    eng::Sprite* healthBarBack = nullptr;
+    eng::Sprite* healthBarFront = nullptr;
+    eng::Node* healthBarNode = nullptr;
+
+protected:
+    ~Unit() override;
+
+private:
+    bool isArmedSoldier();
+    // A picture file or a cached frame; an empty sprite when it is missing,
+    // so a missing asset never leaves the unit without a node.
+    static eng::Sprite* makeSprite(const std::string& name, bool fromFrameCache);
+    void refund(int level);
+
+    // Set when Destruct took the unit out of the world's list, whose
+    // reference the final destruction then gives up.
+    bool holdsWorldReference_ = false;
 };

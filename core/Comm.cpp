@@ -131,6 +131,8 @@ bool Comm::pingFinished = true;
 float Comm::pingTimer = Comm::kFirstPingDelaySeconds;
 double Comm::connectTimeoutSeconds = Comm::kDefaultConnectTimeoutSeconds;
 double Comm::readTimeoutSeconds = Comm::kDefaultReadTimeoutSeconds;
+Comm::ServerCountHandler Comm::serverOilHandler;
+Comm::ServerCountHandler Comm::serverFundsHandler;
 
 void Comm::get(std::string urlPart, Callback callback, bool urgent) {
     std::lock_guard<std::mutex> lock(requestQueueMutex);
@@ -284,16 +286,6 @@ void Comm::cleanUp() {
     if (pingDropped) pingFinished = true;
     // `dropped` goes here, outside the lock: a callback's captures may queue
     // requests from their destructors.
-}
-
-void Comm::onPingReply(rapidjson::Document* reply) {
-    if (!reply || !reply->IsObject() || !isTrue(*reply, "success")) {
-        // The timer stays run out, so the next idle tick pings again.
-        pingFinished = true;
-        EventManager::onConsistencyFailed();
-        return;
-    }
-    rearmPing();
 }
 
 void Comm::rearmPing() {

@@ -72,8 +72,25 @@ public:
     // and its callback still runs; nothing else is touched, except that a
     // ping dropped from the queue no longer counts as outstanding.
     static void cleanUp();
-    // The reply of the ping: checks "success" and re-arms the ping timer.
+    // The reply of the ping, the server's push channel. A reply whose
+    // "success" is not true is rejected (consistency failure; the timer stays
+    // run out). Otherwise, in this order: each chat message of "messages"
+    // (one without a "msg" text is skipped) as SendChatMessage with a
+    // ChatPackArg; each id of "donationUpdates" as RemoveChatItemByMessageId;
+    // each "msg" of "notifications" as a toast; each "system_messages" entry
+    // as MsgReceived with String2Arg(title, msg); then "oil" to
+    // `serverOilHandler` and "fund" to `serverFundsHandler`; then the timer is
+    // re-armed. A missing array counts as empty; an element or member of the
+    // wrong type is logged and skipped or defaulted, never trusted.
     static void onPingReply(rapidjson::Document* reply);
+
+    // Where the server's counts of oil and money go. The managers that own
+    // those values live above this layer, so they fill these in at start-up;
+    // while one is empty its value is logged and dropped. Not touched by
+    // reset(): they belong to the process, not to a run.
+    using ServerCountHandler = std::function<void(int serverCount)>;
+    static ServerCountHandler serverOilHandler;
+    static ServerCountHandler serverFundsHandler;
     // Kept for callers of the old interface: sends nothing and returns its
     // argument.
     static char* post(char* text) { return text; }

@@ -122,15 +122,20 @@ void ModalLayer::disableClose() {
 }
 
 void ModalLayer::close() {
+    runCloseSequence(this, canClose, mask_);
+}
+
+void ModalLayer::runCloseSequence(eng::Node* window, const std::function<bool()>& canClose,
+                                  const eng::WeakRef<eng::ui::Widget>& mask) {
     // The window may hold its last reference through its parent; it must
     // live until the second event has been raised.
-    eng::RefPtr<ModalLayer> keep(this);
-    EventManager::Raise(EventManager::BeforeModalClosed, new IArg(this), true);
+    eng::RefPtr<eng::Node> keep(window);
+    EventManager::Raise(EventManager::BeforeModalClosed, new IArg(window), true);
     // A copy: the guard may replace itself.
     const std::function<bool()> guard = canClose;
     if (!guard || guard()) {
-        if (eng::ui::Widget* mask = mask_.get()) mask->removeFromParent(true);
-        removeFromParent(true);
+        if (eng::ui::Widget* shownMask = mask.get()) shownMask->removeFromParent(true);
+        window->removeFromParent(true);
     }
     EventManager::Raise(EventManager::AfterModalClosed, nullptr, true);
 }

@@ -85,6 +85,13 @@ public:
     // The pop-in every window, error box and popup menu opens with: scale
     // 0.8, then to 1.0 over 1.5 s with an elastic ease.
     static void runOpeningAnimation(eng::Node* node);
+    // The close sequence of every window and popup menu, as described at the
+    // top: BeforeModalClosed with `window` as sender; then, unless `canClose`
+    // answers false, `mask` and the window leave the scene; then
+    // AfterModalClosed. Both are read after the first event, whose listeners
+    // may change them.
+    static void runCloseSequence(eng::Node* window, const std::function<bool()>& canClose,
+                                 const eng::WeakRef<eng::ui::Widget>& mask);
 
     eng::Sprite* getFrame() const { return frame_.get(); }
     eng::Label* getTitleLabel() const { return title_.get(); }

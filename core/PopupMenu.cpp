@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "core/EventManager.h"
-#include "core/IArg.h"
 #include "core/ModalLayer.h"
 
 namespace {
@@ -129,12 +127,5 @@ void PopupMenu::PointOn(eng::Node* node) {
 }
 
 void PopupMenu::menuCloseCallback(eng::Node*) {
-    eng::RefPtr<PopupMenu> keep(this);
-    EventManager::Raise(EventManager::BeforeModalClosed, new IArg(this), true);
-    const std::function<bool()> guard = canClose;
-    if (!guard || guard()) {
-        if (eng::ui::Widget* mask = mask_.get()) mask->removeFromParent(true);
-        removeFromParent(true);
-    }
-    EventManager::Raise(EventManager::AfterModalClosed, nullptr, true);
+    ModalLayer::runCloseSequence(this, canClose, mask_);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "core/ErrorLayer.h"
 #include "core/EventManager.h"
@@ -52,6 +53,39 @@ void setLayerTouch(eng::Layer* layer, bool on) {
     if (layer) layer->setTouchEnabled(on);
 }
 
+// What gives the scene its input back; it does nothing once the world is
+// gone (see the top of this file).
+std::function<void()> resumeLater(SceneManager* world) {
+    eng::WeakRef<SceneManager> self(world);
+    return [self] {
+        if (SceneManager* alive = self.get()) alive->resume();
+    };
+}
+
+// Pauses the scene and lays a mask on the popup layer for a window or popup
+// menu about to open; the scene resumes when the next close raises
+// AfterModalClosed.
+eng::ui::ImageView* pauseUnderMask(SceneManager* world) {
+    world->pause();
+    eng::ui::ImageView* mask = createMask();
+    world->popupLayer->addChild(mask);
+    EventManager::Listen(
+        EventManager::AfterModalClosed, [resume = resumeLater(world)](IArg*) { resume(); }, true);
+    return mask;
+}
+
+// Puts the mask and then the window just above everything on the popup
+// layer; false when the z-order has no room left.
+bool stackOnTop(const eng::Layer* popupLayer, eng::Node* mask, eng::Node* window) {
+    const int m = topZ(popupLayer);
+    // Past the top, the order of equal z would put the window back under
+    // whatever was added last; the limit is far beyond what a session opens.
+    if (m > INT_MAX - 2) return false;
+    mask->setLocalZ(m + 1);
+    window->setLocalZ(m + 2);
+    return true;
+}
+
 }  // namespace
 
 void SceneManager::pause() {
@@ -78,17 +112,7 @@ ModalLayer* SceneManager::createModalLayer(bool raise) {
         eng::Log::error(kTag, "a window could not be made");
         return nullptr;
     }
-    pause();
-    eng::ui::ImageView* mask = createMask();
-    popupLayer->addChild(mask);
-    window->setMask(mask);
-    eng::WeakRef<SceneManager> self(this);
-    EventManager::Listen(
-        EventManager::AfterModalClosed,
-        [self](IArg*) {
-            if (SceneManager* world = self.get()) world->resume();
-        },
-        true);
+    window->setMask(pauseUnderMask(this));
     // After its mask, so it draws above it at equal z.
     popupLayer->addChild(window);
     if (raise) raiseModalLayer(window);
@@ -96,19 +120,11 @@ ModalLayer* SceneManager::createModalLayer(bool raise) {
 }
 
 void SceneManager::raiseModalLayer(ModalLayer* window) {
-    if (!popupLayer) return;
-    const int m = topZ(popupLayer);
-    if (!window) return;
+    if (!popupLayer || !window) return;
     eng::ui::Widget* mask = window->getMask();
     if (!mask) return;
-    // Past the top, the order of equal z would put the window back under
-    // whatever was added last; the limit is far beyond what a session opens.
-    if (m > INT_MAX - 2) {
+    if (!stackOnTop(popupLayer, mask, window))
         eng::Log::warn(kTag, "the popup layer's z-order is exhausted; the window is not raised");
-        return;
-    }
-    mask->setLocalZ(m + 1);
-    window->setLocalZ(m + 2);
 }
 
 PopupMenu* SceneManager::createPopupMenu(eng::Node* node) {
@@ -121,24 +137,12 @@ PopupMenu* SceneManager::createPopupMenu(eng::Node* node) {
         eng::Log::error(kTag, "a popup menu could not be made");
         return nullptr;
     }
-    pause();
-    eng::ui::ImageView* mask = createMask();
-    popupLayer->addChild(mask);
+    eng::ui::ImageView* mask = pauseUnderMask(this);
     menu->setMask(mask);
-    eng::WeakRef<SceneManager> self(this);
-    EventManager::Listen(
-        EventManager::AfterModalClosed,
-        [self](IArg*) {
-            if (SceneManager* world = self.get()) world->resume();
-        },
-        true);
     popupLayer->addChild(menu);
     if (node) menu->PointOn(node);
-    const int m = topZ(popupLayer);
-    if (m <= INT_MAX - 2) {
-        mask->setLocalZ(m + 1);
-        menu->setLocalZ(m + 2);
-    }
+    // Always above every window; a full z-order leaves it where it was added.
+    stackOnTop(popupLayer, mask, menu);
     return menu;
 }
 
@@ -154,10 +158,7 @@ ErrorLayer* SceneManager::createError() {
     }
     // Whatever takes the box out of the scene (OK, close(), a scene change)
     // gives the scene its input back.
-    eng::WeakRef<SceneManager> self(this);
-    box->setExitCallback([self] {
-        if (SceneManager* world = self.get()) world->resume();
-    });
+    box->setExitCallback(resumeLater(this));
     pause();
     popupLayer->addChild(box);
     return box;

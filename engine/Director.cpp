@@ -117,6 +117,18 @@ void Director::popScene() {
         Log::warn("director", "popScene: the stack is empty");
         return;
     }
+    dropTopScene();
+    if (!scenes_.empty() && !scenes_.back()->isRunning()) scenes_.back()->enterTree();
+}
+
+void Director::popAllScenes() {
+    ENG_ASSERT_MAIN_THREAD();
+    // Only the top scene is on stage; the others are cleaned up without being
+    // brought back on stage first. Bounded in case hooks keep pushing.
+    for (int guard = 0; guard < 1000 && !scenes_.empty(); ++guard) dropTopScene();
+}
+
+void Director::dropTopScene() {
     // Off the stack first, so hooks that push or pop see the stack as it
     // will be; the stack's reference is moved to the pool at the end.
     Scene* top = scenes_.back().get();
@@ -125,21 +137,6 @@ void Director::popScene() {
     if (top->isRunning()) top->exitTree();
     top->cleanup();
     top->autorelease();
-    if (!scenes_.empty() && !scenes_.back()->isRunning()) scenes_.back()->enterTree();
-}
-
-void Director::popAllScenes() {
-    ENG_ASSERT_MAIN_THREAD();
-    // Only the top scene is on stage; the others are cleaned up without being
-    // brought back on stage first. Bounded in case hooks keep pushing.
-    for (int guard = 0; guard < 1000 && !scenes_.empty(); ++guard) {
-        Scene* top = scenes_.back().get();
-        top->retain();
-        scenes_.pop_back();
-        if (top->isRunning()) top->exitTree();
-        top->cleanup();
-        top->autorelease();
-    }
 }
 
 Scene* Director::runningScene() const {

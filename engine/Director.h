@@ -138,6 +138,10 @@ private:
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
 
+    // Takes the top scene off the stack, off stage and through its clean-up;
+    // the stack must not be empty.
+    void dropTopScene();
+
     bool hasView_ = false;
     std::string viewName_;
     Size frameSize_;

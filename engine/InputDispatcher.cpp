@@ -320,6 +320,14 @@ void InputDispatcher::touchCancel(int id) {
     touchesCancel({id});
 }
 
+InputDispatcher::TouchList::iterator InputDispatcher::findDownTouch(int id, const char* what) {
+    auto it =
+        std::find_if(touches_.begin(), touches_.end(), [id](const auto& t) { return t->touch->id() == id; });
+    if (it == touches_.end())
+        Log::warn(kTag, std::string(what) + ": touch " + std::to_string(id) + " is not down; ignored");
+    return it;
+}
+
 void InputDispatcher::touchesDown(const std::vector<TouchPoint>& points, PointSpace space) {
     ENG_ASSERT_MAIN_THREAD();
     std::vector<std::shared_ptr<ActiveTouch>> began;
@@ -344,12 +352,8 @@ void InputDispatcher::touchesMove(const std::vector<TouchPoint>& points, PointSp
     for (const TouchPoint& p : points) {
         Vec2 design, view;
         if (!toDesignAndView(p.point, space, design, view, "touch move")) continue;
-        auto it = std::find_if(touches_.begin(), touches_.end(),
-                               [&](const auto& t) { return t->touch->id() == p.id; });
-        if (it == touches_.end()) {
-            Log::warn(kTag, "touch move: touch " + std::to_string(p.id) + " is not down; ignored");
-            continue;
-        }
+        auto it = findDownTouch(p.id, "touch move");
+        if (it == touches_.end()) continue;
         if (std::find(moved.begin(), moved.end(), *it) != moved.end()) {
             Log::warn(kTag,
                       "touch move: touch " + std::to_string(p.id) + " appears twice in one event; ignored");
@@ -367,12 +371,8 @@ void InputDispatcher::touchesUp(const std::vector<TouchPoint>& points, PointSpac
     for (const TouchPoint& p : points) {
         Vec2 design, view;
         if (!toDesignAndView(p.point, space, design, view, "touch up")) continue;
-        auto it = std::find_if(touches_.begin(), touches_.end(),
-                               [&](const auto& t) { return t->touch->id() == p.id; });
-        if (it == touches_.end()) {
-            Log::warn(kTag, "touch up: touch " + std::to_string(p.id) + " is not down; ignored");
-            continue;
-        }
+        auto it = findDownTouch(p.id, "touch up");
+        if (it == touches_.end()) continue;
         // Off the list before anyone hears of it, so a handler may put the
         // same id down again at once.
         (*it)->touch->moveTo(design, view);
@@ -386,12 +386,8 @@ void InputDispatcher::touchesCancel(const std::vector<int>& ids) {
     ENG_ASSERT_MAIN_THREAD();
     std::vector<std::shared_ptr<ActiveTouch>> cancelled;
     for (int id : ids) {
-        auto it = std::find_if(touches_.begin(), touches_.end(),
-                               [&](const auto& t) { return t->touch->id() == id; });
-        if (it == touches_.end()) {
-            Log::warn(kTag, "touch cancel: touch " + std::to_string(id) + " is not down; ignored");
-            continue;
-        }
+        auto it = findDownTouch(id, "touch cancel");
+        if (it == touches_.end()) continue;
         cancelled.push_back(*it);
         touches_.erase(it);
     }

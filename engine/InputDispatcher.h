@@ -123,6 +123,7 @@ private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     struct ActiveTouch;
     struct Receiver;
+    using TouchList = std::vector<std::shared_ptr<ActiveTouch>>;
 
     InputDispatcher() = default;
 
@@ -132,6 +133,9 @@ private:
     std::vector<Receiver> receiversInOrder(bool touches, InputListener::Kind kind) const;
     std::vector<InputListener*> requestedListeners() const;
     bool toDesignAndView(Vec2 point, PointSpace space, Vec2& design, Vec2& view, const char* what) const;
+    // The touch with this id that is down, or the end of the list after the
+    // log line "<what>: touch <id> is not down; ignored".
+    TouchList::iterator findDownTouch(int id, const char* what);
     void dispatchTouches(Phase phase, std::vector<std::shared_ptr<ActiveTouch>> touches);
     void dispatchWheel(const WheelEvent& event);
     void dispatchKey(KeyCode key, bool pressed);
@@ -145,7 +149,7 @@ private:
         bool add;
     };
     std::vector<PendingChange> pending_;
-    std::vector<std::shared_ptr<ActiveTouch>> touches_;
+    TouchList touches_;
     int depth_ = 0;
 };
 

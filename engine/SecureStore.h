@@ -32,26 +32,31 @@ public:
     static std::unique_ptr<SecureStore> setActive(std::unique_ptr<SecureStore> store);
 };
 
-// Tests: nothing leaves the process.
-class MemorySecureStore final : public SecureStore {
+// Tests: nothing leaves the process. The file store keeps its values the
+// same way and adds the file.
+class MemorySecureStore : public SecureStore {
 public:
+    using Values = std::map<std::string, std::string, std::less<>>;
+
     std::string get(std::string_view key, std::string_view fallback = "") const override;
     bool has(std::string_view key) const override;
     bool set(std::string_view key, std::string_view value) override;
     void remove(std::string_view key) override;
 
+protected:
+    Values& values() { return values_; }
+    const Values& values() const { return values_; }
+
 private:
-    std::map<std::string, std::string, std::less<>> values_;
+    Values values_;
 };
 
 // Desktop: a JSON file of mode 0600, rewritten atomically on every change.
 // A missing or unreadable file gives an empty store.
-class FileSecureStore final : public SecureStore {
+class FileSecureStore final : public MemorySecureStore {
 public:
     explicit FileSecureStore(std::string path);
 
-    std::string get(std::string_view key, std::string_view fallback = "") const override;
-    bool has(std::string_view key) const override;
     bool set(std::string_view key, std::string_view value) override;
     void remove(std::string_view key) override;
 
@@ -62,7 +67,6 @@ private:
     bool save() const;
 
     std::string path_;
-    std::map<std::string, std::string, std::less<>> values_;
 };
 
 }  // namespace eng

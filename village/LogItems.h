@@ -82,8 +82,8 @@ public:
 // One friendly duel and its opponent.
 class DuelLogItem {
 public:
-    DuelLogItem(int id, int userId, int gangId, std::string userTitle, std::string gangTitle, int prize, int level,
-                int respect, std::int64_t finishDate, int state, bool pending)
+    DuelLogItem(int id, int userId, int gangId, std::string userTitle, std::string gangTitle, int prize,
+                int level, int respect, std::int64_t finishDate, int state, bool pending)
         : id(id),
           userId(userId),
           gangId(gangId),
@@ -116,8 +116,8 @@ public:
 // One message to the player; a message of type "user" names its sender.
 class MessageLogItem {
 public:
-    MessageLogItem(std::string title, std::string msg, std::int64_t timestamp, std::string link, std::string type,
-                   std::string sender, int senderId)
+    MessageLogItem(std::string title, std::string msg, std::int64_t timestamp, std::string link,
+                   std::string type, std::string sender, int senderId)
         : title(std::move(title)),
           msg(std::move(msg)),
           timestamp(timestamp),

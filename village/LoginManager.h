@@ -24,6 +24,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>

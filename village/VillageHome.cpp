@@ -16,8 +16,8 @@
 #include "base/GemManager.h"
 #include "base/Job.h"
 #include "base/JobManager.h"
-#include "base/OilManager.h"
 #include "base/Office.h"
+#include "base/OilManager.h"
 #include "base/StructureManager.h"
 #include "base/UserManager.h"
 #include "core/Comm.h"
@@ -65,7 +65,7 @@ constexpr float kBackgroundWidth = 3500;
 
 // The home's playlist; some tracks come round twice on purpose.
 const char* const kHomeTracks[] = {
-    "sounds/bg_music.mp3", "sounds/bg4.mp3", "sounds/bg1.mp3",   "sounds/bg4.mp3",
+    "sounds/bg_music.mp3", "sounds/bg4.mp3", "sounds/bg1.mp3", "sounds/bg4.mp3",
     "sounds/bg_music.mp3", "sounds/bg2.mp3", "sounds/bg4.mp3",
 };
 
@@ -92,7 +92,8 @@ bool isTrue(const rapidjson::Value& value) {
 int intOf(const rapidjson::Value& object, const char* name) {
     const rapidjson::Value& value = member(object, name);
     if (value.IsInt()) return value.GetInt();
-    if (!value.IsNull()) eng::Log::warn(kTag, std::string("home record: \"") + name + "\" is not an int; 0 taken");
+    if (!value.IsNull())
+        eng::Log::warn(kTag, std::string("home record: \"") + name + "\" is not an int; 0 taken");
     return 0;
 }
 
@@ -107,7 +108,8 @@ std::int64_t int64Of(const rapidjson::Value& object, const char* name) {
 std::string stringOf(const rapidjson::Value& object, const char* name) {
     const rapidjson::Value& value = member(object, name);
     if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
-    if (!value.IsNull()) eng::Log::warn(kTag, std::string("home record: \"") + name + "\" is not a text; \"\" taken");
+    if (!value.IsNull())
+        eng::Log::warn(kTag, std::string("home record: \"") + name + "\" is not a text; \"\" taken");
     return std::string();
 }
 
@@ -128,7 +130,8 @@ const rapidjson::Value& listOf(const rapidjson::Value& object, const char* outer
 void VillageScene::initHome() {
     eng::Scene* engineScene = scene.get();
     if (sceneManager || !engineScene) {
-        eng::Log::warn(kTag, sceneManager ? "the home is built already" : "no home scene to build the home in");
+        eng::Log::warn(kTag,
+                       sceneManager ? "the home is built already" : "no home scene to build the home in");
         return;
     }
 
@@ -220,7 +223,8 @@ void VillageScene::readHomeRecord(rapidjson::Document* record) {
     const rapidjson::Value& home = *record;
 
     const rapidjson::Value& funds = member(home, "funds");
-    FundManager::setupFunds(intOf(funds, "funds"), intOf(funds, "total_storage"), intOf(funds, "total_funds"));
+    FundManager::setupFunds(intOf(funds, "funds"), intOf(funds, "total_storage"),
+                            intOf(funds, "total_funds"));
     OilManager::setupOil(intOf(funds, "oil"), intOf(funds, "total_oil_storage"), intOf(funds, "total_oil"));
     GemManager::setupGems(intOf(funds, "gems"));
     loadingPartFinished();
@@ -281,8 +285,9 @@ void VillageScene::readHomeRecord(rapidjson::Document* record) {
         const std::string type = stringOf(row, "type");
         const bool fromPlayer = type == "user";
         messageLogItems.push_back(std::make_unique<MessageLogItem>(
-            stringOf(row, "title"), stringOf(row, "msg"), int64Of(row, "timestamp"), stringOf(row, "link"), type,
-            fromPlayer ? stringOf(row, "sender") : std::string(), fromPlayer ? intOf(row, "senderid") : 0));
+            stringOf(row, "title"), stringOf(row, "msg"), int64Of(row, "timestamp"), stringOf(row, "link"),
+            type, fromPlayer ? stringOf(row, "sender") : std::string(),
+            fromPlayer ? intOf(row, "senderid") : 0));
     }
 
     const rapidjson::Value& structuresInfo = member(home, "structuresInfo");
@@ -321,7 +326,8 @@ void VillageScene::readHomeRecord(rapidjson::Document* record) {
         if (structureId <= 0 || intOf(entry, "unit_id") > 0 || intOf(entry, "weapon_id") > 0) continue;
         Building* target = StructureManager::getBuildingById(structureId);
         if (!target) {
-            eng::Log::warn(kTag, "a running job names building " + std::to_string(structureId) + ", which is not there");
+            eng::Log::warn(
+                kTag, "a running job names building " + std::to_string(structureId) + ", which is not there");
             continue;
         }
         JobManager::RestoredJobKeys keys;
@@ -330,9 +336,10 @@ void VillageScene::readHomeRecord(rapidjson::Document* record) {
         keys.target = target;
         const JobManager::JobActions actions = JobManager::restoredJobActions(keys);
         const rapidjson::Value& params = member(entry, "params");
-        Job* job = new Job(intOf(entry, "client_jid"), target, static_cast<float>(intOf(entry, "total_seconds")),
-                           static_cast<float>(intOf(entry, "remaining_seconds")), params, keys.op.c_str(),
-                           actions.onFinish, actions.onCancel);
+        Job* job =
+            new Job(intOf(entry, "client_jid"), target, static_cast<float>(intOf(entry, "total_seconds")),
+                    static_cast<float>(intOf(entry, "remaining_seconds")), params, keys.op.c_str(),
+                    actions.onFinish, actions.onCancel);
         if (const int parentId = intOf(entry, "parent_structure"); parentId > 0)
             job->parent = StructureManager::getBuildingById(parentId);
         job->jid = static_cast<unsigned>(HHelper::stoi(stringOf(entry, "id")));

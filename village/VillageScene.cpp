@@ -155,6 +155,7 @@ bool VillageScene::init() {
     sceneManager = nullptr;
 
     loadingLayer = eng::Layer::create();
+    if (!loadingLayer) return false;
     Comm::doPing = true;
     buildLoadingScreen();
     if (eng::Scene* engineScene = scene.get())
@@ -170,9 +171,8 @@ bool VillageScene::init() {
     eng::Sprite* barEmpty = eng::Sprite::create(kBarEmptyPicture);
     eng::Sprite* barFull = eng::Sprite::create(kBarFullPicture);
     if (barFull) loadingBar = eng::ProgressTimer::create(barFull);
-    const float barScale = barEmpty && barEmpty->contentSize().width > 0
-                               ? kBarWidth / barEmpty->contentSize().width
-                               : 1.0f;
+    const float barScale =
+        barEmpty && barEmpty->contentSize().width > 0 ? kBarWidth / barEmpty->contentSize().width : 1.0f;
     if (barEmpty) {
         barEmpty->setPosition(kScreenCentreX, kBarY);
         barEmpty->setScale(barScale);
@@ -255,7 +255,8 @@ void VillageScene::readTips() {
                 if (member.value.IsString())
                     msgTips.emplace_back(member.value.GetString(), member.value.GetStringLength());
                 else
-                    eng::Log::warn(kTag, std::string("tip \"") + member.name.GetString() + "\" is not a text");
+                    eng::Log::warn(kTag,
+                                   std::string("tip \"") + member.name.GetString() + "\" is not a text");
             }
         }
     }
@@ -276,8 +277,8 @@ void VillageScene::listenToSceneEvents() {
         if (!home) return;
         home->maintenanceShown = true;
         const auto* seconds = dynamic_cast<Int1Arg*>(payload);
-        const std::string text = HHelper::ReplaceStringPieceBy(Lang::getString("server_maintenance"), "%XXX%",
-                                                               Job::createLabel(seconds ? seconds->value : 0));
+        const std::string text = HHelper::ReplaceStringPieceBy(
+            Lang::getString("server_maintenance"), "%XXX%", Job::createLabel(seconds ? seconds->value : 0));
         home->leaveForErrorScene(text);
     });
     EventManager::onConsistencyFailedListeners.push_back([self] {
@@ -328,7 +329,8 @@ void VillageScene::leaveForReplay(IArg* payload, int replayType) {
 }
 
 void VillageScene::registerScene() {
-    SceneRegistry::registerHomeScene([] { return createScene(); }, [](eng::Layer* layer) { return cleanUpLayer(layer); });
+    SceneRegistry::registerHomeScene([] { return createScene(); },
+                                     [](eng::Layer* layer) { return cleanUpLayer(layer); });
 }
 
 bool VillageScene::cleanUpLayer(eng::Layer* layer) {
@@ -388,11 +390,14 @@ void VillageScene::loadingPartFinished() {
 
 void VillageScene::updateLoadingProgress() {
     if (loadingBar && loadingTotal != 0)
-        loadingBar->setPercentage(static_cast<float>(loadingCount) / static_cast<float>(loadingTotal) * 100.0f);
-    if (loadingLabel) loadingLabel->setString(std::to_string(loadingCount) + " / " + std::to_string(loadingTotal));
+        loadingBar->setPercentage(static_cast<float>(loadingCount) / static_cast<float>(loadingTotal) *
+                                  100.0f);
+    if (loadingLabel)
+        loadingLabel->setString(std::to_string(loadingCount) + " / " + std::to_string(loadingTotal));
     if (loadingTotal < 1 || loadingTotal > 9999 || loadingCount != loadingTotal) return;
 
-    eng::Layer* screen = sceneManager && sceneManager->loadingLayer ? sceneManager->loadingLayer : loadingLayer.get();
+    eng::Layer* screen =
+        sceneManager && sceneManager->loadingLayer ? sceneManager->loadingLayer : loadingLayer.get();
     if (screen && screen->parent()) screen->removeFromParent(true);
     setScale(kZoomFromScale);
     runAction(eng::EaseBackOut::create(eng::ScaleTo::create(kZoomSeconds, kZoomToScale)));
@@ -410,7 +415,8 @@ void VillageScene::tick(float dt) {
         updateLoadingProgress();
     } else if (nowSeconds - lastActivityTime > kInactivitySeconds) {
         cleanUp();
-        SceneLoader::getInstance()->Switch(ErrorScene::createScene(Lang::getString("you_are_inactive"), nullptr));
+        SceneLoader::getInstance()->Switch(
+            ErrorScene::createScene(Lang::getString("you_are_inactive"), nullptr));
     }
 
     if (loadingCount == loadingTotal) {
@@ -504,7 +510,8 @@ void VillageScene::loadTextures2(int index) {
     eng::TextureCache::addAsync(sheetImages[i], [self, index, i](eng::Texture* texture) {
         VillageScene* home = self.get();
         if (!home) return;
-        if (!texture) eng::Log::warn(kTag, "sprite sheet \"" + home->sheetImages[i] + "\" could not be loaded");
+        if (!texture)
+            eng::Log::warn(kTag, "sprite sheet \"" + home->sheetImages[i] + "\" could not be loaded");
         eng::SpriteFrameCache::addFrameList(home->sheetPlists[i]);
         home->loadingPartFinished();
         home->loadTextures2(index + 1);
@@ -529,8 +536,9 @@ void VillageScene::_loadTextures() {
 
 void VillageScene::onBackKeyClicked() {
     if (!sceneManager) return;
-    ConfirmBox::create(sceneManager, Lang::getString("are_you_sure"), Lang::getString("are_you_sure_exit"),
-                       [] { eng::Director::instance().end(); }, false);
+    ConfirmBox::create(
+        sceneManager, Lang::getString("are_you_sure"), Lang::getString("are_you_sure_exit"),
+        [] { eng::Director::instance().end(); }, false);
 }
 
 void VillageScene::onKeyReleased(eng::KeyCode key) {
@@ -629,7 +637,9 @@ void VillageScene::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
 }
 
 void VillageScene::onTouchesCancelled(const std::vector<eng::Touch*>& touches) {
-    // A cancel is the map's business only; a drag the world had stays marked
-    // until the next touch ends.
-    PanZoomLayer::onTouchesEnded(touches);
+    // A cancel is the map's business only, and the map ends a cancelled
+    // gesture without throwing itself on (the app went to the background, a
+    // window took the fingers). A drag the world had stays marked until the
+    // next touch ends.
+    PanZoomLayer::onTouchesCancelled(touches);
 }

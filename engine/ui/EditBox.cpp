@@ -1,27 +1,19 @@
 #include "engine/ui/EditBox.h"
 
-#include <cmath>
-
 #include "engine/Log.h"
 #include "engine/ui/Picture.h"
-#include "engine/ui/TextInput.h"
 
 namespace eng::ui {
 namespace {
 
 constexpr const char* kTag = "ui";
 
-bool usableFontSize(float size) {
-    return std::isfinite(size) && size > 0;
-}
-
 }  // namespace
 
 EditBox::EditBox() = default;
 
-EditBox::~EditBox() {
-    giveBackKeyboard(this);
-}
+// The keyboard goes back in ~TextInput.
+EditBox::~EditBox() = default;
 
 EditBox* EditBox::create() {
     return makeObject<EditBox>();
@@ -36,7 +28,7 @@ bool EditBox::init() {
 }
 
 bool EditBox::init(Size size, const std::string& background, PictureSource source) {
-    if (!Widget::init()) return false;
+    if (!TextInput::init()) return false;
     background_ = Sprite::create();
     addChild(background_.get(), -2);
     label_ = Label::createWithSystemFont(std::string(), fontName_, fontSize_);
@@ -48,7 +40,7 @@ bool EditBox::init(Size size, const std::string& background, PictureSource sourc
     setBackgroundPicture(background, source);
     Widget::setContentSize(size);
     layoutChildren();
-    refreshLabel();
+    showText();
     return true;
 }
 
@@ -64,143 +56,109 @@ void EditBox::setBackgroundPicture(const std::string& name, PictureSource source
 }
 
 void EditBox::setText(const std::string& text) {
-    const std::string kept = cleaned(text);
+    std::string kept = fitted(text);
     if (kept.size() != text.size()) {
         // Lengths only: the text may be a password.
         Log::info(kTag, "edit box: text of " + std::to_string(codePointCount(text)) + " characters kept as " +
                             std::to_string(codePointCount(kept)));
     }
-    text_ = kept;
-    refreshLabel();
+    keepText(std::move(kept));
 }
 
 std::string EditBox::displayedText() const {
-    if (text_.empty()) return placeholder_;
-    if (!password_) return text_;
+    const std::string& text = typedText();
+    if (text.empty()) return placeholder_;
+    if (!password_) return text;
     std::string masked;
-    const std::size_t count = codePointCount(text_);
+    const std::size_t count = codePointCount(text);
     for (std::size_t i = 0; i < count; ++i) masked += kPasswordMask;
     return masked;
 }
 
 void EditBox::setFontName(const std::string& name) {
     fontName_ = name;
-    refreshLabel();
+    showText();
 }
 
 void EditBox::setFontSize(float size) {
-    if (!usableFontSize(size)) {
-        Log::warn(kTag, "edit box: font size " + std::to_string(size) + " refused");
-        return;
-    }
+    if (!acceptsFontSize(size, "edit box: font size")) return;
     fontSize_ = size;
-    refreshLabel();
+    showText();
 }
 
 void EditBox::setFontColor(Color4B color) {
     fontColor_ = color;
-    refreshLabel();
+    showText();
 }
 
 void EditBox::setPlaceholder(const std::string& text) {
     placeholder_ = text;
-    refreshLabel();
+    showText();
 }
 
 void EditBox::setPlaceholderFontName(const std::string& name) {
     placeholderFontName_ = name;
-    refreshLabel();
+    showText();
 }
 
 void EditBox::setPlaceholderFontSize(float size) {
-    if (!usableFontSize(size)) {
-        Log::warn(kTag, "edit box: placeholder font size " + std::to_string(size) + " refused");
-        return;
-    }
+    if (!acceptsFontSize(size, "edit box: placeholder font size")) return;
     placeholderFontSize_ = size;
-    refreshLabel();
+    showText();
 }
 
 void EditBox::setPlaceholderFontColor(Color4B color) {
     placeholderColor_ = color;
-    refreshLabel();
+    showText();
 }
 
 void EditBox::setMaxLength(int length) {
     maxLength_ = length;
-    setText(text_);
+    setText(typedText());
 }
 
 void EditBox::setInputMode(InputMode mode) {
     inputMode_ = mode;
-    setText(text_);
+    setText(typedText());
 }
 
 void EditBox::setPasswordMode(bool on) {
     password_ = on;
-    refreshLabel();
+    showText();
 }
 
 void EditBox::beginEditing() {
-    if (editing_ || !isEnabled()) return;
-    RefPtr<EditBox> keep(this);
-    takeKeyboard(this, [this] { endEditing(); });
-    editing_ = true;
-    if (delegate_) delegate_->editingDidBegin(this);
+    beginTyping();
 }
 
 void EditBox::endEditing() {
-    if (!editing_) return;
-    RefPtr<EditBox> keep(this);
-    editing_ = false;
-    giveBackKeyboard(this);
-    if (delegate_) delegate_->editingDidEnd(this);
-}
-
-bool EditBox::insertText(const std::string& typed) {
-    if (!editing_ || typed.empty()) return false;
-    const std::string next = cleaned(text_ + typed);
-    if (next == text_) return false;
-    text_ = next;
-    refreshLabel();
-    RefPtr<EditBox> keep(this);
-    if (delegate_) delegate_->textChanged(this, text_);
-    return true;
-}
-
-bool EditBox::deleteBackward() {
-    if (!editing_ || text_.empty()) return false;
-    text_ = withoutLastCodePoint(text_);
-    refreshLabel();
-    RefPtr<EditBox> keep(this);
-    if (delegate_) delegate_->textChanged(this, text_);
-    return true;
+    endTyping();
 }
 
 void EditBox::pressReturn() {
-    if (!editing_) return;
+    if (!isTyping()) return;
     RefPtr<EditBox> keep(this);
-    endEditing();
+    endTyping();
     if (delegate_) delegate_->returnPressed(this);
 }
 
-void EditBox::onTouchEnded(Touch* touch) {
-    Widget::onTouchEnded(touch);
-    // Ended fires only for a release over the box; a slide off it opens
-    // nothing.
-    if (isTouchableAt(touchEndedPosition())) beginEditing();
+void EditBox::edited(Edit what) {
+    if (!delegate_) return;
+    switch (what) {
+        case Edit::Began:
+            delegate_->editingDidBegin(this);
+            return;
+        case Edit::Inserted:
+        case Edit::Deleted:
+            delegate_->textChanged(this, text());
+            return;
+        case Edit::Ended:
+            delegate_->editingDidEnd(this);
+            return;
+    }
 }
 
-void EditBox::onEnabledChanged() {
-    if (!isEnabled()) endEditing();
-}
-
-void EditBox::onExit() {
-    Widget::onExit();
-    endEditing();
-}
-
-std::string EditBox::cleaned(const std::string& text) const {
+std::string EditBox::fitted(const std::string& text) const {
     std::string out;
     if (isSingleLine()) {
         out.reserve(text.size());
@@ -214,7 +172,7 @@ std::string EditBox::cleaned(const std::string& text) const {
     return out;
 }
 
-void EditBox::refreshLabel() {
+void EditBox::showText() {
     if (!label_) return;
     const bool placeholder = isShowingPlaceholder();
     label_->setString(displayedText());

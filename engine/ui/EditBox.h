@@ -18,6 +18,7 @@
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "engine/ui/TextInput.h"
 #include "engine/ui/Widget.h"
 
 namespace eng::ui {
@@ -36,7 +37,7 @@ public:
     virtual void returnPressed(EditBox* box) = 0;
 };
 
-class EditBox : public Widget {
+class EditBox : public TextInput {
 public:
     // What the keyboard's return key says; stored for the platform keyboard.
     enum class ReturnKey { Default, Done, Send, Search, Go, Next };
@@ -66,11 +67,11 @@ public:
     // Cut to the maximum length (in code points); new lines are dropped in
     // single-line mode. Setting the text does not call the delegate.
     void setText(const std::string& text);
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return typedText(); }
     // What the box shows: the text, masked in password mode, or the
     // placeholder when the text is empty.
     std::string displayedText() const;
-    bool isShowingPlaceholder() const { return text_.empty(); }
+    bool isShowingPlaceholder() const { return typedText().empty(); }
 
     void setFontName(const std::string& name);
     const std::string& fontName() const { return fontName_; }
@@ -107,12 +108,9 @@ public:
     // A tap on an enabled box begins editing.
     void beginEditing();
     void endEditing();
-    bool isEditing() const { return editing_; }
-    // Appends typed text while editing, as far as the maximum length allows;
-    // answers whether anything was added. Ignored when not editing.
-    bool insertText(const std::string& typed);
-    // Removes the last code point while editing.
-    bool deleteBackward();
+    bool isEditing() const { return isTyping(); }
+    // insertText and deleteBackward (from TextInput) stand in for typing; the
+    // maximum length and the single-line mode apply.
     // Ends editing, then tells the delegate. Ignored when not editing.
     void pressReturn();
 
@@ -121,19 +119,17 @@ public:
 
 protected:
     ~EditBox() override;
-    void onTouchEnded(Touch* touch) override;
-    void onEnabledChanged() override;
-    void onExit() override;
+    // New lines dropped in single-line mode, then cut to the maximum length.
+    std::string fitted(const std::string& text) const override;
+    void showText() override;
+    void edited(Edit what) override;
 
 private:
-    std::string cleaned(const std::string& text) const;
-    void refreshLabel();
     void layoutChildren();
 
     RefPtr<Sprite> background_;
     RefPtr<Label> label_;
     std::string backgroundName_;
-    std::string text_;
     std::string fontName_;
     float fontSize_ = kDefaultFontSize;
     Color4B fontColor_{255, 255, 255, 255};
@@ -145,7 +141,6 @@ private:
     ReturnKey returnKey_ = ReturnKey::Default;
     InputMode inputMode_ = InputMode::Any;
     bool password_ = false;
-    bool editing_ = false;
     EditBoxDelegate* delegate_ = nullptr;
 };
 

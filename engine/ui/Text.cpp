@@ -1,19 +1,8 @@
 #include "engine/ui/Text.h"
 
-#include <cmath>
-
-#include "engine/Log.h"
+#include "engine/ui/TextInput.h"
 
 namespace eng::ui {
-namespace {
-
-constexpr const char* kTag = "ui";
-
-bool usableFontSize(float size) {
-    return std::isfinite(size) && size > 0;
-}
-
-}  // namespace
 
 Text::Text() = default;
 
@@ -31,11 +20,8 @@ bool Text::init() {
 
 bool Text::init(const std::string& text, const std::string& fontName, float fontSize) {
     if (!Widget::init()) return false;
-    if (!usableFontSize(fontSize)) {
-        Log::warn(kTag, "text: font size " + std::to_string(fontSize) + " is not usable; using the default");
-        fontSize = kDefaultFontSize;
-    }
-    label_ = Label::createWithSystemFont(text, fontName, fontSize);
+    label_ = Label::createWithSystemFont(text, fontName,
+                                         usableFontSizeOr(fontSize, kDefaultFontSize, "text: font size"));
     if (!label_) return false;
     label_->setAnchor(Vec2(0.5f, 0.5f));
     addChild(label_.get(), -1);
@@ -62,10 +48,7 @@ const std::string& Text::fontName() const {
 }
 
 void Text::setFontSize(float size) {
-    if (!usableFontSize(size)) {
-        Log::warn(kTag, "text: font size " + std::to_string(size) + " refused");
-        return;
-    }
+    if (!acceptsFontSize(size, "text: font size")) return;
     label_->setFontSize(size);
     fitToLabel();
 }
@@ -108,9 +91,7 @@ Color4B Text::textColor() const {
 }
 
 void Text::fitToLabel() {
-    const Size size = label_->contentSize();
-    Widget::setContentSize(size);
-    label_->setPosition(Vec2(size.width / 2, size.height / 2));
+    fitWidgetToLabel(*this, *label_);
 }
 
 }  // namespace eng::ui

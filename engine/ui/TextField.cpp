@@ -1,26 +1,11 @@
 #include "engine/ui/TextField.h"
 
-#include <cmath>
-
-#include "engine/Log.h"
-#include "engine/ui/TextInput.h"
-
 namespace eng::ui {
-namespace {
-
-constexpr const char* kTag = "ui";
-
-bool usableFontSize(float size) {
-    return std::isfinite(size) && size > 0;
-}
-
-}  // namespace
 
 TextField::TextField() = default;
 
-TextField::~TextField() {
-    giveBackKeyboard(this);
-}
+// The keyboard goes back in ~TextInput.
+TextField::~TextField() = default;
 
 TextField* TextField::create() {
     return makeObject<TextField>();
@@ -35,76 +20,68 @@ bool TextField::init() {
 }
 
 bool TextField::init(const std::string& placeholder, const std::string& fontName, float fontSize) {
-    if (!Widget::init()) return false;
-    if (!usableFontSize(fontSize)) {
-        Log::warn(kTag,
-                  "text field: font size " + std::to_string(fontSize) + " is not usable; using the default");
-        fontSize = kDefaultFontSize;
-    }
-    label_ = Label::createWithSystemFont(std::string(), fontName, fontSize);
+    if (!TextInput::init()) return false;
+    label_ = Label::createWithSystemFont(
+        std::string(), fontName, usableFontSizeOr(fontSize, kDefaultFontSize, "text field: font size"));
     if (!label_) return false;
     label_->setAnchor(Vec2(0.5f, 0.5f));
     addChild(label_.get(), -1);
     placeholder_ = placeholder;
     setTouchEnabled(true);
-    refreshLabel();
+    showText();
     return true;
 }
 
 void TextField::setString(const std::string& text) {
-    text_ = limited(text);
-    refreshLabel();
+    keepText(fitted(text));
 }
 
 void TextField::setPlaceholder(const std::string& text) {
     placeholder_ = text;
-    refreshLabel();
+    showText();
 }
 
 void TextField::setPlaceholderColor(Color4B color) {
     placeholderColor_ = color;
-    refreshLabel();
+    showText();
 }
 
 void TextField::setTextColor(Color4B color) {
     textColor_ = color;
-    refreshLabel();
+    showText();
 }
 
 void TextField::setFontName(const std::string& name) {
     label_->setFontName(name);
-    refreshLabel();
+    showText();
 }
 
 void TextField::setFontSize(float size) {
-    if (!usableFontSize(size)) {
-        Log::warn(kTag, "text field: font size " + std::to_string(size) + " refused");
-        return;
-    }
+    if (!acceptsFontSize(size, "text field: font size")) return;
     label_->setFontSize(size);
-    refreshLabel();
+    showText();
 }
 
 void TextField::setMaxLengthEnabled(bool enabled) {
     maxLengthEnabled_ = enabled;
-    setString(text_);
+    setString(typedText());
 }
 
 void TextField::setMaxLength(int length) {
     maxLength_ = length;
-    setString(text_);
+    setString(typedText());
 }
 
 void TextField::setFixedSize(Size size) {
     sizeFixed_ = true;
     label_->setDimensions(size);
-    refreshLabel();
+    showText();
 }
 
 void TextField::clearFixedSize() {
     sizeFixed_ = false;
     label_->setDimensions(Size());
-    refreshLabel();
+    showText();
 }
 
 void TextField::setHorizontalAlignment(TextHAlign align) {
@@ -116,69 +93,44 @@ void TextField::setVerticalAlignment(TextVAlign align) {
 }
 
 void TextField::attach() {
-    if (attached_ || !isEnabled()) return;
-    takeKeyboard(this, [this] { detach(); });
-    attached_ = true;
-    fire(EventType::Attached);
+    beginTyping();
 }
 
 void TextField::detach() {
-    if (!attached_) return;
-    attached_ = false;
-    giveBackKeyboard(this);
-    fire(EventType::Detached);
+    endTyping();
 }
 
-bool TextField::insertText(const std::string& typed) {
-    if (!attached_ || typed.empty()) return false;
-    const std::string next = limited(text_ + typed);
-    if (next == text_) return false;
-    text_ = next;
-    refreshLabel();
-    fire(EventType::Inserted);
-    return true;
-}
-
-bool TextField::deleteBackward() {
-    if (!attached_ || text_.empty()) return false;
-    text_ = withoutLastCodePoint(text_);
-    refreshLabel();
-    fire(EventType::Deleted);
-    return true;
-}
-
-void TextField::onTouchEnded(Touch* touch) {
-    Widget::onTouchEnded(touch);
-    if (isTouchableAt(touchEndedPosition())) attach();
-}
-
-void TextField::onEnabledChanged() {
-    if (!isEnabled()) detach();
-}
-
-void TextField::onExit() {
-    Widget::onExit();
-    detach();
-}
-
-std::string TextField::limited(const std::string& text) const {
+std::string TextField::fitted(const std::string& text) const {
     if (!maxLengthEnabled_ || maxLength_ <= 0) return text;
     return firstCodePoints(text, static_cast<std::size_t>(maxLength_));
 }
 
-void TextField::refreshLabel() {
-    const bool placeholder = text_.empty();
-    label_->setString(placeholder ? placeholder_ : text_);
+void TextField::showText() {
+    const std::string& text = typedText();
+    const bool placeholder = text.empty();
+    label_->setString(placeholder ? placeholder_ : text);
     label_->setTextColor(placeholder ? placeholderColor_ : textColor_);
-    const Size size = label_->contentSize();
-    Widget::setContentSize(size);
-    label_->setPosition(Vec2(size.width / 2, size.height / 2));
+    fitWidgetToLabel(*this, *label_);
 }
 
-void TextField::fire(EventType type) {
-    RefPtr<TextField> keep(this);
+void TextField::edited(Edit what) {
+    // Copied: the callback may replace itself.
     auto callback = eventCallback_;
-    if (callback) callback(this, type);
+    if (!callback) return;
+    switch (what) {
+        case Edit::Began:
+            callback(this, EventType::Attached);
+            return;
+        case Edit::Inserted:
+            callback(this, EventType::Inserted);
+            return;
+        case Edit::Deleted:
+            callback(this, EventType::Deleted);
+            return;
+        case Edit::Ended:
+            callback(this, EventType::Detached);
+            return;
+    }
 }
 
 }  // namespace eng::ui

@@ -13,11 +13,12 @@
 #include "engine/Label.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
+#include "engine/ui/TextInput.h"
 #include "engine/ui/Widget.h"
 
 namespace eng::ui {
 
-class TextField : public Widget {
+class TextField : public TextInput {
 public:
     enum class EventType { Attached, Detached, Inserted, Deleted };
     using EventCallback = std::function<void(TextField* sender, EventType type)>;
@@ -32,7 +33,7 @@ public:
 
     // Cut to the maximum length when the limit is on.
     void setString(const std::string& text);
-    const std::string& string() const { return text_; }
+    const std::string& string() const { return typedText(); }
     void setPlaceholder(const std::string& text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholderColor(Color4B color);
@@ -68,35 +69,28 @@ public:
     // ---- Editing (the keyboard) ----------------------------------------------
     void attach();
     void detach();
-    bool isAttached() const { return attached_; }
-    // Appends while attached, as far as the limit allows; answers whether
-    // anything was added.
-    bool insertText(const std::string& typed);
-    bool deleteBackward();
+    bool isAttached() const { return isTyping(); }
+    // insertText and deleteBackward (from TextInput) stand in for typing
+    // while attached; the limit applies.
 
     // The label showing the text or the placeholder.
     Label* label() const { return label_.get(); }
 
 protected:
     ~TextField() override;
-    void onTouchEnded(Touch* touch) override;
-    void onEnabledChanged() override;
-    void onExit() override;
+    // Cut to the limit while it is on.
+    std::string fitted(const std::string& text) const override;
+    void showText() override;
+    void edited(Edit what) override;
 
 private:
-    std::string limited(const std::string& text) const;
-    void refreshLabel();
-    void fire(EventType type);
-
     RefPtr<Label> label_;
-    std::string text_;
     std::string placeholder_;
     Color4B placeholderColor_{128, 128, 128, 255};
     Color4B textColor_{255, 255, 255, 255};
     bool maxLengthEnabled_ = false;
     int maxLength_ = 0;
     bool sizeFixed_ = false;
-    bool attached_ = false;
     EventCallback eventCallback_;
 };
 

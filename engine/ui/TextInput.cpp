@@ -1,13 +1,17 @@
 #include "engine/ui/TextInput.h"
 
+#include <cmath>
 #include <utility>
 
+#include "engine/Label.h"
+#include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/TextMetrics.h"
-#include "engine/ui/Widget.h"
 
 namespace eng::ui {
 namespace {
+
+constexpr const char* kTag = "ui";
 
 struct Keyboard {
     WeakRef<Widget> owner;
@@ -59,6 +63,89 @@ void giveBackKeyboard(Widget* owner) {
 
 Widget* keyboardOwner() {
     return keyboard().owner.get();
+}
+
+bool isUsableFontSize(float size) {
+    return std::isfinite(size) && size > 0;
+}
+
+float usableFontSizeOr(float size, float fallback, const std::string& what) {
+    if (isUsableFontSize(size)) return size;
+    Log::warn(kTag, what + " " + std::to_string(size) + " is not usable; using the default");
+    return fallback;
+}
+
+bool acceptsFontSize(float size, const std::string& what) {
+    if (isUsableFontSize(size)) return true;
+    Log::warn(kTag, what + " " + std::to_string(size) + " refused");
+    return false;
+}
+
+void fitWidgetToLabel(Widget& widget, Label& label) {
+    const Size size = label.contentSize();
+    widget.Widget::setContentSize(size);
+    label.setPosition(Vec2(size.width / 2, size.height / 2));
+}
+
+// ---- TextInput ------------------------------------------------------------------
+
+TextInput::~TextInput() {
+    giveBackKeyboard(this);
+}
+
+bool TextInput::insertText(const std::string& typed) {
+    if (!typing_ || typed.empty()) return false;
+    std::string next = fitted(text_ + typed);
+    if (next == text_) return false;
+    keepText(std::move(next));
+    RefPtr<TextInput> keep(this);
+    edited(Edit::Inserted);
+    return true;
+}
+
+bool TextInput::deleteBackward() {
+    if (!typing_ || text_.empty()) return false;
+    keepText(withoutLastCodePoint(text_));
+    RefPtr<TextInput> keep(this);
+    edited(Edit::Deleted);
+    return true;
+}
+
+void TextInput::beginTyping() {
+    if (typing_ || !isEnabled()) return;
+    RefPtr<TextInput> keep(this);
+    takeKeyboard(this, [this] { endTyping(); });
+    typing_ = true;
+    edited(Edit::Began);
+}
+
+void TextInput::endTyping() {
+    if (!typing_) return;
+    RefPtr<TextInput> keep(this);
+    typing_ = false;
+    giveBackKeyboard(this);
+    edited(Edit::Ended);
+}
+
+void TextInput::keepText(std::string text) {
+    text_ = std::move(text);
+    showText();
+}
+
+void TextInput::onTouchEnded(Touch* touch) {
+    Widget::onTouchEnded(touch);
+    // Ended fires only for a release over the input; a slide off it opens
+    // nothing.
+    if (isTouchableAt(touchEndedPosition())) beginTyping();
+}
+
+void TextInput::onEnabledChanged() {
+    if (!isEnabled()) endTyping();
+}
+
+void TextInput::onExit() {
+    Widget::onExit();
+    endTyping();
 }
 
 }  // namespace eng::ui

@@ -142,8 +142,8 @@ void Widget::ensureListener() {
     // removes its listener when destroyed, so `this` is never reached dead.
     listener->onTouchBegan = [this](Touch* t) { return listenerBegan(t); };
     listener->onTouchMoved = [this](Touch* t) { listenerMoved(t); };
-    listener->onTouchEnded = [this](Touch* t) { listenerEnded(t); };
-    listener->onTouchCancelled = [this](Touch* t) { listenerCancelled(t); };
+    listener->onTouchEnded = [this](Touch* t) { listenerFinished(t, TouchEventType::Ended); };
+    listener->onTouchCancelled = [this](Touch* t) { listenerFinished(t, TouchEventType::Cancelled); };
     listener_ = listener;
     InputDispatcher::instance().addSceneGraphListener(listener, this);
 }
@@ -193,28 +193,22 @@ void Widget::listenerMoved(Touch* touch) {
     reportToAncestors(TouchEventType::Moved, touch);
 }
 
-void Widget::listenerEnded(Touch* touch) {
+// A lift and a system cancel end the claim alike; only the handler the
+// widget hears differs.
+void Widget::listenerFinished(Touch* touch, TouchEventType phase) {
     if (!isClaimedTouch(touch)) return;
     RefPtr<Widget> keep(this);
     const bool inProgress = touchInProgress_;
     forgetTouch();
     if (inProgress) {
         touchEndedPosition_ = touch->location();
-        onTouchEnded(touch);
+        if (phase == TouchEventType::Ended) {
+            onTouchEnded(touch);
+        } else {
+            onTouchCancelled(touch);
+        }
     }
-    reportToAncestors(TouchEventType::Ended, touch);
-}
-
-void Widget::listenerCancelled(Touch* touch) {
-    if (!isClaimedTouch(touch)) return;
-    RefPtr<Widget> keep(this);
-    const bool inProgress = touchInProgress_;
-    forgetTouch();
-    if (inProgress) {
-        touchEndedPosition_ = touch->location();
-        onTouchCancelled(touch);
-    }
-    reportToAncestors(TouchEventType::Cancelled, touch);
+    reportToAncestors(phase, touch);
 }
 
 void Widget::reportToAncestors(TouchEventType phase, Touch* touch) {

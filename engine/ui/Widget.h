@@ -172,8 +172,7 @@ private:
     void ensureListener();
     bool listenerBegan(Touch* touch);
     void listenerMoved(Touch* touch);
-    void listenerEnded(Touch* touch);
-    void listenerCancelled(Touch* touch);
+    void listenerFinished(Touch* touch, TouchEventType phase);
     void reportToAncestors(TouchEventType phase, Touch* touch);
     bool isClaimedTouch(Touch* touch) const;
     void forgetTouch();

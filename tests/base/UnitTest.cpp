@@ -1,15 +1,26 @@
-// What every unit shares so far: its start values, its half-tile position,
-// the grid placement that never blocks, and Stop, which the home scene's
-// clean-up and the home record rely on.
+// What every unit shares: its start values, its half-tile position, the
+// grid placement that never blocks, walking half-tile steps along a queue or
+// a path, the pictures by type and weapon, the health bar, destruction and
+// the refunds of a cancelled hire or upgrade.
 
 #include "base/Unit.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "base/FundManager.h"
+#include "base/UnitManager.h"
 #include "core/SceneManager.h"
+#include "engine/ActionsComposite.h"
 #include "engine/ActionsInterval.h"
+#include "engine/Node.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/testing/Harness.h"
 
 namespace {
@@ -24,6 +35,15 @@ protected:
     void TearDown() override {
         world->release();
         worldLayer->release();
+        UnitManager::units.clear();
+    }
+
+    // A citizen that has its pictures and stands on the grid.
+    eng::RefPtr<Unit> placed(eng::Vec2 tile = eng::Vec2(3, 4)) {
+        eng::RefPtr<Unit> unit = make(tile);
+        unit->init();
+        EXPECT_TRUE(unit->attach());
+        return unit;
     }
 
     eng::RefPtr<Unit> make(eng::Vec2 tile = eng::Vec2(3, 4)) {
@@ -96,6 +116,297 @@ TEST_F(UnitTest, StopEndsTheWalkButLeavesOtherActions) {
     EXPECT_EQ(shadow->actionByTag(Unit::kStepActionTag), nullptr);
     EXPECT_NE(sprite->actionByTag(Unit::kAnimationTag), nullptr);
     unit->attached.clear();
+}
+
+
+// The frame names of the picture loop that runs on the sprite, and whether it loops.
+struct ShownLoop {
+    std::vector<std::string> frames;
+    bool loops = false;
+};
+
+ShownLoop shownLoop(eng::Sprite* sprite) {
+    ShownLoop shown;
+    eng::Action* action = sprite->actionByTag(Unit::kAnimationTag);
+    if (auto* forever = dynamic_cast<eng::RepeatForever*>(action)) {
+        shown.loops = true;
+        action = forever->inner();
+    }
+    if (auto* animation = dynamic_cast<eng::FrameAnimation*>(action)) shown.frames = animation->frameNames();
+    return shown;
+}
+
+TEST_F(UnitTest, OneHalfTileStepAndAQueuedSecondOneCrossIntoTheNextTile) {
+    eng::RefPtr<Unit> unit = placed();
+    EXPECT_TRUE(unit->Move(2));
+    EXPECT_TRUE(unit->walking);
+    EXPECT_EQ(unit->getAccurateLocation(), eng::Vec2(7, 8));
+    EXPECT_EQ(unit->getLocation(), eng::Vec2(3, 4)) << "half-tile 7 still lies in tile 3";
+    EXPECT_TRUE(unit->Move(2)) << "queued during the step";
+    EXPECT_EQ(unit->directionQueue.size(), 1u);
+
+    harness.stepSeconds(0.45);  // one step at speed 1.2 lasts 0.4167 s
+    EXPECT_EQ(unit->getAccurateLocation(), eng::Vec2(8, 8));
+    EXPECT_EQ(unit->getLocation(), eng::Vec2(4, 4));
+    const SceneManager::Cell& cell = world->grid[4][4];
+    EXPECT_NE(std::find(cell.begin(), cell.end(), unit.get()), cell.end()) << "the world moved it";
+
+    harness.stepSeconds(0.45);
+    EXPECT_FALSE(unit->walking) << "the queue ran empty";
+    EXPECT_EQ(unit->getSprite()->position(), unit->getAccurateIsoLocation());
+    world->remove(unit.get());
+}
+
+TEST_F(UnitTest, AStepLastsHalfASecondOverTheSpeedWithinSaneBounds) {
+    const struct {
+        float speed;
+        double seconds;
+    } cases[] = {{1.2f, 0.416667}, {2.0f, 0.25}, {0.01f, 1.0}, {100.0f, 1.0}, {0.0f, 1.0}, {-1.0f, 1.0}};
+    for (const auto& c : cases) EXPECT_NEAR(Unit::stepSeconds(c.speed), c.seconds, 1e-5) << c.speed;
+}
+
+TEST_F(UnitTest, TurningRestartsTheWalkingLoopButGoingStraightOnDoesNot) {
+    eng::RefPtr<Unit> unit = placed();
+    unit->Move(2);
+    eng::Action* firstLoop = unit->getSprite()->actionByTag(Unit::kAnimationTag);
+    EXPECT_EQ(shownLoop(unit->getSprite()).frames.front(), "citizen-2-1.png");
+    unit->Move(2);
+    harness.stepSeconds(0.45);
+    EXPECT_EQ(unit->getSprite()->actionByTag(Unit::kAnimationTag), firstLoop) << "straight on";
+    unit->Move(8);
+    harness.stepSeconds(0.45);
+    EXPECT_EQ(unit->direction, 8);
+    EXPECT_NE(unit->getSprite()->actionByTag(Unit::kAnimationTag), firstLoop) << "turned";
+    EXPECT_EQ(shownLoop(unit->getSprite()).frames.front(), "citizen-8-1.png");
+    unit->Stop();
+    EXPECT_EQ(shownLoop(unit->getSprite()).frames, std::vector<std::string>{"citizen-8-1.png"});
+    world->remove(unit.get());
+}
+
+TEST_F(UnitTest, ACodeOutsideTheEightEndsTheWalkWithoutAStep) {
+    eng::RefPtr<Unit> unit = placed();
+    unit->Move(9);
+    EXPECT_EQ(unit->getAccurateLocation(), eng::Vec2(6, 8));
+    EXPECT_EQ(unit->getSprite()->actionByTag(Unit::kStepActionTag), nullptr);
+    world->remove(unit.get());
+}
+
+TEST_F(UnitTest, GoToWalksThePathAndAnUnreachableGoalChangesNothing) {
+    eng::RefPtr<Unit> unit = placed();
+    EXPECT_FALSE(unit->goTo(eng::Vec2(60, 60))) << "off the map";
+    EXPECT_FALSE(unit->walking);
+    EXPECT_EQ(unit->getAccurateLocation(), eng::Vec2(6, 8));
+
+    ASSERT_TRUE(unit->goTo(eng::Vec2(5, 4)));
+    EXPECT_TRUE(unit->walking);
+    const std::deque<int> queuedBefore = unit->directionQueue;
+    EXPECT_FALSE(unit->goTo(eng::Vec2(60, 60)));
+    EXPECT_TRUE(unit->walking) << "still walking as before";
+    EXPECT_EQ(unit->directionQueue, queuedBefore);
+
+    ASSERT_TRUE(harness.stepUntil([&] { return !unit->walking; }, 10));
+    EXPECT_EQ(unit->getLocation(), eng::Vec2(5, 4));
+    EXPECT_EQ(unit->getAccurateLocation(), eng::Vec2(10, 8));
+    world->remove(unit.get());
+}
+
+TEST_F(UnitTest, FreezingStopsAWalkingUnitAndDropsItsSteps) {
+    eng::RefPtr<Unit> unit = placed();
+    unit->Move(2);
+    unit->Move(2);
+    unit->SetFreeze(true);
+    EXPECT_TRUE(unit->GetFreeze());
+    EXPECT_FALSE(unit->walking);
+    EXPECT_TRUE(unit->directionQueue.empty());
+    EXPECT_EQ(unit->getSprite()->actionByTag(Unit::kStepActionTag), nullptr);
+    world->remove(unit.get());
+}
+
+TEST_F(UnitTest, TheHealthBarAppearsBelowFullHealthAndKeepsItsLookWhenHealed) {
+    eng::RefPtr<Unit> unit = placed();
+    unit->SetCurrentHealth(100);
+    EXPECT_EQ(unit->healthBarNode, nullptr) << "no bar at full health";
+
+    unit->Hit(25);
+    ASSERT_NE(unit->healthBarNode, nullptr);
+    EXPECT_EQ(unit->healthBarNode->name(), "healNode");
+    EXPECT_EQ(unit->healthBarNode->parent(), worldLayer);
+    EXPECT_EQ(unit->healthBarNode->localZ(), Unit::kHealthBarZOrder);
+    EXPECT_NEAR(unit->healthBarBack->boundingBox().size.width, 50, 1e-3);
+    EXPECT_NEAR(unit->healthBarFront->boundingBox().size.width, 37.5, 1e-3);
+    EXPECT_EQ(unit->attached.back(), unit->healthBarNode);
+
+    unit->SetCurrentHealth(100);
+    EXPECT_NEAR(unit->healthBarFront->boundingBox().size.width, 37.5, 1e-3) << "kept as it was";
+
+    unit->Hit(100);
+    EXPECT_TRUE(unit->destroyed);
+    EXPECT_FALSE(unit->healthBarNode->isVisible());
+    world->remove(unit.get());
+}
+
+TEST_F(UnitTest, EachTypeGetsItsPictureShadowAndScale) {
+    const struct {
+        const char* type;
+        float scale;
+        bool shadow;
+        const char* standing;
+    } cases[] = {
+        {"citizen", 0.28f, true, "citizen-1-1.png"},     {"policeman", 0.608f, true, "policeman-1-1.png"},
+        {"journalist2", 0.608f, true, "journalist2-1-1.png"}, {"car", 0.28f, true, "car-1-1.png"},
+        {"heal", 0.96f, true, "heal-1-1.png"},           {"dragon", 1.6f, false, "dragon-1-1.png"},
+    };
+    for (const auto& c : cases) {
+        eng::RefPtr<Unit> unit(new Unit(world, 1, c.type, "", 1, eng::Vec2(3, 4)));
+        unit->release();
+        unit->init();
+        EXPECT_NEAR(unit->getScale(), c.scale, 1e-5) << c.type;
+        ASSERT_NE(unit->getSprite(), nullptr) << c.type;
+        EXPECT_EQ(unit->getSprite()->anchor(), eng::Vec2(0.5f, 0)) << c.type;
+        EXPECT_EQ(unit->shadowSprite != nullptr, c.shadow) << c.type;
+        EXPECT_EQ(unit->attached.size(), c.shadow ? 2u : 1u) << c.type;
+        EXPECT_EQ(unit->attached.back(), unit->getSprite()) << "the shadow comes first";
+        EXPECT_EQ(unit->walkLoops.size(), 8u);
+        EXPECT_EQ(shownLoop(unit->getSprite()).frames, std::vector<std::string>{c.standing}) << c.type;
+        EXPECT_EQ(unit->getSprite()->position(), unit->getIsoLocation()) << c.type;
+    }
+}
+
+// A soldier as the battle code makes one: the unit asks it for its weapon and
+// whether it is shooting.
+class FakeSoldier : public Unit {
+public:
+    FakeSoldier(SceneManager* scene, std::string type, std::string weapon)
+        : Unit(scene, 1, std::move(type), "Bo", 1, eng::Vec2(3, 4)), weapon(std::move(weapon)) {}
+    bool isSoldier() const override { return true; }
+    std::string firstWeaponType() override { return weapon; }
+    bool isShooting() override { return shooting; }
+    std::string weapon;
+    bool shooting = false;
+};
+
+TEST_F(UnitTest, ASoldiersPicturesFollowItsFirstWeapon) {
+    const struct {
+        const char* type;
+        const char* weapon;
+        int direction;
+        bool shooting;
+        const char* shadow;
+        const char* standing;
+    } cases[] = {
+        {"male", "pistol", 1, false, "pistol_male_shadow.png", "pistol_male-1-9.png"},
+        {"female", "pistol", 2, true, "pistol_female_shadow.png", "pistol_female-2-10.png"},
+        {"male", "rifle", 3, false, "rifle_shadow.png", "rifle-3-9.png"},
+        {"male", "rifle", 3, true, "rifle_shadow.png", "rifle-3-10.png"},
+        {"female", "stealing_suit", 5, false, "stealing_suit_shadow.png",
+         "stealing_suit-5-9.png"},
+    };
+    for (const auto& c : cases) {
+        // Frames in the cache so that the sprite shows the name it asked for.
+        for (const char* name : {c.shadow})
+            eng::SpriteFrameCache::add(
+                eng::SpriteFrame::create(name, "units/units0.png", nullptr, eng::Rect(0, 0, 10, 20), false,
+                                         eng::Size(10, 20)));
+        eng::RefPtr<FakeSoldier> soldier(new FakeSoldier(world, c.type, c.weapon));
+        soldier->release();
+        soldier->init();
+        // The sprite's first picture is replaced at once by the standing
+        // loop; the shadow keeps the prefix the sprite was made with.
+        ASSERT_NE(soldier->shadowSprite, nullptr);
+        EXPECT_EQ(soldier->shadowSprite->pictureName(), c.shadow);
+        EXPECT_NEAR(soldier->getScale(), 0.608f, 1e-6);
+        soldier->direction = c.direction;
+        soldier->shooting = c.shooting;
+        soldier->loadAnimation();
+        const ShownLoop shown = shownLoop(soldier->getSprite());
+        EXPECT_TRUE(shown.loops) << c.standing;
+        EXPECT_EQ(shown.frames, std::vector<std::string>{c.standing});
+    }
+    eng::SpriteFrameCache::clear();
+}
+
+TEST_F(UnitTest, AShootingStealingSuitPlaysItsFifteenFramesOnce) {
+    eng::RefPtr<FakeSoldier> soldier(new FakeSoldier(world, "male", "stealing_suit"));
+    soldier->release();
+    soldier->init();
+    soldier->direction = 4;
+    soldier->shooting = true;
+    soldier->loadAnimation();
+    const ShownLoop shown = shownLoop(soldier->getSprite());
+    EXPECT_FALSE(shown.loops);
+    std::vector<std::string> expected;
+    for (int n : {18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 9, 11, 13, 15, 17})
+        expected.push_back("stealing_suit-4-" + std::to_string(n) + ".png");
+    EXPECT_EQ(shown.frames, expected);
+}
+
+TEST_F(UnitTest, ASoldierWalksOnFramesOneToEightAndTownsfolkOnTwoToNine) {
+    eng::RefPtr<FakeSoldier> soldier(new FakeSoldier(world, "male", "rifle"));
+    soldier->release();
+    soldier->init();
+    eng::RefPtr<Unit> citizen = make();
+    citizen->init();
+    auto loopFrames = [](Unit& unit, int direction) {
+        auto* forever = dynamic_cast<eng::RepeatForever*>(unit.walkLoops.at(direction - 1).get());
+        auto* animation = forever ? dynamic_cast<eng::FrameAnimation*>(forever->inner()) : nullptr;
+        return animation ? animation->frameNames() : std::vector<std::string>();
+    };
+    const std::vector<std::string> rifle = loopFrames(*soldier, 7);
+    ASSERT_EQ(rifle.size(), 8u);
+    EXPECT_EQ(rifle.front(), "rifle-7-1.png");
+    EXPECT_EQ(rifle.back(), "rifle-7-8.png");
+    const std::vector<std::string> townsman = loopFrames(*citizen, 2);
+    ASSERT_EQ(townsman.size(), 8u);
+    EXPECT_EQ(townsman.front(), "citizen-2-2.png");
+    EXPECT_EQ(townsman.back(), "citizen-2-9.png");
+}
+
+TEST_F(UnitTest, CancellingAHireOrAnUpgradeGivesBackHalfThePrice) {
+    UnitManager::resetUnitsInfo();
+    ASSERT_TRUE(UnitManager::setUnitsInfoText(
+        R"({"male": {"upgrades": {"1": {"cost": 75}, "2": {"cost": 150}, "3": {"cost": 301}}}})"));
+    FundManager::reset();
+    FundManager::setupFunds(1000, 100000, 1000);
+
+    eng::RefPtr<Unit> hire(new Unit(world, -1, "male", "", 0, eng::Vec2(10, 10)));
+    hire->release();
+    eng::RefPtr<Unit> other(new Unit(world, 3, "male", "", 2, eng::Vec2(10, 10)));
+    other->release();
+    UnitManager::units = {other.get(), hire.get()};
+
+    hire->onBuildCancelled();
+    EXPECT_EQ(FundManager::funds, 1037);
+    EXPECT_EQ(UnitManager::units, std::vector<Unit*>{other.get()});
+
+    other->onUpgradeCancelled();
+    EXPECT_EQ(FundManager::funds, 1037 + 150) << "half the level-3 price, truncated";
+    EXPECT_EQ(UnitManager::units.size(), 1u) << "an upgraded unit stays";
+    other->onUpgradeComplete();
+    EXPECT_EQ(other->level, 3);
+
+    FundManager::reset();
+    UnitManager::resetUnitsInfo();
+}
+
+TEST_F(UnitTest, ADestroyedTownsmanFadesLeavesTheWorldAndIsReleased) {
+    Unit* unit = new Unit(world, 5, "citizen", "", 1, eng::Vec2(3, 4));
+    unit->init();
+    ASSERT_TRUE(unit->attach());
+    world->units.push_back(unit);  // the world takes the creator's reference
+    eng::WeakRef<Unit> watch(unit);
+    eng::Sprite* sprite = unit->getSprite();
+
+    unit->Hit(500);
+    EXPECT_TRUE(unit->destroyed);
+    EXPECT_TRUE(world->units.empty());
+    EXPECT_FALSE(sprite->isVisible());
+    unit->Hit(10);  // nothing more happens to a destroyed unit
+
+    harness.stepSeconds(0.6);
+    const SceneManager::Cell& cell = world->grid[3][4];
+    EXPECT_EQ(std::find(cell.begin(), cell.end(), static_cast<IGameObj*>(unit)), cell.end()) << "off the grid";
+    harness.stepFrames(1);
+    EXPECT_EQ(watch.get(), nullptr) << "the world's reference was given up";
 }
 
 }  // namespace

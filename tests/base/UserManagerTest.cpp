@@ -17,8 +17,8 @@ protected:
     void SetUp() override {
         UserManager::reset();
         EventManager::clearAll();
-        for (const std::string* event : {&EventManager::JoinClan, &EventManager::LeaveClan,
-                                         &EventManager::myCafeWasBuilt})
+        for (const std::string* event :
+             {&EventManager::JoinClan, &EventManager::LeaveClan, &EventManager::myCafeWasBuilt})
             EventManager::Listen(*event, [this, name = *event](IArg*) { raised.push_back(name); });
     }
     void TearDown() override {

@@ -12,7 +12,6 @@
 
 #include "core/Comm.h"
 #include "core/EventManager.h"
-#include "core/IArg.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/FormFields.h"
@@ -21,6 +20,7 @@
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
 #include "engine/MainThread.h"
+#include "support/LinkEvents.h"
 
 namespace {
 
@@ -63,16 +63,7 @@ protected:
         ASSERT_EQ(Comm::setEndpoints(urls[0], urls[1], urls[2]), 3);
 
         EventManager::clearAll();
-        for (const std::string* event : {&EventManager::FineConnection, &EventManager::WeakConnection,
-                                         &EventManager::ConnectionFailed, &EventManager::Passed5Seconds}) {
-            EventManager::Listen(*event, [this, name = *event](IArg*) { events.push_back(name); });
-        }
-        EventManager::Listen(EventManager::Maintenance, [this](IArg* arg) {
-            auto* seconds = dynamic_cast<Int1Arg*>(arg);
-            events.push_back("Maintenance " + (seconds ? std::to_string(seconds->value) : std::string("?")));
-        });
-        EventManager::onConsistencyFailedListeners.push_back(
-            [this] { events.push_back("ConsistencyFailed"); });
+        linkevents::record(events);
     }
 
     void TearDown() override {

@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Ref.h"
+#include "support/LinkEvents.h"
 
 namespace {
 
@@ -43,16 +44,7 @@ protected:
         Comm::reset();
         ASSERT_EQ(Comm::setEndpoints(kOne, kTwo, kThree), 3);
         EventManager::clearAll();
-        for (const std::string* event : {&EventManager::FineConnection, &EventManager::WeakConnection,
-                                         &EventManager::ConnectionFailed, &EventManager::Passed5Seconds}) {
-            EventManager::Listen(*event, [this, name = *event](IArg*) { events.push_back(name); });
-        }
-        EventManager::Listen(EventManager::Maintenance, [this](IArg* arg) {
-            auto* seconds = dynamic_cast<Int1Arg*>(arg);
-            events.push_back("Maintenance " + (seconds ? std::to_string(seconds->value) : std::string("?")));
-        });
-        EventManager::onConsistencyFailedListeners.push_back(
-            [this] { events.push_back("ConsistencyFailed"); });
+        linkevents::record(events);
     }
 
     void TearDown() override {

@@ -71,9 +71,9 @@ TEST_F(VillageRoutesTest, ANewAccountsHomeIsTheStartingOfficeAndFunds) {
 TEST_F(VillageRoutesTest, EveryMemberTheReaderTakesIsThereWithItsKind) {
     rapidjson::Document record = home();
     const std::pair<const char*, const char*> lists[] = {
-        {"attacksLog", "log"}, {"defendsLog", "log"}, {"duels", "duels"},         {"messages", "log"},
-        {"structures", "structures"}, {"weapons", "weapons"}, {"units", "units"},
-        {"hostpitalQueue", "healings"}, {"activeJobs", "jobs"},
+        {"attacksLog", "log"}, {"defendsLog", "log"},          {"duels", "duels"},
+        {"messages", "log"},   {"structures", "structures"},   {"weapons", "weapons"},
+        {"units", "units"},    {"hostpitalQueue", "healings"}, {"activeJobs", "jobs"},
     };
     for (const auto& [outer, inner] : lists) {
         SCOPED_TRACE(outer);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "FixtureAssets.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -12,23 +13,8 @@ namespace {
 using eng::AssetSizes;
 using eng::Size;
 
-std::string fixturesDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/fixtures";
-}
-
 class AssetSizesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previousRoot_ = eng::FileUtils::resourceRoot();
-        eng::FileUtils::setResourceRoot(fixturesDir());
-        AssetSizes::reset();
-    }
-    void TearDown() override {
-        AssetSizes::reset();
-        eng::FileUtils::setResourceRoot(previousRoot_);
-    }
-    std::string previousRoot_;
+    eng::testing::ResourceRoot root_;
 };
 
 TEST_F(AssetSizesTest, ManifestKeepsGoodEntriesAndNamesTheBadOnes) {

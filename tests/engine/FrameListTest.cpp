@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "engine/AssetSizes.h"
-#include "engine/FileUtils.h"
+#include "FixtureAssets.h"
 #include "engine/Log.h"
-#include "engine/MainThread.h"
 #include "engine/MissingAssets.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
@@ -16,33 +15,7 @@ using eng::Rect;
 using eng::Size;
 using eng::SpriteFrameCache;
 
-std::string fixturesDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/fixtures";
-}
-
-class FrameListTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        eng::MainThread::bindToCurrentThread();
-        previousRoot_ = eng::FileUtils::resourceRoot();
-        eng::FileUtils::setResourceRoot(fixturesDir());
-        eng::AssetSizes::reset();
-        eng::MissingAssets::clear();
-        baseline_ = eng::LiveObjects::total();
-    }
-    void TearDown() override {
-        SpriteFrameCache::clear();
-        eng::TextureCache::clear();
-        eng::AutoreleasePool::drain();
-        EXPECT_EQ(eng::LiveObjects::total(), baseline_);
-        eng::MissingAssets::clear();
-        eng::AssetSizes::reset();
-        eng::FileUtils::setResourceRoot(previousRoot_);
-    }
-    std::string previousRoot_;
-    std::size_t baseline_ = 0;
-};
+using FrameListTest = eng::testing::FixtureAssetsTest;
 
 TEST_F(FrameListTest, ListAddsEveryFrameWithItsRectangleAndOriginalSize) {
     ASSERT_TRUE(SpriteFrameCache::addFrameList("sheets/units.plist"));

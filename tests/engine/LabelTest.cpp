@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "FixtureAssets.h"
 #include "engine/BitmapFont.h"
-#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/MissingAssets.h"
 
@@ -18,30 +18,7 @@ using eng::TextHAlign;
 using eng::TextVAlign;
 using eng::Vec2;
 
-std::string fixturesDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/fixtures";
-}
-
-class LabelTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previousRoot_ = eng::FileUtils::resourceRoot();
-        eng::FileUtils::setResourceRoot(fixturesDir());
-        eng::MissingAssets::clear();
-        eng::BitmapFont::clearCache();
-        baseline_ = eng::LiveObjects::total();
-    }
-    void TearDown() override {
-        eng::AutoreleasePool::drain();
-        EXPECT_EQ(eng::LiveObjects::total(), baseline_);
-        eng::BitmapFont::clearCache();
-        eng::MissingAssets::clear();
-        eng::FileUtils::setResourceRoot(previousRoot_);
-    }
-    std::string previousRoot_;
-    std::size_t baseline_ = 0;
-};
+using LabelTest = eng::testing::FixtureAssetsTest;
 
 TEST_F(LabelTest, KindsKeepWhatTheyWereMadeWith) {
     Label* system = Label::createWithSystemFont("Title", "fonts/BadabomBBFixed.ttf", 40);

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetSizes.h"
-#include "engine/FileUtils.h"
+#include "FixtureAssets.h"
 #include "engine/Log.h"
 #include "engine/MissingAssets.h"
 #include "engine/Scene.h"
@@ -33,33 +32,8 @@ using eng::Vec2;
 using eng::ui::LayoutReader;
 using eng::ui::Widget;
 
-std::string fixturesDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/fixtures";
-}
-
-// Points the resource root at a folder for one test, with fresh caches.
-class ResourceRoot {
-public:
-    explicit ResourceRoot(const std::string& dir) : previous_(eng::FileUtils::resourceRoot()) {
-        eng::FileUtils::setResourceRoot(dir);
-        reset();
-    }
-    ~ResourceRoot() {
-        reset();
-        eng::FileUtils::setResourceRoot(previous_);
-    }
-
-private:
-    static void reset() {
-        LayoutReader::clearCache();
-        eng::AssetSizes::reset();
-        eng::SpriteFrameCache::clear();
-        eng::TextureCache::clear();
-        MissingAssets::clear();
-    }
-    std::string previous_;
-};
+using eng::testing::fixturesDir;
+using eng::testing::ResourceRoot;
 
 // Lines the reader wrote; the fixtures must load without a single one.
 std::vector<std::string> layoutLines(const eng::LogCapture& log) {

@@ -23,7 +23,7 @@
 namespace eng {
 namespace {
 
-using Journal = std::vector<std::string>;
+using testing::Journal;
 
 class WorldLayer : public Layer {
 public:
@@ -67,13 +67,7 @@ public:
 };
 
 TEST_F(MenuTest, MenuTouchTable) {
-    struct Row {
-        const char* name;
-        std::function<void(MenuTest&)> arrange;
-        std::vector<Vec2> path;
-        Journal expected;
-    };
-    const Row rows[] = {
+    const testing::TouchRow<MenuTest> rows[] = {
         {"a tap activates the item and the world hears nothing", {}, {kOnAttack}, {"attack"}},
         {"a release over the same item after sliding off and back",
          {},
@@ -108,14 +102,9 @@ TEST_F(MenuTest, MenuTouchTable) {
          {kOnAttack},
          {"world began"}},
     };
-    for (const Row& row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TearDown();
-        SetUp();
-        if (row.arrange) row.arrange(*this);
-        input().touchDown(1, row.path.front());
-        for (std::size_t i = 1; i < row.path.size(); ++i) input().touchMove(1, row.path[i]);
-        input().touchUp(1, row.path.back());
+        testing::playTouchRow<MenuTest>(*this, row);
         EXPECT_EQ(journal, row.expected);
         EXPECT_FALSE(attack->isSelected());
         EXPECT_EQ(menu->pressedItem(), nullptr);

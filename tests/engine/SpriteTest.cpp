@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "FixtureAssets.h"
 #include "engine/ActionsInterval.h"
-#include "engine/AssetSizes.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/MissingAssets.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
@@ -21,34 +20,18 @@ using eng::Size;
 using eng::Sprite;
 using eng::SpriteFrameCache;
 
-std::string fixturesDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/fixtures";
-}
-
-class SpriteTest : public ::testing::Test {
+// Every test starts with the units sheet listed and the director fresh.
+class SpriteTest : public eng::testing::FixtureAssetsTest {
 protected:
     void SetUp() override {
         eng::Director::instance().reset();
-        previousRoot_ = eng::FileUtils::resourceRoot();
-        eng::FileUtils::setResourceRoot(fixturesDir());
-        eng::AssetSizes::reset();
-        MissingAssets::clear();
-        baseline_ = eng::LiveObjects::total();
+        FixtureAssetsTest::SetUp();
         ASSERT_TRUE(SpriteFrameCache::addFrameList("sheets/units.plist"));
     }
     void TearDown() override {
         eng::Director::instance().reset();
-        SpriteFrameCache::clear();
-        eng::TextureCache::clear();
-        eng::AutoreleasePool::drain();
-        EXPECT_EQ(eng::LiveObjects::total(), baseline_);
-        MissingAssets::clear();
-        eng::AssetSizes::reset();
-        eng::FileUtils::setResourceRoot(previousRoot_);
+        FixtureAssetsTest::TearDown();
     }
-    std::string previousRoot_;
-    std::size_t baseline_ = 0;
 };
 
 TEST_F(SpriteTest, NaturalSizeIsThePicturesOriginalSize) {

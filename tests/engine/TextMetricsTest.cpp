@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "FixtureAssets.h"
 #include "engine/BitmapFont.h"
-#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace {
 
 using eng::Size;
-
-std::string fixturesDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/fixtures";
-}
 
 // At size 20 every code point advances 10 and a line is 24 high, so every
 // expected width below is 10 x the counted code points.
@@ -155,17 +150,7 @@ TEST(Utf8, BadSequenceIsOneReplacementPerByteAndResyncs) {
 }
 
 class BitmapFontTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previousRoot_ = eng::FileUtils::resourceRoot();
-        eng::FileUtils::setResourceRoot(fixturesDir());
-        eng::BitmapFont::clearCache();
-    }
-    void TearDown() override {
-        eng::BitmapFont::clearCache();
-        eng::FileUtils::setResourceRoot(previousRoot_);
-    }
-    std::string previousRoot_;
+    eng::testing::ResourceRoot root_;
 };
 
 TEST_F(BitmapFontTest, ReadsLineHeightAndAdvancesFromItsFile) {

@@ -4,10 +4,8 @@
 
 #include <string>
 
-#include "engine/AssetSizes.h"
-#include "engine/FileUtils.h"
+#include "FixtureAssets.h"
 #include "engine/Log.h"
-#include "engine/MainThread.h"
 #include "engine/MissingAssets.h"
 
 namespace {
@@ -15,32 +13,7 @@ namespace {
 using eng::Size;
 using eng::TextureCache;
 
-std::string fixturesDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/fixtures";
-}
-
-class TextureCacheTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        eng::MainThread::bindToCurrentThread();
-        previousRoot_ = eng::FileUtils::resourceRoot();
-        eng::FileUtils::setResourceRoot(fixturesDir());
-        eng::AssetSizes::reset();
-        eng::MissingAssets::clear();
-        baseline_ = eng::LiveObjects::total();
-    }
-    void TearDown() override {
-        TextureCache::clear();
-        eng::AutoreleasePool::drain();
-        EXPECT_EQ(eng::LiveObjects::total(), baseline_);
-        eng::MissingAssets::clear();
-        eng::AssetSizes::reset();
-        eng::FileUtils::setResourceRoot(previousRoot_);
-    }
-    std::string previousRoot_;
-    std::size_t baseline_ = 0;
-};
+using TextureCacheTest = eng::testing::FixtureAssetsTest;
 
 TEST_F(TextureCacheTest, AcceptedPictureFormsTakeTheirSizes) {
     struct Case {

@@ -9,8 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AssetSizes.h"
-#include "engine/FileUtils.h"
+#include "FixtureAssets.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/MissingAssets.h"
@@ -21,37 +20,27 @@ namespace {
 using eng::Size;
 using eng::TextureCache;
 
-std::string fixturesDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/fixtures";
-}
-
 struct Completed {
     std::string name;
     eng::Texture* texture;
     bool onMainThread;
 };
 
-class TextureLoaderThreadTest : public ::testing::Test {
+class TextureLoaderThreadTest : public eng::testing::FixtureAssetsTest {
 protected:
+    // Work an earlier test left queued is dropped before the count of live
+    // objects is taken.
     void SetUp() override {
         eng::MainThread::bindToCurrentThread();
         eng::MainThread::discardAll();
-        previousRoot_ = eng::FileUtils::resourceRoot();
-        eng::FileUtils::setResourceRoot(fixturesDir());
-        eng::AssetSizes::reset();
-        eng::MissingAssets::clear();
-        baseline_ = eng::LiveObjects::total();
+        FixtureAssetsTest::SetUp();
     }
+    // The loader is stopped and its last completions run before the caches
+    // are emptied, so no load lands in a cache the next test starts with.
     void TearDown() override {
         TextureCache::shutdown();
         eng::MainThread::drain();
-        TextureCache::clear();
-        eng::AutoreleasePool::drain();
-        EXPECT_EQ(eng::LiveObjects::total(), baseline_);
-        eng::MissingAssets::clear();
-        eng::AssetSizes::reset();
-        eng::FileUtils::setResourceRoot(previousRoot_);
+        FixtureAssetsTest::TearDown();
     }
 
     void load(const std::string& name) {
@@ -66,8 +55,6 @@ protected:
     }
 
     std::vector<Completed> completed_;
-    std::string previousRoot_;
-    std::size_t baseline_ = 0;
 };
 
 TEST_F(TextureLoaderThreadTest, CompletionRunsInALaterDrainOnTheMainThread) {

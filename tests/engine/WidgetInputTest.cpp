@@ -20,7 +20,7 @@
 namespace eng::ui {
 namespace {
 
-using Journal = std::vector<std::string>;
+using testing::Journal;
 
 // Three Persian letters, two bytes each: "طلا".
 const std::string kPersian = "\xD8\xB7\xD9\x84\xD8\xA7";

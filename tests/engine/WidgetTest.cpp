@@ -20,7 +20,7 @@
 namespace eng::ui {
 namespace {
 
-using Journal = std::vector<std::string>;
+using testing::Journal;
 
 const char* phaseName(TouchEventType type) {
     switch (type) {
@@ -95,12 +95,7 @@ public:
     Button* button = nullptr;
 };
 
-struct TouchRow {
-    const char* name;
-    std::function<void(WidgetTouchTest&)> arrange;
-    std::vector<Vec2> path;  // down at the first point, moves, up at the last
-    Journal expected;
-};
+using TouchRow = testing::TouchRow<WidgetTouchTest>;
 
 TEST_F(WidgetTouchTest, TouchTable) {
     const Journal tapOnMask = {"mask began", "mask ended", "mask click"};
@@ -161,12 +156,7 @@ TEST_F(WidgetTouchTest, TouchTable) {
     };
     for (const TouchRow& row : rows) {
         SCOPED_TRACE(row.name);
-        TearDown();
-        SetUp();
-        if (row.arrange) row.arrange(*this);
-        input().touchDown(1, row.path.front());
-        for (std::size_t i = 1; i < row.path.size(); ++i) input().touchMove(1, row.path[i]);
-        input().touchUp(1, row.path.back());
+        testing::playTouchRow<WidgetTouchTest>(*this, row);
         EXPECT_EQ(journal, row.expected);
         EXPECT_FALSE(button->isHighlighted());
     }
@@ -282,8 +272,7 @@ TEST_F(WidgetTouchTest, AScrollContainerCancelsAChildTouchDraggedOverTenUnits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.travel);
-        TearDown();
-        SetUp();
+        startOver();
         auto* container = makeObject<DragContainer>();
         container->journal = &journal;
         container->setContentSize(Size(300, 200));

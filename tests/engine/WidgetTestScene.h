@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/AssetSizes.h"
 #include "engine/InputDispatcher.h"
@@ -18,6 +21,9 @@
 #include "engine/testing/Harness.h"
 
 namespace eng::testing {
+
+// What the listeners of a test heard, in order.
+using Journal = std::vector<std::string>;
 
 class WidgetTestScene : public ::testing::Test {
 protected:
@@ -55,11 +61,48 @@ protected:
 
     static InputDispatcher& input() { return InputDispatcher::instance(); }
 
+public:
+    // One finger's whole path: down at the first point, a move to each point
+    // after it, up at the last.
+    static void tracePath(const std::vector<Vec2>& path) {
+        input().touchDown(1, path.front());
+        for (std::size_t i = 1; i < path.size(); ++i) input().touchMove(1, path[i]);
+        input().touchUp(1, path.back());
+    }
+
+    // For the next row of a table: the previous row's leak check runs, then
+    // the row starts from the screen SetUp builds.
+    void startOver() {
+        TearDown();
+        SetUp();
+    }
+
+protected:
     Harness harness;
     Scene* scene = nullptr;
 
 private:
     std::size_t baseline_ = 0;
 };
+
+// A row of a touch table: what to change on the fresh screen, the finger's
+// path and what the listeners must hear.
+template <class Fixture>
+struct TouchRow {
+    const char* name;
+    std::function<void(Fixture&)> arrange;
+    std::vector<Vec2> path;
+    Journal expected;
+};
+
+// Plays a row on a fresh screen; the test then checks the journal and
+// whatever else the row leaves behind.
+// `test` is the running test, an instance of a class made from Fixture.
+template <class Fixture>
+void playTouchRow(Fixture& test, const TouchRow<Fixture>& row) {
+    test.startOver();
+    if (row.arrange) row.arrange(test);
+    test.tracePath(row.path);
+}
 
 }  // namespace eng::testing

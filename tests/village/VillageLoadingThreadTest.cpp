@@ -66,8 +66,8 @@ TEST_F(VillageSheetsTest, TheSheetsLoadOneAtATimeInTheirOrderAndThenTheLogInStar
         // The sheet just counted has its frames; the next one has not.
         EXPECT_TRUE(eng::SpriteFrameCache::hasFrameList(home->sheetPlists[static_cast<std::size_t>(before)]));
         if (home->loadingCount < 16) {
-            EXPECT_FALSE(
-                eng::SpriteFrameCache::hasFrameList(home->sheetPlists[static_cast<std::size_t>(home->loadingCount)]));
+            EXPECT_FALSE(eng::SpriteFrameCache::hasFrameList(
+                home->sheetPlists[static_cast<std::size_t>(home->loadingCount)]));
         }
         if (home->loadingCount == 1) {
             home->tick(0.1f);
@@ -207,7 +207,8 @@ TEST_F(VillageServerTest, ABuildingJobStartedInOneProcessRunsOnInTheNext) {
     bank->attach();
     home->sceneManager->buildings.push_back(bank);
     ASSERT_TRUE(StructureManager::buildStructure(bank));
-    ASSERT_TRUE(runUntil([&] { return bank->id > 0 && JobManager::jobs.size() == 1 && JobManager::jobs[0]->jid; }));
+    ASSERT_TRUE(
+        runUntil([&] { return bank->id > 0 && JobManager::jobs.size() == 1 && JobManager::jobs[0]->jid; }));
     const unsigned jid = JobManager::jobs[0]->jid;
     const int bankId = bank->id;
 

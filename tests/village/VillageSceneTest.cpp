@@ -69,7 +69,8 @@ protected:
     // tile's picture point.
     static eng::Vec2 screenPointOf(VillageScene* home, eng::Vec2 tile) {
         const eng::Vec2 iso = SceneHelper::twoDToIso(eng::Vec2(tile.x * 42, tile.y * 42));
-        return eng::Vec2(home->positionX() + iso.x * home->scale(), home->positionY() + iso.y * home->scale());
+        return eng::Vec2(home->positionX() + iso.x * home->scale(),
+                         home->positionY() + iso.y * home->scale());
     }
 };
 
@@ -137,8 +138,11 @@ TEST_F(VillageSceneTest, TheTipComesFromThePackagedTipsOnlyOncePerRun) {
         std::vector<std::string> tipsAfter;
     };
     const std::vector<Case> cases = {
-        {"the first home reads the file in member order", R"({"a": "first", "b": "second", "c": "third"})",
-         false, {}, {"first", "second", "third"}},
+        {"the first home reads the file in member order",
+         R"({"a": "first", "b": "second", "c": "third"})",
+         false,
+         {},
+         {"first", "second", "third"}},
         {"a later home does not read it again", R"({"a": "first"})", true, {"kept"}, {"kept"}},
         {"no file leaves the list empty", nullptr, false, {}, {}},
         {"a file that is not an object is ignored", R"(["first"])", false, {}, {}},
@@ -258,8 +262,10 @@ TEST_F(VillageSceneTest, MoreThan180SecondsWithoutATouchEndTheScene) {
         bool leaves;
     };
     const std::vector<Case> cases = {
-        {"before start, 180 s", 0, 180, false}, {"before start, 181 s", 0, 181, true},
-        {"while loading, 10000 s", 1, 10000, false}, {"running, 180 s", 2, 180, false},
+        {"before start, 180 s", 0, 180, false},
+        {"before start, 181 s", 0, 181, true},
+        {"while loading, 10000 s", 1, 10000, false},
+        {"running, 180 s", 2, 180, false},
         {"running, 181 s", 2, 181, true},
     };
     for (const Case& c : cases) {
@@ -512,7 +518,8 @@ TEST_F(VillageSceneTest, TheDestructorReleasesWhatTheSceneOwns) {
         home->unschedule(VillageScene::kStartKey);
         home->initHome();
         world = home->sceneManager;
-        home->attackLogItems.push_back(std::make_unique<AttackLogItem>(1, 2, 3, "e", 50, 10, 20, 99, 5, 6, "w"));
+        home->attackLogItems.push_back(
+            std::make_unique<AttackLogItem>(1, 2, 3, "e", 50, 10, 20, 99, 5, 6, "w"));
         ASSERT_FALSE(world.expired());
         keep->removeAllChildren();
         home->cleanUp();
@@ -563,7 +570,8 @@ TEST_F(VillageSceneTest, TheBackKeyAsksBeforeTheGameEnds) {
         EXPECT_EQ(box->getTitleLabel()->string(), Lang::getString("are_you_sure"));
         eng::Menu* buttons = nullptr;
         for (eng::Node* child : box->children())
-            if (auto* menu = dynamic_cast<eng::Menu*>(child); menu && menu != box->getCloseMenu()) buttons = menu;
+            if (auto* menu = dynamic_cast<eng::Menu*>(child); menu && menu != box->getCloseMenu())
+                buttons = menu;
         ASSERT_NE(buttons, nullptr);
         ASSERT_EQ(buttons->childCount(), 2u);
         auto* button = dynamic_cast<eng::MenuItem*>(buttons->children()[c.accept ? 1 : 0]);
@@ -594,7 +602,8 @@ class TouchProbe : public IGameObj {
 public:
     TouchProbe() { size = eng::Vec2(4, 4); }
     bool isFilled(eng::Vec2 t) override {
-        return location.x <= t.x && t.x < location.x + size.x && location.y <= t.y && t.y < location.y + size.y;
+        return location.x <= t.x && t.x < location.x + size.x && location.y <= t.y &&
+               t.y < location.y + size.y;
     }
     bool collide(IGameObj*, eng::Vec2) override { return false; }
     bool collideAccurate(eng::Vec2) override { return false; }

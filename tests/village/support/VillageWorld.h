@@ -39,12 +39,12 @@
 #include "engine/MissingAssets.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/ScratchFolder.h"
 #include "engine/SecureStore.h"
 #include "engine/Settings.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/testing/Harness.h"
-#include "engine/ScratchFolder.h"
 #include "village/PageServices.h"
 #include "village/VillageScene.h"
 

@@ -1,0 +1,102 @@
+// The ping reply's oil and money reaching the village's economy through the
+// handlers the economy installs: oil before money, each capped by its own
+// storage, and nothing reaching them once the handlers are gone.
+
+#include "base/PushHooks.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <string>
+#include <vector>
+
+#include "base/FundManager.h"
+#include "base/OilManager.h"
+#include "core/Comm.h"
+#include "core/EventManager.h"
+#include "core/IArg.h"
+#include "core/Lang.h"
+
+namespace {
+
+class PushHooksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Comm::reset();
+        EventManager::clearAll();
+        FundManager::reset();
+        OilManager::reset();
+        PushHooks::install();
+        EventManager::onErrorListeners.push_back(
+            [this](const std::string& text) { transcript.push_back("toast " + text); });
+        EventManager::onFundChangeListeners.push_back([this](int funds, int cap) {
+            transcript.push_back("money " + std::to_string(funds) + "/" + std::to_string(cap));
+        });
+        EventManager::Listen(EventManager::OilChanged, [this](IArg* arg) {
+            auto* values = dynamic_cast<Int2Arg*>(arg);
+            transcript.push_back(values ? "oil " + std::to_string(values->value1) + "/" +
+                                              std::to_string(values->value2)
+                                        : "oil ?");
+        });
+    }
+    void TearDown() override {
+        PushHooks::uninstall();
+        Comm::reset();
+        EventManager::clearAll();
+        FundManager::reset();
+        OilManager::reset();
+    }
+
+    static void reply(const char* json) {
+        rapidjson::Document document;
+        document.Parse(json);
+        ASSERT_FALSE(document.HasParseError());
+        Comm::onPingReply(&document);
+    }
+
+    static void setCounts(int funds, int fundCap, int oil, int oilCap) {
+        FundManager::funds = funds;
+        FundManager::totalStorage = fundCap;
+        FundManager::totalFunds = 0;
+        OilManager::oil = oil;
+        OilManager::totalStorage = oilCap;
+        OilManager::totalOil = 0;
+    }
+
+    std::vector<std::string> transcript;
+};
+
+TEST_F(PushHooksTest, RisesAreCappedByStorageOilFirst) {
+    setCounts(100, 500, 100, 300);
+    reply(R"({"success":true,"fund":900,"oil":250})");
+    EXPECT_EQ(transcript, (std::vector<std::string>{"oil 250/300", "money 500/500",
+                                                    "toast " + Lang::getString("bank_full")}));
+    EXPECT_EQ(FundManager::totalFunds, 400);
+    EXPECT_EQ(OilManager::totalOil, 150);
+}
+
+TEST_F(PushHooksTest, FallsApplyOnlyWhenCovered) {
+    setCounts(100, 500, 100, 300);
+    reply(R"({"success":true,"fund":-5,"oil":40})");
+    EXPECT_EQ(transcript, (std::vector<std::string>{"oil 40/300"}));
+    EXPECT_EQ(FundManager::funds, 100) << "a negative server count would need more than the player has";
+    EXPECT_EQ(OilManager::oil, 40);
+    EXPECT_EQ(OilManager::totalOil, 0) << "spending never lowers the lifetime total";
+}
+
+TEST_F(PushHooksTest, OilOverflowToastsOilFull) {
+    setCounts(10, 500, 290, 300);
+    reply(R"({"success":true,"fund":10,"oil":400})");
+    EXPECT_EQ(transcript, (std::vector<std::string>{"oil 300/300", "toast " + Lang::getString("oil_full")}));
+}
+
+TEST_F(PushHooksTest, UninstalledHandlersLeaveTheCountsAlone) {
+    setCounts(100, 500, 100, 300);
+    PushHooks::uninstall();
+    reply(R"({"success":true,"fund":200,"oil":200})");
+    EXPECT_TRUE(transcript.empty());
+    EXPECT_EQ(FundManager::funds, 100);
+    EXPECT_EQ(OilManager::oil, 100);
+}
+
+}  // namespace
