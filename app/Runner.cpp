@@ -21,6 +21,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
+#include "engine/ShaderProgram.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 
@@ -36,7 +37,14 @@ constexpr double kTransferWaitSeconds = 30;
 std::string sceneName(const eng::Scene* scene) {
     if (!scene) return "(none)";
     std::string type = eng::LiveObjects::demangle(typeid(*scene).name());
-    return scene->name().empty() ? type : type + " \"" + scene->name() + "\"";
+    if (!scene->name().empty()) return type + " \"" + scene->name() + "\"";
+    // The game's scenes are plain engine scenes around one layer of their
+    // own; the layer says which scene it is.
+    if (!scene->children().empty()) {
+        const eng::Node* layer = scene->children().front();
+        type += " of " + eng::LiveObjects::demangle(typeid(*layer).name());
+    }
+    return type;
 }
 
 }  // namespace
@@ -76,6 +84,16 @@ void Runner::listenToLinkEvents() {
          {&EventManager::WeakConnection, &EventManager::ConnectionFailed, &EventManager::Maintenance}) {
         EventManager::Listen(*event, [this, name = *event](IArg*) { note("event: " + name); });
     }
+    EventManager::Listen(EventManager::SetupHomeComplete, [this](IArg*) {
+        ++homesReady_;
+        note("event: " + EventManager::SetupHomeComplete);
+    });
+    // A home whose record disagrees with the game is a failed session, even
+    // when the game recovers by reloading.
+    EventManager::onConsistencyFailedListeners.push_back([this] {
+        consistencyFailed_ = true;
+        note("event: consistency failure");
+    });
 }
 
 Runner::~Runner() {
@@ -121,14 +139,16 @@ void Runner::reportServerTraffic() {
 }
 
 void Runner::reportSceneChange() {
-    const eng::Scene* scene = eng::Director::instance().runningScene();
-    if (scene == lastScene_) return;
+    eng::Scene* scene = eng::Director::instance().runningScene();
+    if (sceneNoted_ && scene == lastScene_.get()) return;
+    sceneNoted_ = true;
     lastScene_ = scene;
     note("scene entered: " + sceneName(scene));
     listenToLinkEvents();
 }
 
 std::string Runner::checkWatchdogs() {
+    if (consistencyFailed_) return "the game's state and the server's disagree";
     if (eng::MissingAssets::count() > 0) return "missing asset: " + eng::MissingAssets::names().front();
     for (auto& [name, check] : watchdogs_) {
         std::string failure = check(*this);
@@ -148,6 +168,11 @@ std::string Runner::leakReport() {
     eng::TextureCache::shutdown();
     eng::TextureCache::clear();
     eng::BitmapFont::clearCache();
+    eng::ShaderProgram::dropDefault();
+    eng::AutoreleasePool::drain();
+    // The node-program table keeps the programs of dead nodes until its next
+    // sweep; sweep once the nodes are gone.
+    eng::NodePrograms::dropDead();
     eng::AutoreleasePool::drain();
     std::size_t live = eng::LiveObjects::total();
     if (live <= liveBaseline_) return {};

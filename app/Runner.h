@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "devserver/DevServer.h"
+#include "engine/Ref.h"
+#include "engine/Scene.h"
 
 namespace app {
 
@@ -58,6 +60,9 @@ public:
     double simulatedSeconds() const { return simulatedSeconds_; }
     std::uint64_t frames() const { return frames_; }
     void stepFrame();
+    // The homes that finished loading (SetupHomeComplete) since the last reset.
+    int homesReady() const { return homesReady_; }
+    void resetHomesReady() { homesReady_ = 0; }
 
 private:
     std::string checkWatchdogs();
@@ -72,7 +77,11 @@ private:
     double lastKeepAlive_ = 0;
     std::uint64_t frames_ = 0;
     std::size_t serverRequestsSeen_ = 0;
-    const void* lastScene_ = nullptr;
+    // Weak, so a new scene made where a freed one lived still counts as new.
+    eng::WeakRef<eng::Scene> lastScene_;
+    bool sceneNoted_ = false;
+    int homesReady_ = 0;
+    bool consistencyFailed_ = false;
     std::size_t liveBaseline_ = 0;
     std::string writableDir_ = "/tmp/dravolune-run";
 };

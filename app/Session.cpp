@@ -1,76 +1,204 @@
 #include "app/Session.h"
 
+#include <rapidjson/document.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/Building.h"
+#include "base/BuildingFactory.h"
+#include "base/FundManager.h"
+#include "base/GemManager.h"
+#include "base/Job.h"
+#include "base/JobManager.h"
+#include "base/OilManager.h"
+#include "base/StructureManager.h"
+#include "base/UserManager.h"
 #include "core/AppDelegate.h"
 #include "core/Comm.h"
+#include "core/ErrorScene.h"
 #include "core/EventManager.h"
+#include "core/HHelper.h"
+#include "core/Lang.h"
+#include "core/ModalLayer.h"
 #include "core/SceneLoader.h"
+#include "core/SceneManager.h"
 #include "core/SceneRegistry.h"
+#include "devserver/AccountRoutes.h"
 #include "devserver/DevServer.h"
-#include "engine/ActionsComposite.h"
-#include "engine/ActionsInterval.h"
 #include "engine/Director.h"
-#include "engine/Label.h"
+#include "engine/InputDispatcher.h"
+#include "engine/MainThread.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/SecureStore.h"
+#include "engine/Settings.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/UiInjection.h"
+#include "village/Comic.h"
+#include "village/NameDialog.h"
+#include "village/PageServices.h"
+#include "village/VillageScene.h"
 
 namespace app {
-
-// Stands in for the game's first scene until the library provides one: a
-// title that breathes, so the frame step has actions and timers to run. It
-// is registered as the home scene, so start-up opens the clouds on it and
-// every later switch to "home" makes a new one.
-class PlaceholderScene : public eng::Scene {
-public:
-    bool init() override {
-        if (!eng::Scene::init()) return false;
-        setName("placeholder");
-        eng::Label* title = eng::Label::createWithSystemFont("Dravolune", "Arial", 48);
-        if (!title) return false;
-        eng::Size size = contentSize();
-        title->setPosition(size.width / 2, size.height / 2);
-        addChild(title, 1, "title");
-        auto* breathe =
-            eng::Sequence::create({eng::ScaleTo::create(1.0, 1.1f), eng::ScaleTo::create(1.0, 1.0f)});
-        title->runAction(eng::RepeatForever::create(breathe));
-        // The game's scenes pump the server link from their 0.1 s tick.
-        schedule(
-            [this](double dt) {
-                ++ticks;
-                Comm::tick(static_cast<float>(dt));
-            },
-            "tick", 0.1);
-        return true;
-    }
-    int ticks = 0;
-};
-
 namespace {
+
+// The player's chosen name: the ampersand checks that free text is encoded
+// where the request is built.
+const std::string kPlayerName = "Rustam & Sons";
+// A building the office of level 1 allows whose next level it allows too,
+// and whose two levels together cost less than the starting oil.
+const std::string kBuildingType = "barrel";
+constexpr int kBuildTileX = 10;
+constexpr int kBuildTileY = 10;
+// Frames between two taps on the comic: each page needs a frame to turn.
+constexpr int kComicTapFrames = 3;
+// Windows grow open before their buttons take touches.
+constexpr double kWindowOpenSeconds = 2;
 
 struct SessionState {
     bool replied = false;
     double idleUntil = 0;
-    // The scene switch under way: its target and when it was asked for.
-    eng::WeakRef<eng::Scene> switchTarget;
-    bool swapNoted = false;
-    int placeholdersMade = 0;
+    int comicTaps = 0;
+    std::uint64_t lastComicTapFrame = 0;
+    double windowSeenAt = -1;
+    bool nameTyped = false;
+    bool acceptTapped = false;
+    std::size_t requestsBeforeRestart = 0;
+    eng::WeakRef<Building> building;
+    int buildingId = 0;
+    // The loading progress last printed, per home.
+    eng::WeakRef<VillageScene> progressHome;
+    int shownCount = -1;
+    int shownTotal = -1;
 };
 
-void registerPlaceholderHome(const std::shared_ptr<SessionState>& state) {
-    SceneRegistry::registerHomeScene(
-        [state] {
-            auto* scene = eng::makeObject<PlaceholderScene>();
-            if (scene) scene->setName("placeholder " + std::to_string(++state->placeholdersMade));
-            return static_cast<eng::Scene*>(scene);
-        },
-        // The placeholder has no layer of its own to clean up.
-        [](eng::Layer*) { return false; });
+VillageScene* homeOf(eng::Scene* scene) {
+    if (!scene) return nullptr;
+    for (eng::Node* child : scene->children())
+        if (auto* home = dynamic_cast<VillageScene*>(child)) return home;
+    return nullptr;
 }
 
-std::string stackNote() {
-    return std::to_string(eng::Director::instance().stackDepth()) + " scenes on the stack";
+// The home the player sees, or the one a running switch brings in.
+VillageScene* currentHome() {
+    if (VillageScene* pending = homeOf(SceneLoader::pendingScene())) return pending;
+    return homeOf(SceneLoader::currentScene());
+}
+
+ErrorScene* shownErrorScene() {
+    for (eng::Scene* scene : {SceneLoader::currentScene(), SceneLoader::pendingScene()}) {
+        if (!scene) continue;
+        for (eng::Node* child : scene->children())
+            if (auto* error = dynamic_cast<ErrorScene*>(child)) return error;
+    }
+    return nullptr;
+}
+
+std::vector<ModalLayer*> openWindows(VillageScene* home) {
+    std::vector<ModalLayer*> windows;
+    if (!home || !home->sceneManager || !home->sceneManager->getPopupLayer()) return windows;
+    for (eng::Node* child : home->sceneManager->getPopupLayer()->children())
+        if (auto* window = dynamic_cast<ModalLayer*>(child)) windows.push_back(window);
+    return windows;
+}
+
+Comic* comicOf(VillageScene* home) {
+    if (!home || !home->sceneManager || !home->sceneManager->getPopupLayer()) return nullptr;
+    for (eng::Node* child : home->sceneManager->getPopupLayer()->children())
+        if (auto* comic = dynamic_cast<Comic*>(child)) return comic;
+    return nullptr;
+}
+
+// The question box's accept button: the last item of its menu (the cancel
+// button comes first).
+eng::MenuItem* acceptButtonOf(ModalLayer* window) {
+    if (!window) return nullptr;
+    for (eng::Node* child : window->children()) {
+        auto* menu = dynamic_cast<eng::Menu*>(child);
+        if (!menu || menu->children().empty()) continue;
+        return dynamic_cast<eng::MenuItem*>(menu->children().back());
+    }
+    return nullptr;
+}
+
+std::size_t countReceived(Runner& r, const std::string& name, std::size_t from) {
+    auto received = r.server().received();
+    std::size_t count = 0;
+    for (std::size_t i = from; i < received.size(); ++i)
+        if (received[i].name == name) ++count;
+    return count;
+}
+
+// Every static the game's process holds: a new process starts with none.
+void resetGameStatics() {
+    Comm::reset();
+    EventManager::clearAll();
+    UserManager::reset();
+    JobManager::reset();
+    StructureManager::reset();
+    FundManager::reset();
+    OilManager::reset();
+    GemManager::reset();
+    PageServices::reset();
+    HHelper::ClearAll();
+    Lang::release();
+    VillageScene::resetStatics();
+    SceneRegistry::reset();
+}
+
+// A start of the app: the home scene registered, the link pointed at the
+// stand-in server before the first home exists, then the platform's launch.
+void launch(Runner& r) {
+    VillageScene::registerScene();
+    auto urls = r.server().endpointUrls();
+    Comm::setEndpoints(urls[0], urls[1], urls[2]);
+    // Short limits: a loopback server that takes seconds is broken.
+    Comm::connectTimeoutSeconds = 5;
+    Comm::readTimeoutSeconds = 10;
+    r.resetHomesReady();
+    eng::Director& director = eng::Director::instance();
+    director.setAppListener(std::make_unique<AppDelegate>());
+    director.notifyLaunch();
+    director.startFrameLoop();
+    r.note("launched");
+}
+
+bool homeReady(Runner& r) {
+    return r.homesReady() > 0 && currentHome() && !SceneLoader::isSwitching();
+}
+
+// Presses the accept button of the question box once it has opened; answers
+// whether it was pressed.
+bool acceptQuestion(Runner& r, const std::shared_ptr<SessionState>& state) {
+    if (state->acceptTapped) return true;
+    std::vector<ModalLayer*> windows = openWindows(currentHome());
+    if (windows.empty()) return false;
+    if (state->windowSeenAt < 0) state->windowSeenAt = r.simulatedSeconds();
+    if (r.simulatedSeconds() - state->windowSeenAt < kWindowOpenSeconds) return false;
+    if (!eng::ui::tapMenuItem(acceptButtonOf(windows.back()))) return false;
+    state->acceptTapped = true;
+    r.note("accepted the gem price");
+    return true;
+}
+
+void askGemFinish(Runner& r, const std::shared_ptr<SessionState>& state) {
+    state->windowSeenAt = -1;
+    state->acceptTapped = false;
+    Building* building = state->building.get();
+    if (!building) return;
+    int gems = GemManager::gems;
+    JobManager::finishJobUsingGem(building, false);
+    r.note("asked to finish the job with gems (" + std::to_string(gems) + " gems)");
+}
+
+// The job is over once the building has no running job.
+bool jobOver(const std::shared_ptr<SessionState>& state) {
+    Building* building = state->building.get();
+    return building && !JobManager::isRunning(building->job);
 }
 
 }  // namespace
@@ -79,32 +207,74 @@ std::vector<SessionStep> buildSession(bool quick) {
     auto state = std::make_shared<SessionState>();
     std::vector<SessionStep> steps;
 
-    steps.push_back(
-        {"launch the application",
-         [state](Runner& r) {
-             registerPlaceholderHome(state);
-             eng::Director& director = eng::Director::instance();
-             director.setAppListener(std::make_unique<AppDelegate>());
-             director.notifyLaunch();
-             director.startFrameLoop();
-             bool masterBelow =
-                 SceneLoader::masterScene() && SceneLoader::currentScene() != SceneLoader::masterScene();
-             r.note(std::string("launched: ") + (masterBelow ? "master scene below the first scene, " : "") +
-                    stackNote() + ", clouds opening");
-         },
-         [](Runner& r) {
-             auto* scene = dynamic_cast<PlaceholderScene*>(eng::Director::instance().runningScene());
-             eng::Sprite* cloud = SceneLoader::cloudTop();
-             if (!scene || !cloud || cloud->runningActionCount() > 0) return false;
-             r.note("clouds open on " + scene->name());
-             return true;
-         },
-         5});
+    steps.push_back({"first start: sign up and reach the home",
+                     [state](Runner& r) {
+                         r.addWatchdog("error scene", [](Runner&) -> std::string {
+                             ErrorScene* error = shownErrorScene();
+                             return error ? "shown: \"" + ErrorScene::message + "\"" : std::string();
+                         });
+                         // Loading progress, printed whenever the count moves.
+                         r.addWatchdog("loading", [state](Runner& runner) -> std::string {
+                             VillageScene* home = currentHome();
+                             if (!home) return {};
+                             if (state->progressHome.get() != home) {
+                                 state->progressHome = home;
+                                 state->shownCount = state->shownTotal = -1;
+                             }
+                             // One above the total only marks the end of the loading.
+                             if (home->loadingTotal <= 0 || home->loadingCount > home->loadingTotal)
+                                 return {};
+                             if (home->loadingCount == state->shownCount &&
+                                 home->loadingTotal == state->shownTotal)
+                                 return {};
+                             state->shownCount = home->loadingCount;
+                             state->shownTotal = home->loadingTotal;
+                             runner.note("loading " + std::to_string(state->shownCount) + "/" +
+                                         std::to_string(state->shownTotal));
+                             return {};
+                         });
+                         launch(r);
+                     },
+                     homeReady, 60});
+
+    steps.push_back({"tap through the comic",
+                     [state](Runner& r) {
+                         if (!comicOf(currentHome())) r.note("no comic shown");
+                     },
+                     [state](Runner& r) {
+                         if (!comicOf(currentHome())) {
+                             r.note("comic closed after " + std::to_string(state->comicTaps) + " taps");
+                             return true;
+                         }
+                         if (r.frames() - state->lastComicTapFrame < kComicTapFrames) return false;
+                         state->lastComicTapFrame = r.frames();
+                         ++state->comicTaps;
+                         const eng::Size screen = eng::Director::instance().visibleSize();
+                         eng::InputDispatcher::instance().tap(2,
+                                                              eng::Vec2(screen.width / 2, screen.height / 2));
+                         return false;
+                     },
+                     30});
+
+    steps.push_back({"choose the player's name", [state](Runner&) { state->windowSeenAt = -1; },
+                     [state](Runner& r) {
+                         if (state->nameTyped) return Comm::name == kPlayerName;
+                         std::vector<ModalLayer*> windows = openWindows(currentHome());
+                         if (windows.empty()) return false;
+                         if (state->windowSeenAt < 0) state->windowSeenAt = r.simulatedSeconds();
+                         if (r.simulatedSeconds() - state->windowSeenAt < kWindowOpenSeconds) return false;
+                         eng::ui::EditBox* box = NameDialog::editBoxOf(windows.front());
+                         if (!box || !eng::ui::typeIntoEditBox(box, kPlayerName, false)) return false;
+                         if (!eng::ui::tapMenuItem(NameDialog::okButtonOf(windows.front()))) return false;
+                         state->nameTyped = true;
+                         r.note("typed the name \"" + kPlayerName + "\" and pressed OK");
+                         return false;
+                     },
+                     20});
 
     steps.push_back({"send a request through the queue",
                      [state](Runner& r) {
-                         auto urls = r.server().endpointUrls();
-                         Comm::setEndpoints(urls[0], urls[1], urls[2]);
+                         state->replied = false;
                          Comm::get(Comm::kPingRequest, [state, &r](rapidjson::Document* reply) {
                              state->replied = true;
                              bool ok = reply->HasMember("success") && (*reply)["success"].IsTrue();
@@ -124,42 +294,148 @@ std::vector<SessionStep> buildSession(bool quick) {
                      },
                      [state](Runner&) { return state->replied; }, 5});
 
-    steps.push_back({"switch to a new home scene behind the clouds",
-                     [state](Runner& r) {
-                         // The scene-change pattern: the leaving scene's clean-up, the
-                         // next scene, then the cloud switch.
-                         Comm::cleanUp();
-                         eng::Scene* next = SceneRegistry::createHomeScene();
-                         state->switchTarget = next;
-                         SceneLoader::getInstance()->Switch(next);
-                         r.note("switch asked for: " + (next ? next->name() : std::string("(none)")));
-                     },
-                     [state](Runner& r) {
-                         eng::Scene* target = state->switchTarget.get();
-                         if (!target || SceneLoader::currentScene() != target) return false;
-                         if (!state->swapNoted) {
-                             state->swapNoted = true;
-                             r.note("swapped under the clouds, " + stackNote());
-                         }
-                         eng::Sprite* cloud = SceneLoader::cloudTop();
-                         if (cloud && cloud->runningActionCount() > 0) return false;
-                         r.note("clouds open again, " + stackNote());
-                         return true;
-                     },
-                     6});
+    steps.push_back(
+        {"build a " + kBuildingType,
+         [state](Runner& r) {
+             VillageScene* home = currentHome();
+             if (!home || !home->sceneManager) return;
+             rapidjson::Document record;
+             record.Parse(("{\"type\": \"" + kBuildingType + "\", \"id\": -1, \"level\": 0, \"loc_x\": " +
+                           std::to_string(kBuildTileX) + ", \"loc_y\": " + std::to_string(kBuildTileY) + "}")
+                              .c_str());
+             Building* building = BuildingFactory::newBuilding(home->sceneManager, record);
+             if (!building) return;
+             // The scene owns its buildings; the factory's reference goes.
+             home->ownBuildings.emplace_back(building);
+             building->release();
+             building->attach();
+             home->sceneManager->buildings.push_back(building);
+             state->building = building;
+             const int oil = OilManager::oil;
+             bool started = StructureManager::buildStructure(building);
+             r.note(std::string("build ") + (started ? "started" : "refused") + " at tile " +
+                    std::to_string(kBuildTileX) + "," + std::to_string(kBuildTileY) + ", oil " +
+                    std::to_string(oil) + " -> " + std::to_string(OilManager::oil));
+         },
+         [state](Runner& r) {
+             Building* building = state->building.get();
+             if (!building || building->id <= 0 || !building->job || !building->job->jid) return false;
+             state->buildingId = building->id;
+             r.note("the server knows the " + kBuildingType + " (job of " +
+                    std::to_string(static_cast<int>(building->job->totalSeconds)) + " s)");
+             return true;
+         },
+         5});
 
-    steps.push_back({"idle on the placeholder scene, pinging",
+    if (quick) {
+        steps.push_back({"finish the build with gems", [state](Runner& r) { askGemFinish(r, state); },
+                         [state](Runner& r) { return acceptQuestion(r, state) && jobOver(state); }, 10});
+    } else {
+        steps.push_back({"wait for the build", nullptr, [state](Runner&) { return jobOver(state); }, 90});
+    }
+    steps.push_back({"check the build",
+                     [state](Runner& r) {
+                         Building* building = state->building.get();
+                         r.note(kBuildingType + " at level " +
+                                std::to_string(building ? building->level : -1) + ", gems " +
+                                std::to_string(GemManager::gems));
+                     },
+                     [state](Runner&) {
+                         Building* building = state->building.get();
+                         return building && building->level == 1;
+                     },
+                     1});
+
+    steps.push_back({"upgrade the " + kBuildingType,
+                     [state](Runner& r) {
+                         Building* building = state->building.get();
+                         const int oil = OilManager::oil;
+                         bool started = building && StructureManager::upgradeStructure(building);
+                         r.note(std::string("upgrade ") + (started ? "started" : "refused") + ", oil " +
+                                std::to_string(oil) + " -> " + std::to_string(OilManager::oil));
+                     },
+                     [state](Runner&) {
+                         Building* building = state->building.get();
+                         return building && building->job && building->job->jid;
+                     },
+                     5});
+    steps.push_back({"finish the upgrade with gems", [state](Runner& r) { askGemFinish(r, state); },
+                     [state](Runner& r) { return acceptQuestion(r, state) && jobOver(state); }, 10});
+    steps.push_back({"check the upgrade",
+                     [state](Runner& r) {
+                         Building* building = state->building.get();
+                         r.note(kBuildingType + " at level " +
+                                std::to_string(building ? building->level : -1) + ", gems " +
+                                std::to_string(GemManager::gems));
+                     },
+                     [state](Runner&) {
+                         Building* building = state->building.get();
+                         return building && building->level == 2;
+                     },
+                     1});
+
+    steps.push_back({"idle on the home, pinging",
                      [state, quick](Runner& r) {
-                         // Long enough in the full session for the link's own first ping.
-                         Comm::doPing = true;
+                         // Long enough in the full session for the link's own pings.
                          state->idleUntil = r.simulatedSeconds() + (quick ? 2 : 25);
                      },
                      [state](Runner& r) { return r.simulatedSeconds() >= state->idleUntil; }, 30});
 
+    steps.push_back({"end the first process",
+                     [](Runner&) {
+                         // What a restart of the app ends with: the home's clean-up,
+                         // then the application's exit releases and the engine's end.
+                         if (VillageScene* home = currentHome()) VillageScene::cleanUpLayer(home);
+                         eng::Director::instance().notifyDestroy();
+                         eng::Director::instance().end();
+                     },
+                     [](Runner&) { return eng::Director::instance().hasEnded(); }, 1});
+
+    steps.push_back({"second start: log in with the stored account",
+                     [state](Runner& r) {
+                         // The new process keeps the writable folder (settings and
+                         // protected storage) and nothing in memory.
+                         eng::TextureCache::shutdown();
+                         eng::MainThread::discardAll();
+                         eng::Director::instance().reset();
+                         eng::InputDispatcher::instance().reset();
+                         resetGameStatics();
+                         ErrorScene::message.clear();
+                         eng::Settings::shared().reloadDefault();
+                         eng::SecureStore::setActive(nullptr);
+                         state->requestsBeforeRestart = r.server().received().size();
+                         launch(r);
+                     },
+                     homeReady, 60});
+
+    steps.push_back(
+        {"check the second start",
+         [state](Runner& r) {
+             const std::size_t from = state->requestsBeforeRestart;
+             const std::size_t signups = countReceived(r, "signup", from);
+             const std::size_t logins = countReceived(r, "login", from);
+             int accounts = 0;
+             {
+                 auto server = r.server().lockState();
+                 accounts = server.get<devserver::AccountBook>().signups;
+             }
+             r.note("since the restart: " + std::to_string(signups) + " sign-ups, " + std::to_string(logins) +
+                    " log-ins; accounts signed up: " + std::to_string(accounts));
+             Building* restored = StructureManager::getBuildingById(state->buildingId);
+             r.note("player \"" + Comm::name + "\", " + kBuildingType + " at level " +
+                    std::to_string(restored ? restored->level : -1));
+         },
+         [state](Runner& r) {
+             const std::size_t from = state->requestsBeforeRestart;
+             Building* restored = StructureManager::getBuildingById(state->buildingId);
+             return countReceived(r, "signup", from) == 0 && countReceived(r, "login", from) == 1 &&
+                    Comm::name == kPlayerName && restored && restored->level == 2 && !comicOf(currentHome());
+         },
+         0});
+
     steps.push_back({"end the engine",
                      [](Runner&) {
-                         // The application object lets go of the master scene and
-                         // the clouds before the engine pops what is left.
+                         if (VillageScene* home = currentHome()) VillageScene::cleanUpLayer(home);
                          eng::Director::instance().notifyDestroy();
                          SceneRegistry::reset();
                          eng::Director::instance().end();

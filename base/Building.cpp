@@ -752,9 +752,11 @@ bool Building::onSelect() {
     return true;
 }
 
+// The player's moves are checked over the whole footprint; stored homes are
+// attached through the lowest-corner test (doesCollide) when they load.
 bool Building::onDeselect() {
     if (pendingMode) return false;
-    if (sceneManager && (sceneManager->doesCollide(this, getLocation()) || faultShown)) {
+    if (sceneManager && (sceneManager->doesFootprintCollide(this, getLocation()) || faultShown)) {
         sceneManager->move(this, originalLocation);
         setLocation(originalLocation);
         showUpgradeBar();
@@ -787,7 +789,7 @@ bool Building::onTouchMove(const Touches&, eng::Vec2 previous, eng::Vec2 current
     const eng::Vec2 tile = getLocation() + eng::Vec2(static_cast<float>(dx), static_cast<float>(dy));
     if (!sceneManager->move(this, tile, true)) return true;
     setLocation(tile);
-    const bool collides = sceneManager->doesCollide(this, tile);
+    const bool collides = sceneManager->doesFootprintCollide(this, tile);
     const bool fault = type == "road" ? checkRoadForFault(tile) : false;
     if (collides || fault) {
         showFault();
@@ -799,7 +801,7 @@ bool Building::onTouchMove(const Touches&, eng::Vec2 previous, eng::Vec2 current
 
 bool Building::onTouchMoveFinished(const Touches&, eng::Vec2) {
     showPendingOptions();
-    if (faultShown || (sceneManager && sceneManager->doesCollide(this, getLocation()))) return true;
+    if (faultShown || (sceneManager && sceneManager->doesFootprintCollide(this, getLocation()))) return true;
     saveOriginalLocation();
     updateLocation();
     showUpgradeBar();

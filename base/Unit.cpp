@@ -230,15 +230,24 @@ void Unit::loadAnimation() {
 
 eng::Vec2 Unit::stepOf(int code) {
     switch (code) {
-        case 1: return {1, 1};
-        case 2: return {1, 0};
-        case 3: return {1, -1};
-        case 4: return {0, -1};
-        case 5: return {-1, -1};
-        case 6: return {-1, 0};
-        case 7: return {-1, 1};
-        case 8: return {0, 1};
-        default: return {0, 0};
+        case 1:
+            return {1, 1};
+        case 2:
+            return {1, 0};
+        case 3:
+            return {1, -1};
+        case 4:
+            return {0, -1};
+        case 5:
+            return {-1, -1};
+        case 6:
+            return {-1, 0};
+        case 7:
+            return {-1, 1};
+        case 8:
+            return {0, 1};
+        default:
+            return {0, 0};
     }
 }
 
@@ -265,6 +274,7 @@ bool Unit::Move(int code) {
 }
 
 void Unit::Move() {
+    if (destroyed) return;
     // A loop rather than recursion: a run of refused steps must not grow the stack.
     while (true) {
         if (directionQueue.empty()) {
@@ -290,11 +300,16 @@ void Unit::Move() {
         const double seconds = stepSeconds(speed);
         const eng::Vec2 target = getAccurateIsoLocation();
         const float barLift = sprite ? kBarHeightFactor * sprite->boundingBox().size.height : 0;
+        // The step's end reaches the unit weakly: the sprite belongs to the
+        // world layer and may outlive the unit.
+        const eng::WeakRef<Unit> self(this);
         for (eng::Node* node : getSet()) {
             if (node == sprite) {
-                node->runAction(eng::Sequence::create({eng::MoveTo::create(seconds, target),
-                                                       eng::Call::create([this] { MoveFinished(nullptr); })}),
-                                kStepActionTag);
+                node->runAction(
+                    eng::Sequence::create({eng::MoveTo::create(seconds, target), eng::Call::create([self] {
+                                               if (Unit* unit = self.get()) unit->MoveFinished(nullptr);
+                                           })}),
+                    kStepActionTag);
             } else if (node->name() == kHealthBarName) {
                 node->runAction(eng::MoveTo::create(seconds, target + eng::Vec2(0, barLift)), kStepActionTag);
             } else {
@@ -411,7 +426,13 @@ void Unit::Destruct() {
     if (destroyed) return;
     try {
         UpdateProgress();
-        for (eng::Node* node : getSet()) node->setVisible(false);
+        // A dead unit walks no further.
+        walking = false;
+        clearDirection();
+        for (eng::Node* node : getSet()) {
+            node->stopAllActionsByTag(kStepActionTag);
+            node->setVisible(false);
+        }
         // Leaving the world's list hands over the reference it held for a
         // townsman or robot; FinalDestruction gives it up. Soldiers are the
         // battle code's and the world never held one.
@@ -432,8 +453,8 @@ void Unit::PlayDestructionAnimation() {
     // The delayed call keeps the unit alive until it has run, even when the
     // world's reference was given up meanwhile.
     eng::RefPtr<Unit> self(this);
-    sprite->runAction(
-        eng::Sequence::create({eng::Delay::create(0.5), eng::Call::create([self] { self->FinalDestruction(); })}));
+    sprite->runAction(eng::Sequence::create(
+        {eng::Delay::create(0.5), eng::Call::create([self] { self->FinalDestruction(); })}));
 }
 
 void Unit::FinalDestruction() {

@@ -107,7 +107,8 @@ UnitRecord UnitFactory::readRecord(const rapidjson::Value& record) {
     if (read.type != "car") {
         const rapidjson::Value& weapons = memberOf(record, "weapons");
         if (weapons.IsArray())
-            for (const rapidjson::Value& weaponId : weapons.GetArray()) read.weaponIds.push_back(intOf(weaponId));
+            for (const rapidjson::Value& weaponId : weapons.GetArray())
+                read.weaponIds.push_back(intOf(weaponId));
     }
     return read;
 }
@@ -141,8 +142,8 @@ Unit* UnitFactory::newUnit(SceneManager* scene, const rapidjson::Value& record) 
         if (read.type == "male" || read.type == "female") {
             unit->SetTotalHealth(read.health);
             unit->SetCurrentHealth(read.health);
-            unit->speed = read.speed;
         }
+        if (isSoldierType(read.type)) unit->speed = read.speed;
     }
 
     if (read.type == "citizen" || read.type == "policeman") {

@@ -42,7 +42,8 @@ rapidjson::Document& UnitManager::getUnitsInfo() {
     rapidjson::Document parsed;
     bool good = false;
     if (!file.found) {
-        eng::Log::error(kTag, std::string("the packaged units table \"") + kPackagedTableFile + "\" is missing");
+        eng::Log::error(kTag,
+                        std::string("the packaged units table \"") + kPackagedTableFile + "\" is missing");
     } else {
         parsed.Parse(file.text.c_str(), file.text.size());
         if (parsed.HasParseError()) {
@@ -72,7 +73,8 @@ const rapidjson::Value& UnitManager::getUnitInfo(const std::string& type) {
     if (it != table.MemberEnd()) return it->value;
     // Once per type: the pages read their entry on every refresh.
     static std::set<std::string> reported;
-    if (reported.insert(type).second) eng::Log::warn(kTag, "no entry in the units table for \"" + type + "\"");
+    if (reported.insert(type).second)
+        eng::Log::warn(kTag, "no entry in the units table for \"" + type + "\"");
     return nullValue();
 }
 

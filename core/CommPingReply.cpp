@@ -99,9 +99,17 @@ void raiseChatMessage(const rapidjson::Value& element, const std::string& where)
         return;
     }
 
+    // Every member is read into a local first, in the record's order, so the
+    // log lines of a bad message come in the same order on every compiler
+    // (argument evaluation order is not fixed).
     const ElementReader read(element, where);
-    const std::string scope = read.stringOr("scope", "");
+    const int msgId = read.intOr("msg_id", 0);
+    const int userId = read.intOr("user_id", 0);
+    const std::string username = read.stringOr("username", "");
+    const std::string date = read.stringOr("date", "");
+    const std::int64_t time = read.int64Or("time", 0);
     const std::string type = read.stringOr("type", "");
+    const std::string scope = read.stringOr("scope", "");
     const bool coffeeshop = scope == "coffeeshop";
     // Coffeeshop chats have no donation requests, so their energies, cost and
     // per-tap amount are always 0 whatever the type says.
@@ -118,10 +126,9 @@ void raiseChatMessage(const rapidjson::Value& element, const std::string& where)
 
     EventManager::Raise(
         EventManager::SendChatMessage,
-        new ChatPackArg(read.intOr("msg_id", 0), read.intOr("user_id", 0), read.stringOr("username", ""),
-                        std::string(text->value.GetString(), text->value.GetStringLength()),
-                        read.stringOr("date", ""), read.int64Or("time", 0), type, scope, currentEnergy,
-                        maxEnergy, cost, donationPerClick, rank, coffeeshopId,
+        new ChatPackArg(msgId, userId, username,
+                        std::string(text->value.GetString(), text->value.GetStringLength()), date, time, type,
+                        scope, currentEnergy, maxEnergy, cost, donationPerClick, rank, coffeeshopId,
                         /*refreshList=*/true, /*refreshFlag=*/false));
 }
 

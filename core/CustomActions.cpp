@@ -15,9 +15,8 @@ double distanceBetween(eng::Vec2 a, eng::Vec2 b) {
 }  // namespace
 
 float fgRangeRand(float a, float b) {
-    // A fresh generator per draw costs an MT19937 seeding (about 2.5 KB of
-    // state) each time; a shake draws twice a frame for a fraction of a
-    // second, which is negligible next to a frame.
+    // Each draw seeds a fresh MT19937 (624 words of state); a shake makes
+    // only two draws a frame, for a fraction of a second.
     eng::RandomEngine engine = eng::Random::makeEngine(eng::RandomUse::Cosmetic);
     const float value = engine.canonicalFloat() * (b - a) + a;
     // The product can round up onto b; the range is open there.

@@ -21,7 +21,7 @@
 #include "engine/Types.h"
 
 // A uniform random float in [a, b); a == b gives a. Each call seeds a new
-// generator from the engine's cosmetic seed source, as the game always has.
+// generator from the engine's cosmetic seed source.
 float fgRangeRand(float a, float b);
 
 class MoveAction : public eng::IntervalAction {

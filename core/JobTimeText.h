@@ -1,8 +1,7 @@
 #pragma once
 // The time text of jobs and timers ("59 s", "1m 1s", "1h 1m", "1d 1h"),
 // needed by the core UI kit (time-stamp labels, shop tiles) below the folder
-// that owns the jobs. Job::createLabel writes the same text; both must stay
-// byte for byte equal, since pages show the one next to the other.
+// that owns the jobs; Job::createLabel answers this same text.
 
 #include <string>
 

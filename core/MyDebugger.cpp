@@ -79,7 +79,8 @@ void MyDebugger::msg(const std::string& text, bool append) {
     if (!window_.get()) {
         SceneManager* world = sceneManager.get();
         if (!world) {
-            if (!warnedNoWorld_) eng::Log::warn(kTag, "the world of the debug window is gone; the log is kept");
+            if (!warnedNoWorld_)
+                eng::Log::warn(kTag, "the world of the debug window is gone; the log is kept");
             warnedNoWorld_ = true;
             return;
         }
@@ -167,21 +168,24 @@ void MyDebugger::openWindow(SceneManager* world) {
             looks);
         place(menu, toggle, kFollowToggleName, eng::Vec2(810, 380), kButtonWidth);
     }
-    place(menu, frameItem("eraser_icon.png",
-                          [](eng::MenuItem*) {
-                              if (MyDebugger* debugger = _instance.get()) debugger->clear();
-                          }),
+    place(menu,
+          frameItem("eraser_icon.png",
+                    [](eng::MenuItem*) {
+                        if (MyDebugger* debugger = _instance.get()) debugger->clear();
+                    }),
           kEraserName, eng::Vec2(900, 370), kButtonWidth);
-    place(menu, frameItem("close_all.png",
-                          [weakWindow](eng::MenuItem*) {
-                              if (MyDebugger* debugger = _instance.get()) debugger->enabled_ = false;
-                              if (ModalLayer* w = weakWindow.get()) w->close();
-                          }),
+    place(menu,
+          frameItem("close_all.png",
+                    [weakWindow](eng::MenuItem*) {
+                        if (MyDebugger* debugger = _instance.get()) debugger->enabled_ = false;
+                        if (ModalLayer* w = weakWindow.get()) w->close();
+                    }),
           kCloseAllName, eng::Vec2(900, 270), 0);
-    place(menu, frameItem("close_msg.png",
-                          [weakWindow](eng::MenuItem*) {
-                              if (ModalLayer* w = weakWindow.get()) w->close();
-                          }),
+    place(menu,
+          frameItem("close_msg.png",
+                    [weakWindow](eng::MenuItem*) {
+                        if (ModalLayer* w = weakWindow.get()) w->close();
+                    }),
           kCloseName, eng::Vec2(900, 170), 0);
     window->addItem(menu);
 

@@ -2,6 +2,9 @@
 // Static helpers every scene shares: the isometric transform between the
 // tile grid and the world picture, and the screen size in design units.
 
+#include <string>
+#include <vector>
+
 #include "engine/Types.h"
 
 // Start-up section below: the layer type its screen mapping takes.
@@ -11,6 +14,10 @@ class Node;
 
 class SceneHelper {
 public:
+    // The loading screen's tips: the packaged "json/tips.j", plus any the
+    // home record brings.
+    static inline std::vector<std::string> msgTips;
+
     // One tile edge, in world units before projection.
     static constexpr float kTileEdge = 42;
 

@@ -48,8 +48,8 @@ TabItem* TabItem::create(int id, const std::string& title, eng::Size size, const
 }
 
 TabItem* TabItem::create(const TabItem& other) {
-    return create(other.id_, other.GetTitle(), other.contentSize(), other.normalPicture_, other.selectedPicture_,
-                  other.callback_);
+    return create(other.id_, other.GetTitle(), other.contentSize(), other.normalPicture_,
+                  other.selectedPicture_, other.callback_);
 }
 
 TabItem* TabItem::create(const TabItem* other) {
@@ -135,8 +135,8 @@ void TabItem::SetEnabled(bool enabled) {
 
 TabView::TabView() = default;
 
-TabView* TabView::create(eng::Size stripSize, eng::Size contentSize, int selectedId, float distanceBetweenTabs,
-                         float tabMargin) {
+TabView* TabView::create(eng::Size stripSize, eng::Size contentSize, int selectedId,
+                         float distanceBetweenTabs, float tabMargin) {
     return eng::makeObject<TabView>(stripSize, contentSize, selectedId, distanceBetweenTabs, tabMargin);
 }
 
@@ -221,10 +221,9 @@ void TabView::addTab(TabItem* item, eng::Node* content) {
 }
 
 void TabView::addTab(const std::string& title, eng::Node* content, float width) {
-    TabItem* item =
-        TabItem::create(static_cast<int>(tabs_.size()), title,
-                        eng::Size(width, stripSize_.height / kHeaderHeightDivisor), kSelectedItemPicture,
-                        kSelectedItemPicture, TabItem::Callback());
+    TabItem* item = TabItem::create(static_cast<int>(tabs_.size()), title,
+                                    eng::Size(width, stripSize_.height / kHeaderHeightDivisor),
+                                    kSelectedItemPicture, kSelectedItemPicture, TabItem::Callback());
     if (!item) {
         eng::Log::warn(kTag, "could not make the header \"" + title + "\"");
         return;

@@ -106,7 +106,7 @@ public:
     static constexpr int kSelectedHeaderZ = 2147483647;
     // Headers overlap by a tenth of their width.
     static constexpr double kHeaderStep = 0.9;
-    // Headers made by addTab(title, ...) are this much lower than the strip.
+    // Headers made by addTab(title, ...) are the strip's height divided by this.
     static constexpr float kHeaderHeightDivisor = 1.7f;
     static constexpr double kScrollSeconds = 1.0;
 
@@ -114,8 +114,8 @@ public:
     TabView();
     // Autoreleased. The distance is truncated to whole units. Callers pass
     // for example (w x 80, w x 400, 0, 1, 20).
-    static TabView* create(eng::Size stripSize, eng::Size contentSize, int selectedId, float distanceBetweenTabs,
-                           float tabMargin);
+    static TabView* create(eng::Size stripSize, eng::Size contentSize, int selectedId,
+                           float distanceBetweenTabs, float tabMargin);
     bool init(eng::Size stripSize, eng::Size contentSize, int selectedId, float distanceBetweenTabs,
               float tabMargin);
 

@@ -66,8 +66,8 @@ void addLabel(eng::ui::Widget* container, eng::Label* label, const char* name, e
     container->addChild(label);
 }
 
-ShopTile buildShopTile(const std::string& title, int generated, int total, const std::string& imageName, int price,
-                       int buildTimeSeconds, bool inRequiredLevel) {
+ShopTile buildShopTile(const std::string& title, int generated, int total, const std::string& imageName,
+                       int price, int buildTimeSeconds, bool inRequiredLevel) {
     // The tile's texts are plain labels; no layout text widget may keep a
     // stale label from an earlier page.
     HHelper::ClearAll();
@@ -79,8 +79,9 @@ ShopTile buildShopTile(const std::string& title, int generated, int total, const
     tile.container->setAnchor(eng::Vec2(-0.5f, -0.5f));
 
     const bool on = inRequiredLevel && generated < total;
-    tile.background = addImage(tile.container, TileListPanel::kTileBackground, on ? kBackgroundOn : kBackgroundOff,
-                               eng::ui::PictureSource::Frame, eng::Vec2(0.9f, 0.81f), eng::Vec2(4, -22));
+    tile.background =
+        addImage(tile.container, TileListPanel::kTileBackground, on ? kBackgroundOn : kBackgroundOff,
+                 eng::ui::PictureSource::Frame, eng::Vec2(0.9f, 0.81f), eng::Vec2(4, -22));
     tile.background->setTouchEnabled(true);
 
     // Weapon pictures are loose files; every other picture is a frame of the
@@ -91,8 +92,8 @@ ShopTile buildShopTile(const std::string& title, int generated, int total, const
                  isFile ? eng::ui::PictureSource::File : eng::ui::PictureSource::Frame,
                  eng::Vec2(kPictureFirstScale, kPictureFirstScale), eng::Vec2(9, -20));
 
-    tile.infoIcon = addImage(tile.container, TileListPanel::kTileInfoButton, kInfoIcon, eng::ui::PictureSource::Frame,
-                             eng::Vec2(0.25f, 0.25f), eng::Vec2(115, 28));
+    tile.infoIcon = addImage(tile.container, TileListPanel::kTileInfoButton, kInfoIcon,
+                             eng::ui::PictureSource::Frame, eng::Vec2(0.25f, 0.25f), eng::Vec2(115, 28));
     tile.infoIcon->setTouchEnabled(true);
 
     tile.okButton = eng::ui::Button::create(kOkNormal, kOkPressed, kOkNormal, eng::ui::PictureSource::File);
@@ -110,18 +111,19 @@ ShopTile buildShopTile(const std::string& title, int generated, int total, const
 
     const auto centre = eng::TextHAlign::Center;
     const auto middle = eng::TextVAlign::Center;
-    addLabel(tile.container, eng::Label::createWithSystemFont(title, kTitleFont, 30, eng::Size(), centre, middle),
+    addLabel(tile.container,
+             eng::Label::createWithSystemFont(title, kTitleFont, 30, eng::Size(), centre, middle),
              TileListPanel::kTileTitle, eng::Vec2(7, 55), 2);
     addLabel(tile.container,
-             eng::Label::createWithTTF(std::to_string(generated) + "/" + std::to_string(total), Lang::TEXT_FONT, 20,
-                                       eng::Size(), centre, middle),
+             eng::Label::createWithTTF(std::to_string(generated) + "/" + std::to_string(total),
+                                       Lang::TEXT_FONT, 20, eng::Size(), centre, middle),
              TileListPanel::kTileCount, eng::Vec2(-98, 28), 1);
     addLabel(tile.container,
              eng::Label::createWithTTF(std::to_string(price), kNumberFont, 35, eng::Size(), centre, middle),
              TileListPanel::kTilePrice, eng::Vec2(-30, -100), 1);
     addLabel(tile.container,
-             eng::Label::createWithSystemFont(jobTimeText(buildTimeSeconds), kNumberFont, 35, eng::Size(), centre,
-                                              middle),
+             eng::Label::createWithSystemFont(jobTimeText(buildTimeSeconds), kNumberFont, 35, eng::Size(),
+                                              centre, middle),
              TileListPanel::kTileTime, eng::Vec2(81, -100), 1);
 
     const float widthAtFirstScale = picture->boundingBox().size.width;
@@ -170,8 +172,8 @@ void TileItemShop::addTouchEventListener(TouchCallback listener) {
 }
 
 bool TileItemShop::MakeDisplayObjects(eng::Size, int) {
-    const ShopTile tile = buildShopTile(title_, generated_, totalAllowed_, imageName_, price_, buildTimeSeconds_,
-                                        inRequiredLevel_);
+    const ShopTile tile = buildShopTile(title_, generated_, totalAllowed_, imageName_, price_,
+                                        buildTimeSeconds_, inRequiredLevel_);
     display_ = tile.container;
     touchArea_ = tile.background;
     okButton_ = tile.okButton;
@@ -188,7 +190,8 @@ TileListPanel* TileListPanel::create(eng::Size size, int columnCount, int distan
     return eng::makeObject<TileListPanel>(size, columnCount, distance, direction, spare);
 }
 
-bool TileListPanel::init(eng::Size size, int columnCount, int distance, ScrollDirection direction, int spare) {
+bool TileListPanel::init(eng::Size size, int columnCount, int distance, ScrollDirection direction,
+                         int spare) {
     if (!Widget::init()) return false;
     count_ = 0;
     size_ = size;
@@ -198,7 +201,8 @@ bool TileListPanel::init(eng::Size size, int columnCount, int distance, ScrollDi
     direction_ = direction;
     spare_ = spare;
     if (columnCount < 1) {
-        eng::Log::warn(kTag, "column count " + std::to_string(columnCount) + " is below 1; tiles are laid out as 1");
+        eng::Log::warn(
+            kTag, "column count " + std::to_string(columnCount) + " is below 1; tiles are laid out as 1");
     }
 
     const int c = layoutColumns();
@@ -270,9 +274,11 @@ void TileListPanel::placeTile(eng::Node* tile) {
 }
 
 eng::ui::Widget* TileListPanel::CreateNormalTileItem(const std::string& title, int generated, int total,
-                                                     const std::string& imageName, int price, int buildTimeSeconds,
-                                                     bool inRequiredLevel, TouchCallback touchListener) {
-    const ShopTile tile = buildShopTile(title, generated, total, imageName, price, buildTimeSeconds, inRequiredLevel);
+                                                     const std::string& imageName, int price,
+                                                     int buildTimeSeconds, bool inRequiredLevel,
+                                                     TouchCallback touchListener) {
+    const ShopTile tile =
+        buildShopTile(title, generated, total, imageName, price, buildTimeSeconds, inRequiredLevel);
     // The info button gets no listener here: the shop wires it itself.
     if (touchListener) {
         tile.background->setTouchCallback(touchListener);

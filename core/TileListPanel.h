@@ -149,8 +149,9 @@ public:
     // sprite frame. The listener (may be empty) goes to the background and
     // the OK button.
     static eng::ui::Widget* CreateNormalTileItem(const std::string& title, int generated, int total,
-                                                 const std::string& imageName, int price, int buildTimeSeconds,
-                                                 bool inRequiredLevel, TouchCallback touchListener);
+                                                 const std::string& imageName, int price,
+                                                 int buildTimeSeconds, bool inRequiredLevel,
+                                                 TouchCallback touchListener);
 
     // Scrolls to the bottom in 1 s, slowing down as it arrives.
     void RefreshView();

@@ -24,7 +24,8 @@ public:
     // seconds since the epoch. Creating a label raises Passed5Seconds, so
     // every living label (this one included) shows the current text.
     static TimestampLabel* create(std::int64_t time, const std::string& font, float fontSize,
-                                  eng::Size dimensions, eng::TextHAlign hAlignment, eng::TextVAlign vAlignment);
+                                  eng::Size dimensions, eng::TextHAlign hAlignment,
+                                  eng::TextVAlign vAlignment);
     bool init(std::int64_t time, const std::string& font, float fontSize, eng::Size dimensions,
               eng::TextHAlign hAlignment, eng::TextVAlign vAlignment);
 

@@ -69,33 +69,22 @@ FileSecureStore::FileSecureStore(std::string path) : path_(std::move(path)) {
     load();
 }
 
-std::string FileSecureStore::get(std::string_view key, std::string_view fallback) const {
-    ENG_ASSERT_MAIN_THREAD();
-    auto it = values_.find(key);
-    return it == values_.end() ? std::string(fallback) : it->second;
-}
-
-bool FileSecureStore::has(std::string_view key) const {
-    ENG_ASSERT_MAIN_THREAD();
-    return values_.find(key) != values_.end();
-}
-
+// The value is kept in memory even when the file cannot be written, so the
+// session goes on; the false tells the caller it will not survive a restart.
 bool FileSecureStore::set(std::string_view key, std::string_view value) {
-    ENG_ASSERT_MAIN_THREAD();
-    values_[std::string(key)] = std::string(value);
+    MemorySecureStore::set(key, value);
     return save();
 }
 
 void FileSecureStore::remove(std::string_view key) {
-    ENG_ASSERT_MAIN_THREAD();
-    auto it = values_.find(key);
-    if (it == values_.end()) return;
-    values_.erase(it);
+    if (!has(key)) return;
+    MemorySecureStore::remove(key);
     save();
 }
 
 void FileSecureStore::load() {
-    values_.clear();
+    Values& kept = values();
+    kept.clear();
     auto text = FileUtils::readAbsolute(path_);
     if (!text) return;
 
@@ -126,7 +115,7 @@ void FileSecureStore::load() {
             Log::warn("secure", "skipped \"" + key + "\": not a string");
             continue;
         }
-        values_[key] = std::string(member.value.GetString(), member.value.GetStringLength());
+        kept[key] = std::string(member.value.GetString(), member.value.GetStringLength());
     }
 }
 
@@ -141,7 +130,7 @@ bool FileSecureStore::save() const {
     writer.Int(kVersion);
     writer.Key("values");
     writer.StartObject();
-    for (const auto& [key, value] : values_) {
+    for (const auto& [key, value] : values()) {
         writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
         writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
     }

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SceneHelper.h"
 #include "core/PanZoomLayer.h"
 #include "engine/InputListener.h"
 #include "engine/Ref.h"
@@ -111,7 +112,8 @@ public:
     static inline bool firstSceneIsLoaded = false;
     // The loading tips of the run: the packaged ones, then those of the
     // first home record. The attack scene's loading screen shows them too.
-    static inline std::vector<std::string> msgTips;
+    // The tips live with the other screen statics; the scene reads them here.
+    static inline std::vector<std::string>& msgTips = SceneHelper::msgTips;
     // The replay scene for (log id, replay type 0..3): the battle code lives
     // above this folder and fills the slot at start-up. Empty: replay
     // events are logged and ignored, and the home stays.

@@ -29,7 +29,7 @@ bool Button::init() {
 
 bool Button::init(const std::string& normal, const std::string& pressed, const std::string& disabled,
                   PictureSource source) {
-    if (!Widget::init()) return false;
+    if (!PictureWidget::init()) return false;
     normal_ = Sprite::create();
     pressed_ = Sprite::create();
     disabled_ = Sprite::create();
@@ -87,22 +87,6 @@ Sprite* Button::shownPicture() const {
             break;
     }
     return normal_.get();
-}
-
-void Button::setContentSize(Size size) {
-    sizeFixed_ = true;
-    Widget::setContentSize(size);
-    layoutPictures();
-}
-
-void Button::followPictureSize() {
-    sizeFixed_ = false;
-    layoutPictures();
-}
-
-void Button::setNineSliceEnabled(bool enabled) {
-    nineSlice_ = enabled;
-    layoutPictures();
 }
 
 void Button::setTitleText(const std::string& text) {
@@ -163,11 +147,12 @@ void Button::refreshLook() {
 }
 
 void Button::layoutPictures() {
-    if (!sizeFixed_) Widget::setContentSize(normal_->naturalSize());
+    if (!isSizeFixed()) Widget::setContentSize(normal_->naturalSize());
     const Size size = contentSize();
-    fitPicture(normal_.get(), size, nineSlice_);
-    fitPicture(pressed_.get(), size, nineSlice_);
-    fitPicture(disabled_.get(), size, nineSlice_);
+    const bool nineSlice = isNineSliceEnabled();
+    fitPicture(normal_.get(), size, nineSlice);
+    fitPicture(pressed_.get(), size, nineSlice);
+    fitPicture(disabled_.get(), size, nineSlice);
     if (title_) title_->setPosition(Vec2(size.width / 2, size.height / 2));
     refreshLook();
 }

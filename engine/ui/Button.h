@@ -15,13 +15,14 @@
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "engine/ui/PictureWidget.h"
 #include "engine/ui/Widget.h"
 
 namespace eng {
 
 namespace ui {
 
-class Button : public Widget {
+class Button : public PictureWidget {
 public:
     enum class Look { Normal, Pressed, Disabled };
 
@@ -57,19 +58,6 @@ public:
     Look look() const;
     Sprite* shownPicture() const;
 
-    // A size set by hand is kept across picture changes; nine-slicing decides
-    // how the pictures fill it.
-    void setContentSize(Size size) override;
-    bool isSizeFixed() const { return sizeFixed_; }
-    // Back to following the normal picture's size.
-    void followPictureSize();
-    void setNineSliceEnabled(bool enabled);
-    bool isNineSliceEnabled() const { return nineSlice_; }
-    // In picture pixels, from each edge of the picture: (left, bottom) as the
-    // origin, and the stretchable middle as the size.
-    void setCapInsets(Rect insets) { capInsets_ = insets; }
-    Rect capInsets() const { return capInsets_; }
-
     // ---- Title ---------------------------------------------------------------
     // The title label is made on first use and sits centred above the
     // pictures, under any child the game adds.
@@ -87,20 +75,18 @@ public:
 protected:
     void onHighlightChanged() override;
     void onEnabledChanged() override;
+    // The normal picture is the main one.
+    void layoutPictures() override;
 
 private:
     Label* ensureTitle();
     void refreshLook();
-    void layoutPictures();
 
     // Held as well as parented, so a game that empties the button's children
     // never leaves these dangling.
     RefPtr<Sprite> normal_, pressed_, disabled_;
     RefPtr<Label> title_;
     std::string normalName_, pressedName_, disabledName_;
-    bool sizeFixed_ = false;
-    bool nineSlice_ = false;
-    Rect capInsets_;
 };
 
 }  // namespace ui

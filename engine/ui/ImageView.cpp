@@ -19,7 +19,7 @@ bool ImageView::init() {
 }
 
 bool ImageView::init(const std::string& name, PictureSource source) {
-    if (!Widget::init()) return false;
+    if (!PictureWidget::init()) return false;
     picture_ = Sprite::create();
     // Below anything the game adds to the picture (badges, counters).
     addChild(picture_.get(), -1);
@@ -31,32 +31,16 @@ void ImageView::loadPicture(const std::string& name, PictureSource source) {
     pictureName_ = name;
     source_ = source;
     showPicture(picture_.get(), name, source);
-    layoutPicture();
+    layoutPictures();
 }
 
 Size ImageView::pictureSize() const {
     return picture_->naturalSize();
 }
 
-void ImageView::setContentSize(Size size) {
-    sizeFixed_ = true;
-    Widget::setContentSize(size);
-    layoutPicture();
-}
-
-void ImageView::followPictureSize() {
-    sizeFixed_ = false;
-    layoutPicture();
-}
-
-void ImageView::setNineSliceEnabled(bool enabled) {
-    nineSlice_ = enabled;
-    layoutPicture();
-}
-
-void ImageView::layoutPicture() {
-    if (!sizeFixed_) Widget::setContentSize(picture_->naturalSize());
-    fitPicture(picture_.get(), contentSize(), nineSlice_);
+void ImageView::layoutPictures() {
+    if (!isSizeFixed()) Widget::setContentSize(picture_->naturalSize());
+    fitPicture(picture_.get(), contentSize(), isNineSliceEnabled());
 }
 
 }  // namespace eng::ui

@@ -11,11 +11,12 @@
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
+#include "engine/ui/PictureWidget.h"
 #include "engine/ui/Widget.h"
 
 namespace eng::ui {
 
-class ImageView : public Widget {
+class ImageView : public PictureWidget {
 public:
     ImageView();
     // No picture: 0 x 0 until one is loaded.
@@ -34,27 +35,13 @@ public:
     // The picture node (a child), for shaders and tests.
     Sprite* picture() const { return picture_.get(); }
 
-    void setContentSize(Size size) override;
-    bool isSizeFixed() const { return sizeFixed_; }
-    // Back to following the picture's size.
-    void followPictureSize();
-
-    void setNineSliceEnabled(bool enabled);
-    bool isNineSliceEnabled() const { return nineSlice_; }
-    // In picture pixels: (left, bottom) as the origin, the stretchable middle
-    // as the size.
-    void setCapInsets(Rect insets) { capInsets_ = insets; }
-    Rect capInsets() const { return capInsets_; }
+protected:
+    void layoutPictures() override;
 
 private:
-    void layoutPicture();
-
     RefPtr<Sprite> picture_;
     std::string pictureName_;
     PictureSource source_ = PictureSource::File;
-    bool sizeFixed_ = false;
-    bool nineSlice_ = false;
-    Rect capInsets_;
 };
 
 }  // namespace eng::ui

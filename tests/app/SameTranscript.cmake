@@ -1,13 +1,41 @@
 # Plays the quick session twice; both runs must pass and print the same
-# transcript, line for line.
-execute_process(COMMAND ${RUNNER} --quick OUTPUT_VARIABLE first RESULT_VARIABLE rc1)
-execute_process(COMMAND ${RUNNER} --quick OUTPUT_VARIABLE second RESULT_VARIABLE rc2)
+# transcript, line for line. The transcript must also show the two starts
+# the way the stand-in server saw them, and no secret may reach either the
+# transcript or the log.
+execute_process(COMMAND ${RUNNER} --quick OUTPUT_VARIABLE first ERROR_VARIABLE firstLog RESULT_VARIABLE rc1)
+execute_process(COMMAND ${RUNNER} --quick OUTPUT_VARIABLE second ERROR_VARIABLE secondLog RESULT_VARIABLE rc2)
 if(NOT rc1 EQUAL 0 OR NOT rc2 EQUAL 0)
-    message(FATAL_ERROR "session failed (${rc1}, ${rc2}):\n${first}")
+    message(FATAL_ERROR "session failed (${rc1}, ${rc2}):\n${first}\n--- log\n${firstLog}")
 endif()
 if(NOT first STREQUAL second)
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/first.txt "${first}")
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/second.txt "${second}")
     message(FATAL_ERROR "the two runs printed different transcripts:\n--- first\n${first}\n--- second\n${second}")
 endif()
+
+function(count_lines text pattern out)
+    string(REGEX MATCHALL "${pattern}" found "${text}")
+    list(LENGTH found n)
+    set(${out} ${n} PARENT_SCOPE)
+endfunction()
+
+# One sign-up on the first start; a log-in on each start; each home loaded.
+count_lines("${first}" "server <- signup " signups)
+count_lines("${first}" "server <- login " logins)
+count_lines("${first}" "event: SetupHomeComplete" homes)
+if(NOT signups EQUAL 1 OR NOT logins EQUAL 2 OR NOT homes EQUAL 2)
+    message(FATAL_ERROR "expected 1 sign-up, 2 log-ins and 2 loaded homes; "
+                        "saw ${signups}, ${logins} and ${homes}:\n${first}")
+endif()
+
+# Request bodies carry the password ("p=") and the token ("t="); neither may
+# be printed anywhere.
+foreach(secret "p=" "t=")
+    foreach(text first firstLog)
+        string(FIND "${${text}}" "&${secret}" at)
+        if(NOT at EQUAL -1)
+            message(FATAL_ERROR "\"&${secret}\" printed in the ${text} output")
+        endif()
+    endforeach()
+endforeach()
 message(STATUS "${first}")

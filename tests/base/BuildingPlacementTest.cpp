@@ -278,6 +278,26 @@ TEST_F(BuildingPlacementTest, ADropOnAnotherBuildingBlinksRedAndLettingGoPutsItB
     EXPECT_TRUE(requestTexts().empty());
 }
 
+// Only part of the footprint lands on the other building; its lowest corner
+// is on open ground. The player's move is still refused.
+TEST_F(BuildingPlacementTest, ADropOverlappingAnotherFootprintAnywhereIsRefused) {
+    Building* fountain = placed("fountain", 1, Vec2(10, 12));
+    placed("fountain", 1, Vec2(13, 12), 8);
+    ASSERT_GT(fountain->size.x, 1.f) << "the case needs a footprint wider than one tile";
+    tapTile(10, 12);
+    ASSERT_EQ(world->selectedObject, fountain);
+
+    // The footprints share a tile; neither lowest corner lies in the other.
+    dragTiles(Vec2(10, 12), Vec2(12, 13), 4);
+
+    EXPECT_EQ(fountain->getLocation(), Vec2(12, 13));
+    EXPECT_TRUE(fountain->faultShown);
+    EXPECT_TRUE(requestTexts().empty());
+    tapTile(30, 5);
+    EXPECT_EQ(fountain->getLocation(), Vec2(10, 12));
+    EXPECT_TRUE(requestTexts().empty());
+}
+
 TEST_F(BuildingPlacementTest, OnlyWholeTileStepsStartingOnTheBuildingMoveIt) {
     struct Case {
         Vec2 previous, current, expected;

@@ -15,8 +15,8 @@
 #include "base/UnitManager.h"
 #include "core/SceneManager.h"
 #include "engine/Layer.h"
-#include "engine/Sprite.h"
 #include "engine/Log.h"
+#include "engine/Sprite.h"
 #include "engine/testing/Harness.h"
 
 namespace {
@@ -85,8 +85,8 @@ TEST_F(UnitFactoryTest, HealthRoundsAnExactHalfDown) {
         float health;
     } cases[] = {{1, 100}, {2, 101}, {3, 0}};  // level 3 is missing from the table: factors read as 0
     for (const auto& c : cases) {
-        const std::string record =
-            R"({"type": "female", "title": "Mia", "level": )" + std::to_string(c.level) + R"(, "health": 1.0})";
+        const std::string record = R"({"type": "female", "title": "Mia", "level": )" +
+                                   std::to_string(c.level) + R"(, "health": 1.0})";
         EXPECT_FLOAT_EQ(UnitFactory::readRecord(parse(record)).health, c.health) << c.level;
     }
 }
@@ -129,6 +129,7 @@ TEST_F(UnitFactoryTest, TheCarKeepsItsRawValuesAndGetsFiveThousandHealth) {
     EXPECT_EQ(car->type, "car");
     EXPECT_FLOAT_EQ(car->GetCurrentHealth(), 5000);
     EXPECT_FLOAT_EQ(car->GetTotalHealth(), 5000);
+    EXPECT_FLOAT_EQ(car->speed, 1.5f);
 }
 
 TEST_F(UnitFactoryTest, EachRecordTypeGivesItsKind) {
@@ -237,7 +238,8 @@ TEST_F(PackagedUnitsTableTest, EveryTypeCarriesEveryMemberAtEveryLevel) {
             SCOPED_TRACE(key);
             ASSERT_TRUE(upgrades.HasMember(key.c_str()));
             const rapidjson::Value& stats = upgrades[key.c_str()];
-            for (const char* member : {"cost", "time", "office_level"}) EXPECT_TRUE(stats[member].IsInt()) << member;
+            for (const char* member : {"cost", "time", "office_level"})
+                EXPECT_TRUE(stats[member].IsInt()) << member;
             // Level 0 too: a hire is built at level 0 and must not start destroyed.
             for (const char* member : {"health", "shooting_accuracy", "speed"})
                 EXPECT_GT(stats[member].GetDouble(), 0) << member;
@@ -248,7 +250,8 @@ TEST_F(PackagedUnitsTableTest, EveryTypeCarriesEveryMemberAtEveryLevel) {
                     << "the office level that lists the type allows one";
             }
             if (level >= 2) {
-                EXPECT_GT(stats["cost"].GetInt(), upgrades[std::to_string(level - 1).c_str()]["cost"].GetInt());
+                EXPECT_GT(stats["cost"].GetInt(),
+                          upgrades[std::to_string(level - 1).c_str()]["cost"].GetInt());
                 EXPECT_LE(stats["office_level"].GetInt(), kGymMaxLevel) << "a gym can reach it";
             }
         }

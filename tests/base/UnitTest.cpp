@@ -16,8 +16,8 @@
 #include "core/SceneManager.h"
 #include "engine/ActionsComposite.h"
 #include "engine/ActionsInterval.h"
-#include "engine/Node.h"
 #include "engine/Layer.h"
+#include "engine/Node.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
@@ -118,7 +118,6 @@ TEST_F(UnitTest, StopEndsTheWalkButLeavesOtherActions) {
     unit->attached.clear();
 }
 
-
 // The frame names of the picture loop that runs on the sprite, and whether it loops.
 struct ShownLoop {
     std::vector<std::string> frames;
@@ -142,6 +141,8 @@ TEST_F(UnitTest, OneHalfTileStepAndAQueuedSecondOneCrossIntoTheNextTile) {
     EXPECT_TRUE(unit->walking);
     EXPECT_EQ(unit->getAccurateLocation(), eng::Vec2(7, 8));
     EXPECT_EQ(unit->getLocation(), eng::Vec2(3, 4)) << "half-tile 7 still lies in tile 3";
+    ASSERT_NE(unit->shadowSprite, nullptr);
+    EXPECT_EQ(unit->shadowSprite->parent(), worldLayer) << "attach laid the shadow";
     EXPECT_TRUE(unit->Move(2)) << "queued during the step";
     EXPECT_EQ(unit->directionQueue.size(), 1u);
 
@@ -252,9 +253,12 @@ TEST_F(UnitTest, EachTypeGetsItsPictureShadowAndScale) {
         bool shadow;
         const char* standing;
     } cases[] = {
-        {"citizen", 0.28f, true, "citizen-1-1.png"},     {"policeman", 0.608f, true, "policeman-1-1.png"},
-        {"journalist2", 0.608f, true, "journalist2-1-1.png"}, {"car", 0.28f, true, "car-1-1.png"},
-        {"heal", 0.96f, true, "heal-1-1.png"},           {"dragon", 1.6f, false, "dragon-1-1.png"},
+        {"citizen", 0.28f, true, "citizen-1-1.png"},
+        {"policeman", 0.608f, true, "policeman-1-1.png"},
+        {"journalist2", 0.608f, true, "journalist2-1-1.png"},
+        {"car", 0.28f, true, "car-1-1.png"},
+        {"heal", 0.96f, true, "heal-1-1.png"},
+        {"dragon", 1.6f, false, "dragon-1-1.png"},
     };
     for (const auto& c : cases) {
         eng::RefPtr<Unit> unit(new Unit(world, 1, c.type, "", 1, eng::Vec2(3, 4)));
@@ -298,15 +302,13 @@ TEST_F(UnitTest, ASoldiersPicturesFollowItsFirstWeapon) {
         {"female", "pistol", 2, true, "pistol_female_shadow.png", "pistol_female-2-10.png"},
         {"male", "rifle", 3, false, "rifle_shadow.png", "rifle-3-9.png"},
         {"male", "rifle", 3, true, "rifle_shadow.png", "rifle-3-10.png"},
-        {"female", "stealing_suit", 5, false, "stealing_suit_shadow.png",
-         "stealing_suit-5-9.png"},
+        {"female", "stealing_suit", 5, false, "stealing_suit_shadow.png", "stealing_suit-5-9.png"},
     };
     for (const auto& c : cases) {
         // Frames in the cache so that the sprite shows the name it asked for.
         for (const char* name : {c.shadow})
-            eng::SpriteFrameCache::add(
-                eng::SpriteFrame::create(name, "units/units0.png", nullptr, eng::Rect(0, 0, 10, 20), false,
-                                         eng::Size(10, 20)));
+            eng::SpriteFrameCache::add(eng::SpriteFrame::create(
+                name, "units/units0.png", nullptr, eng::Rect(0, 0, 10, 20), false, eng::Size(10, 20)));
         eng::RefPtr<FakeSoldier> soldier(new FakeSoldier(world, c.type, c.weapon));
         soldier->release();
         soldier->init();
@@ -395,16 +397,21 @@ TEST_F(UnitTest, ADestroyedTownsmanFadesLeavesTheWorldAndIsReleased) {
     world->units.push_back(unit);  // the world takes the creator's reference
     eng::WeakRef<Unit> watch(unit);
     eng::Sprite* sprite = unit->getSprite();
+    unit->Move(2);
+    unit->Move(2);
 
     unit->Hit(500);
     EXPECT_TRUE(unit->destroyed);
+    EXPECT_FALSE(unit->walking) << "a dead unit walks no further";
+    EXPECT_TRUE(unit->directionQueue.empty());
     EXPECT_TRUE(world->units.empty());
     EXPECT_FALSE(sprite->isVisible());
     unit->Hit(10);  // nothing more happens to a destroyed unit
 
     harness.stepSeconds(0.6);
     const SceneManager::Cell& cell = world->grid[3][4];
-    EXPECT_EQ(std::find(cell.begin(), cell.end(), static_cast<IGameObj*>(unit)), cell.end()) << "off the grid";
+    EXPECT_EQ(std::find(cell.begin(), cell.end(), static_cast<IGameObj*>(unit)), cell.end())
+        << "off the grid";
     harness.stepFrames(1);
     EXPECT_EQ(watch.get(), nullptr) << "the world's reference was given up";
 }

@@ -31,10 +31,10 @@ TEST(TimestampTagTest, TheFirstLabelOfARunTakesTagOneMillionAndEachNextOneMore) 
     eng::testing::Harness harness;
     EventManager::clearAll();
     ASSERT_EQ(TimestampLabel::sTimestampStaticTag, 1000000);
-    eng::RefPtr<TimestampLabel> first(TimestampLabel::create(0, "fonts/Yekan.ttf", 20, eng::Size(),
-                                                             eng::TextHAlign::Center, eng::TextVAlign::Center));
-    eng::RefPtr<TimestampLabel> second(TimestampLabel::create(0, "fonts/Yekan.ttf", 20, eng::Size(),
-                                                              eng::TextHAlign::Center, eng::TextVAlign::Center));
+    eng::RefPtr<TimestampLabel> first(TimestampLabel::create(
+        0, "fonts/Yekan.ttf", 20, eng::Size(), eng::TextHAlign::Center, eng::TextVAlign::Center));
+    eng::RefPtr<TimestampLabel> second(TimestampLabel::create(
+        0, "fonts/Yekan.ttf", 20, eng::Size(), eng::TextHAlign::Center, eng::TextVAlign::Center));
     EXPECT_EQ(first->getListenerTag(), 1000000);
     EXPECT_EQ(second->getListenerTag(), 1000001);
     EXPECT_EQ(TimestampLabel::sTimestampStaticTag, 1000002);
@@ -54,11 +54,12 @@ TEST_P(JobTimeTextTest, WritesWholeUnits) {
 
 // Whole days end with a blank: the game's own text.
 INSTANTIATE_TEST_SUITE_P(Table, JobTimeTextTest,
-                         ::testing::Values(TimeTextCase{0, "0 s"}, TimeTextCase{59, "59 s"}, TimeTextCase{60, "1m"},
-                                           TimeTextCase{61, "1m 1s"}, TimeTextCase{3599, "59m 59s"},
-                                           TimeTextCase{3600, "1h"}, TimeTextCase{3661, "1h 1m"},
-                                           TimeTextCase{86399, "23h 59m"}, TimeTextCase{86400, "1d "},
-                                           TimeTextCase{90000, "1d 1h"}, TimeTextCase{-3, "-3 s"}));
+                         ::testing::Values(TimeTextCase{0, "0 s"}, TimeTextCase{59, "59 s"},
+                                           TimeTextCase{60, "1m"}, TimeTextCase{61, "1m 1s"},
+                                           TimeTextCase{3599, "59m 59s"}, TimeTextCase{3600, "1h"},
+                                           TimeTextCase{3661, "1h 1m"}, TimeTextCase{86399, "23h 59m"},
+                                           TimeTextCase{86400, "1d "}, TimeTextCase{90000, "1d 1h"},
+                                           TimeTextCase{-3, "-3 s"}));
 
 class CountingLabelsTest : public ::testing::Test {
 protected:
@@ -130,13 +131,15 @@ TEST_F(CountingLabelsTest, ACounterMadeWithANumberStartsFromIt) {
 }
 
 TEST_F(CountingLabelsTest, ACounterNeedsItsFont) {
-    EXPECT_EQ(ScoreLabel::create("0", "fonts/NoSuchFont.fnt", 0, eng::TextHAlign::Center, eng::Vec2()), nullptr);
+    EXPECT_EQ(ScoreLabel::create("0", "fonts/NoSuchFont.fnt", 0, eng::TextHAlign::Center, eng::Vec2()),
+              nullptr);
     EXPECT_TRUE(eng::MissingAssets::contains("fonts/NoSuchFont.fnt"));
 }
 
 TEST_F(CountingLabelsTest, TheTextSetsTheShownValue) {
     ScoreLabel* label = counter();
-    const std::pair<const char*, int> cases[] = {{"250", 250}, {"  -7", -7}, {"12abc", 12}, {"abc", 0}, {"", 0}};
+    const std::pair<const char*, int> cases[] = {
+        {"250", 250}, {"  -7", -7}, {"12abc", 12}, {"abc", 0}, {"", 0}};
     for (const auto& [text, value] : cases) {
         label->setString(text);
         EXPECT_EQ(label->getShown(), value) << '"' << text << '"';
@@ -146,9 +149,8 @@ TEST_F(CountingLabelsTest, TheTextSetsTheShownValue) {
 
 TEST_F(CountingLabelsTest, CountsUpATenthOfTheGapPerTickAtLeastTwo) {
     ScoreLabel* label = counter();
-    EXPECT_EQ(countTo(label, 100),
-              (std::vector<int>{10, 19, 27, 34, 40, 46, 51, 55, 59, 63, 66, 69, 72, 74,
-                                76, 78, 80, 82, 84, 86, 88, 90, 92, 94, 96, 98, 100}));
+    EXPECT_EQ(countTo(label, 100), (std::vector<int>{10, 19, 27, 34, 40, 46, 51, 55, 59, 63, 66, 69, 72, 74,
+                                                     76, 78, 80, 82, 84, 86, 88, 90, 92, 94, 96, 98, 100}));
     EXPECT_EQ(label->getShown(), 100);
     EXPECT_EQ(label->getTarget(), 100);
 }
@@ -247,7 +249,8 @@ TEST_F(CountingLabelsTest, EveryStampRefreshesOnPassed5Seconds) {
 TEST_F(CountingLabelsTest, AStampStopsListeningWhenItGoes) {
     TimestampLabel* kept = stamp(kNow);
     TimestampLabel* dropped = stamp(kNow);
-    EventManager::ListenByTag(EventManager::Passed5Seconds, [](IArg*) {}, 7);
+    EventManager::ListenByTag(
+        EventManager::Passed5Seconds, [](IArg*) {}, 7);
     EXPECT_EQ(timestampListeners(), 3u);
 
     dropped->removeFromParent();

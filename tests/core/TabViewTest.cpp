@@ -37,8 +37,8 @@ class TabViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::MissingAssets::clear();
-        for (const char* name : {"test/left_n.png", "test/left_s.png", "test/centre_n.png", "test/centre_s.png",
-                                 "test/right_n.png", "test/right_s.png"}) {
+        for (const char* name : {"test/left_n.png", "test/left_s.png", "test/centre_n.png",
+                                 "test/centre_s.png", "test/right_n.png", "test/right_s.png"}) {
             eng::AssetSizes::define(name, Size(200, 50));
         }
         scene = harness.pushEmptyScene();
@@ -67,8 +67,8 @@ protected:
         std::vector<TabItem*> items;
         calls.assign(static_cast<std::size_t>(n), 0);
         for (int id = 0; id < n; ++id) {
-            TabItem* item = TabItem::create(id, "tab " + std::to_string(id), Size(width, 47), TabView::kNormalItemPicture,
-                                            TabView::kSelectedItemPicture,
+            TabItem* item = TabItem::create(id, "tab " + std::to_string(id), Size(width, 47),
+                                            TabView::kNormalItemPicture, TabView::kSelectedItemPicture,
                                             [this, id] { ++calls[static_cast<std::size_t>(id)]; });
             view->addTab(item, eng::Node::create());
             items.push_back(item);
@@ -372,8 +372,8 @@ TEST_F(TabViewTest, AHeaderStartsUnselectedWithAWhiteCentredTitle) {
 
 TEST_F(TabViewTest, ACopiedHeaderCarriesTheOriginalsValues) {
     int runs = 0;
-    TabItem* original = TabItem::create(2, "Chat", Size(188, 47), "test/left_n.png", "test/left_s.png",
-                                        [&runs] { ++runs; });
+    TabItem* original =
+        TabItem::create(2, "Chat", Size(188, 47), "test/left_n.png", "test/left_s.png", [&runs] { ++runs; });
     TabItem* copy = TabItem::create(original);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetId(), 2);

@@ -57,8 +57,8 @@ protected:
     eng::ui::Widget* shopTile(int generated, int total, bool inRequiredLevel,
                               const std::string& image = "office-icon.png",
                               eng::ui::Widget::TouchCallback listener = nullptr) {
-        return TileListPanel::CreateNormalTileItem("Office", generated, total, image, 1500, 3661, inRequiredLevel,
-                                                   std::move(listener));
+        return TileListPanel::CreateNormalTileItem("Office", generated, total, image, 1500, 3661,
+                                                   inRequiredLevel, std::move(listener));
     }
 
     template <class T>
@@ -105,23 +105,48 @@ TEST_P(TileLayoutTest, PlacesEachTileByItsRunningNumber) {
     EXPECT_EQ(panel->GetScrollView()->innerContainerSize(), c.inner);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TileLayoutTest,
-    ::testing::Values(
-        // Two rows of overlapping tiles: each column fills from the top.
-        LayoutCase{"StripOfTwoRows", Direction::Horizontal, Size(500, 300), 2, -2, Size(260, 165),
-                   {Vec2(0, 193), Vec2(0, 30), Vec2(258, 193), Vec2(258, 30)}, Size(576, 326)},
-        // An odd count still gives its last column full room.
-        LayoutCase{"StripOfThreeTiles", Direction::Horizontal, Size(500, 300), 2, -2, Size(260, 165),
-                   {Vec2(0, 193), Vec2(0, 30), Vec2(258, 193)}, Size(576, 326)},
-        // Rows grow upwards from y 0.
-        LayoutCase{"GridOfTwoColumns", Direction::Vertical, Size(820, 300), 2, 10, Size(405, 180),
-                   {Vec2(30, 0), Vec2(445, 0), Vec2(30, 190)}, Size(830, 440)},
-        // A count below one lays the tiles out in one line rather than
-        // dividing by zero.
-        LayoutCase{"NoColumnsIsOne", Direction::Vertical, Size(400, 200), 0, 10, Size(400, 180),
-                   {Vec2(30, 0), Vec2(30, 190)}, Size(410, 440)}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TileLayoutTest,
+                         ::testing::Values(
+                             // Two rows of overlapping tiles: each column fills from the top.
+                             LayoutCase{"StripOfTwoRows",
+                                        Direction::Horizontal,
+                                        Size(500, 300),
+                                        2,
+                                        -2,
+                                        Size(260, 165),
+                                        {Vec2(0, 193), Vec2(0, 30), Vec2(258, 193), Vec2(258, 30)},
+                                        Size(576, 326)},
+                             // An odd count still gives its last column full room.
+                             LayoutCase{"StripOfThreeTiles",
+                                        Direction::Horizontal,
+                                        Size(500, 300),
+                                        2,
+                                        -2,
+                                        Size(260, 165),
+                                        {Vec2(0, 193), Vec2(0, 30), Vec2(258, 193)},
+                                        Size(576, 326)},
+                             // Rows grow upwards from y 0.
+                             LayoutCase{"GridOfTwoColumns",
+                                        Direction::Vertical,
+                                        Size(820, 300),
+                                        2,
+                                        10,
+                                        Size(405, 180),
+                                        {Vec2(30, 0), Vec2(445, 0), Vec2(30, 190)},
+                                        Size(830, 440)},
+                             // A count below one lays the tiles out in one line rather than
+                             // dividing by zero.
+                             LayoutCase{"NoColumnsIsOne",
+                                        Direction::Vertical,
+                                        Size(400, 200),
+                                        0,
+                                        10,
+                                        Size(400, 180),
+                                        {Vec2(30, 0), Vec2(30, 190)},
+                                        Size(410, 440)}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TileListPanelTest, ThePanelHoldsAClippedBouncingScrollViewOfItsSize) {
     TileListPanel* strip = TileListPanel::create(Size(830, 380), 2, 8, Direction::Horizontal, 30);
@@ -224,11 +249,16 @@ TEST_F(TileListPanelTest, TheShopTileLaysOutItsPartsInOrder) {
         float scaleX, scaleY;
     };
     const Part parts[] = {
-        {"_bgSprite", Vec2(4, -22), 0.9f, 0.81f},    {"_img", Vec2(9, -20), 0, 0},
-        {"_imgInfoButton", Vec2(115, 28), 0.25f, 0.25f}, {"_okButton", Vec2(7, -101), 0.4f, 0.3f},
-        {"_oilIcon", Vec2(-80, -97), 0.1f, 0.1f},     {"_timeIcon", Vec2(32, -97), 0.3f, 0.3f},
-        {"_titleLabel", Vec2(7, 55), 1, 1},           {"_labelCurrentFromTotal", Vec2(-98, 28), 1, 1},
-        {"_monyLabel", Vec2(-30, -100), 1, 1},        {"_timeLabel", Vec2(81, -100), 1, 1},
+        {"_bgSprite", Vec2(4, -22), 0.9f, 0.81f},
+        {"_img", Vec2(9, -20), 0, 0},
+        {"_imgInfoButton", Vec2(115, 28), 0.25f, 0.25f},
+        {"_okButton", Vec2(7, -101), 0.4f, 0.3f},
+        {"_oilIcon", Vec2(-80, -97), 0.1f, 0.1f},
+        {"_timeIcon", Vec2(32, -97), 0.3f, 0.3f},
+        {"_titleLabel", Vec2(7, 55), 1, 1},
+        {"_labelCurrentFromTotal", Vec2(-98, 28), 1, 1},
+        {"_monyLabel", Vec2(-30, -100), 1, 1},
+        {"_timeLabel", Vec2(81, -100), 1, 1},
     };
     ASSERT_EQ(tile->childCount(), std::size(parts));
     for (std::size_t k = 0; k < std::size(parts); ++k) {
@@ -291,15 +321,16 @@ struct BackgroundCase {
     const char* background;
 };
 
-class ShopTileBackgroundTest : public TileListPanelTest, public ::testing::WithParamInterface<BackgroundCase> {};
+class ShopTileBackgroundTest : public TileListPanelTest,
+                               public ::testing::WithParamInterface<BackgroundCase> {};
 
 TEST_P(ShopTileBackgroundTest, ReadsOnOnlyWhileMoreMayBeBuiltAtThisLevel) {
     const BackgroundCase& c = GetParam();
     eng::ui::Widget* tile = shopTile(c.generated, c.total, c.inRequiredLevel);
     EXPECT_EQ(child<eng::ui::ImageView>(tile, "_bgSprite")->pictureName(), c.background);
 
-    TileItemShop item("Office", c.generated, c.total, "office-icon.png", "money_icon.png", 1500, "clock.png", 60,
-                      c.inRequiredLevel);
+    TileItemShop item("Office", c.generated, c.total, "office-icon.png", "money_icon.png", 1500, "clock.png",
+                      60, c.inRequiredLevel);
     ASSERT_TRUE(item.MakeDisplayObjects(Size(260, 165), 2));
     EXPECT_EQ(child<eng::ui::ImageView>(item.Display(), "_bgSprite")->pictureName(), c.background);
 }
@@ -345,10 +376,11 @@ TEST_F(TileListPanelTest, AShopTileWithAMissingPictureKeepsItsFirstScale) {
 
 TEST_F(TileListPanelTest, TheListenerHearsTheBackgroundAndTheOkButtonButNotTheInfoButton) {
     std::vector<std::string> heard;
-    eng::ui::Widget* tile =
-        shopTile(0, 2, true, "office-icon.png", [&heard](eng::ui::Widget* sender, eng::ui::TouchEventType type) {
-            if (type == eng::ui::TouchEventType::Ended) heard.push_back(sender->name());
-        });
+    eng::ui::Widget* tile = shopTile(0, 2, true, "office-icon.png",
+                                     [&heard](eng::ui::Widget* sender, eng::ui::TouchEventType type) {
+                                         if (type == eng::ui::TouchEventType::Ended)
+                                             heard.push_back(sender->name());
+                                     });
     tile->setPosition(400, 300);
     scene->addChild(tile);
     harness.stepFrames(1);
