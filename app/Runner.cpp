@@ -38,11 +38,11 @@ std::string sceneName(const eng::Scene* scene) {
     if (!scene) return "(none)";
     std::string type = eng::LiveObjects::demangle(typeid(*scene).name());
     if (!scene->name().empty()) return type + " \"" + scene->name() + "\"";
-    // The game's scenes are plain engine scenes around one layer of their
-    // own; the layer says which scene it is.
-    if (!scene->children().empty()) {
-        const eng::Node* layer = scene->children().front();
-        type += " of " + eng::LiveObjects::demangle(typeid(*layer).name());
+    // The game's scenes are plain engine scenes around a layer of their own
+    // (after the engine's own layers); that layer says which scene it is.
+    for (const eng::Node* child : scene->children()) {
+        std::string layer = eng::LiveObjects::demangle(typeid(*child).name());
+        if (layer.rfind("eng::", 0) != 0) return type + " of " + layer;
     }
     return type;
 }
@@ -70,10 +70,8 @@ Runner::Runner() : server_(std::make_unique<devserver::DevServer>()) {
     devserver::installGameRoutes(*server_);
     server_->start();
     eng::HttpClient::shared().setDeliveryDelaySteps(kReplyDelayFrames);
+    // The session's launch points the link at the server and sets its limits.
     Comm::reset();
-    // Short limits: a loopback server that takes seconds is broken.
-    Comm::connectTimeoutSeconds = 5;
-    Comm::readTimeoutSeconds = 10;
     liveBaseline_ = eng::LiveObjects::total();
 }
 

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,7 +239,7 @@ std::vector<SessionStep> buildSession(bool quick) {
                      homeReady, 60});
 
     steps.push_back({"tap through the comic",
-                     [state](Runner& r) {
+                     [](Runner& r) {
                          if (!comicOf(currentHome())) r.note("no comic shown");
                      },
                      [state](Runner& r) {

@@ -17,6 +17,8 @@ public:
     // The loading screen's tips: the packaged "json/tips.j", plus any the
     // home record brings.
     static inline std::vector<std::string> msgTips;
+    // Shows the on-screen log window when set; nothing sets it in play.
+    static inline bool DEBUGMODE = false;
 
     // One tile edge, in world units before projection.
     static constexpr float kTileEdge = 42;

@@ -96,8 +96,8 @@ struct TouchRow {
 };
 
 // Plays a row on a fresh screen; the test then checks the journal and
-// whatever else the row leaves behind.
-// `test` is the running test, an instance of a class made from Fixture.
+// whatever else the row leaves behind. Name the fixture when calling
+// (playTouchRow<MenuTest>): the running test is a class derived from it.
 template <class Fixture>
 void playTouchRow(Fixture& test, const TouchRow<Fixture>& row) {
     test.startOver();
