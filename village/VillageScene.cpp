@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/PushHooks.h"
 #include "base/Building.h"
 #include "base/JobManager.h"
 #include "base/StructureManager.h"
@@ -331,6 +332,10 @@ void VillageScene::leaveForReplay(IArg* payload, int replayType) {
 void VillageScene::registerScene() {
     SceneRegistry::registerHomeScene([] { return createScene(); },
                                      [](eng::Layer* layer) { return cleanUpLayer(layer); });
+    // The ping's server counts of money and oil reach the resource managers
+    // through the link's hooks; the home is where the game starts, so it
+    // connects them once here.
+    PushHooks::install();
 }
 
 bool VillageScene::cleanUpLayer(eng::Layer* layer) {
