@@ -21,6 +21,8 @@
 // Everything runs on the main thread; nothing is locked.
 
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/IGameObj.h"
@@ -30,14 +32,23 @@
 #include "engine/Types.h"
 
 namespace eng {
+class Label;
 class Layer;
 class Node;
+class ProgressTimer;
+class Sprite;
+namespace ui {
+class Button;
+class ImageView;
+}  // namespace ui
 }  // namespace eng
 
 class Bridge;
 class Building;
+class IArg;
 class ImplicitError;
 class InfoLayer;
+class ScoreLabel;
 class TutorialsBillboard;
 class Unit;
 
@@ -208,6 +219,103 @@ public:
     // "profile" (raises ShowProfileEvent); both with the user id.
     class PopupMenu* MakeCustomePopupMenu(eng::Node* node, int userId, const std::vector<PopupButton>& items,
                                           bool showViewMap);
+
+    // ---- Scene services: tutorial services (SceneManagerTutorial.cpp) --------
+    // The tutorial flag and step name outlive scenes. Every service below
+    // does nothing while the flag is off, so the tutorial script may call
+    // them unconditionally.
+    // An empty state leaves the step name unchanged.
+    static void SetTutorialMode(bool mode, const std::string& state);
+    static bool GetTutorialMode();
+    static void SetTutorialState(const std::string& state);
+    static std::string GetTutorialState();
+    // A bobbing arrow hung on node, over the middle of its top edge shifted
+    // by offset; rotation in degrees. Without hideOld an earlier arrow stays
+    // where it is and is only forgotten.
+    void ShowTutorialPointerArrow(eng::Node* node, eng::Vec2 offset, bool hideOld, float scale,
+                                  float rotation);
+    void hideTutorialPointerArrow();
+    // The scene's board (made on first use in the popup layer) shows the
+    // texts with the tutorial's character; see TutorialsBillboard.
+    void ShowTutorialMessage(const std::string& text, bool animate, bool leftSide,
+                             std::function<void()> callback);
+    void ShowTutorialMessages(const std::vector<std::string>& texts, bool animate, bool leftSide,
+                              std::function<void()> callback);
+    static constexpr const char* kTutorialArrowFrame = "TutorialArrowToChoise.png";  // sic: the sheet's name
+    static constexpr const char* kTutorialCharacterFrame = "tutorial_man01.png";
+    static constexpr int kTutorialBoardZ = 10000;
+    static inline bool _tutorialMode = false;
+    static inline std::string _tutorialState;
+    // Watches tutorialArrow: the node it points at may be freed (a window
+    // closes) while the member still holds the arrow, which hiding must then
+    // only forget.
+    eng::WeakRef<eng::Node> tutorialArrowWatch;
+
+    // ---- Scene services: HUD counters (SceneManagerHud.cpp) ----------------
+    // The player's name and gang and the money, oil, gem, level and respect
+    // counters along the top of the screen, plus the connection indicator.
+    // The scenes wire the updates below to the resource events, so the
+    // economy never needs to know the HUD exists.
+    // Builds every HUD element into the info layer (the connection indicator
+    // into the popup layer). Runs once: a second call does nothing.
+    void buildHud();
+    // Money counter, fill bar and icon pulse; the banks refresh their fill.
+    void updateFunds(int money, int capacity);
+    // Expects an Int2Arg (oil, capacity); anything else is ignored.
+    void updateOil(IArg* arg);
+    void updateGems(int gems);
+    // Adds points to experience (the stored total at loading, gains after).
+    void updateLevel(int points);
+    // Raises RespectChanged with an Int1Arg.
+    void updateRespect(int respect);
+    // The level for an experience total: the first index whose threshold is
+    // above it (0 points is level 1), capped at the table's last index.
+    static int levelForExperience(int experience);
+    // Experience needed for each level.
+    static const std::array<int, 41>& experienceThresholds();
+    // Called whenever updateLevel or updateRespect computes a new value; the
+    // player's record (above this folder) hooks in here to keep its copy.
+    static inline std::function<void(int)> onHudLevelComputed;
+    static inline std::function<void(int)> onHudRespectComputed;
+    // The storage total a tap on the money or oil icon tells; set by the
+    // resource managers, which live above this folder.
+    static inline std::function<int()> fundTotalStorage;
+    static inline std::function<int()> oilTotalStorage;
+    // A tap on the gem icon opens the coupon window (owned by the social
+    // code, which hooks in here).
+    static inline std::function<void(SceneManager*)> onGemTapped;
+    static constexpr const char* kHudCounterFont = "fonts/BitmapBerlinB.fnt";
+    static constexpr const char* kHudBarEmpty = "bars/moneyEmpty.png";
+    static constexpr const char* kHudBarFull = "bars/moneyFull.png";
+    static constexpr float kHudIconWidth = 60;
+    static constexpr double kHudPulseSeconds = 0.1;
+    static constexpr float kHudPulseGrowth = 0.05f;
+    eng::Label* nameLabel = nullptr;
+    eng::Label* gangLabel = nullptr;
+    eng::ui::Button* moneyButton = nullptr;
+    ScoreLabel* moneyLabel = nullptr;
+    eng::ProgressTimer* moneyBar = nullptr;
+    eng::ui::Button* oilButton = nullptr;
+    ScoreLabel* oilLabel = nullptr;
+    eng::ProgressTimer* oilBar = nullptr;
+    eng::Node* gemGroup = nullptr;
+    eng::ui::ImageView* gemButton = nullptr;
+    ScoreLabel* gemLabel = nullptr;
+    eng::Node* levelGroup = nullptr;
+    eng::Sprite* levelIcon = nullptr;
+    ScoreLabel* levelLabel = nullptr;
+    eng::Label* levelNumberLabel = nullptr;
+    eng::ProgressTimer* levelBar = nullptr;
+    eng::Node* respectGroup = nullptr;
+    eng::Sprite* respectIcon = nullptr;
+    ScoreLabel* respectLabel = nullptr;
+    float moneyIconScale = 1;
+    float oilIconScale = 1;
+    float gemIconScale = 1;
+    float levelIconScale = 1;
+    float respectIconScale = 1;
+    eng::Sprite* netIcon = nullptr;
+    // ---- End of HUD counters ------------------------------------------------
 
     // ---- World state ---------------------------------------------------------
     Grid grid;
