@@ -58,6 +58,7 @@ SceneManager::SceneManager(eng::Layer* loadingLayer, eng::Layer* worldLayer, Inf
     EventManager::Listen(EventManager::BuildingDestroyed, [self](IArg*) {
         if (SceneManager* world = self.get()) world->findPathCreateMap();
     });
+    buildHud();
 }
 
 SceneManager::~SceneManager() {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,15 +14,13 @@
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/Lang.h"
-#include "core/SceneHelper.h"
 #include "core/SceneManager.h"
+#include "core/support/TilePad.h"
 #include "engine/InputDispatcher.h"
-#include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/Touch.h"
 #include "rapidjson/document.h"
 #include "support/BuildingWorld.h"
 
@@ -31,59 +28,7 @@ namespace {
 
 using buildingtests::addFrame;
 using eng::Vec2;
-
-// A full-screen, touch-enabled layer with the map's iso transform: a touch
-// that begins is rounded to a tile, one that moves or ends is floored, and
-// the world is told as the village map tells it.
-class TouchPad : public eng::Layer {
-public:
-    static constexpr float kScale = 0.25f;
-    static constexpr float kTapSlop = 10;
-
-    static TouchPad* create() { return eng::makeObject<TouchPad>(); }
-    bool init() override {
-        if (!eng::Layer::init()) return false;
-        setPosition(512, 40);
-        setScale(kScale);
-        setTouchEnabled(true);
-        return true;
-    }
-
-    Vec2 gridPointAt(Vec2 screen) const {
-        return SceneHelper::isoToTwoD((screen - position()) / scale() / SceneHelper::kTileEdge);
-    }
-    Vec2 screenPointOf(Vec2 gridPoint) const {
-        return position() + SceneHelper::twoDToIso(gridPoint * SceneHelper::kTileEdge) * scale();
-    }
-    static Vec2 rounded(Vec2 p) { return {std::floor(p.x + 0.5f), std::floor(p.y + 0.5f)}; }
-    static Vec2 floored(Vec2 p) { return {std::floor(p.x), std::floor(p.y)}; }
-
-    void onTouchesBegan(const std::vector<eng::Touch*>& touches) override {
-        if (touches.size() == 1 && world)
-            world->notifyTouchBegin(rounded(gridPointAt(touches[0]->location())), touches);
-    }
-    void onTouchesMoved(const std::vector<eng::Touch*>& touches) override {
-        if (touches.size() != 1 || !world) return;
-        const Vec2 previous = floored(gridPointAt(touches[0]->previousLocation()));
-        const Vec2 current = floored(gridPointAt(touches[0]->location()));
-        if (world->notifyTouchMove(previous, current, touches)) dragging = true;
-    }
-    void onTouchesEnded(const std::vector<eng::Touch*>& touches) override {
-        if (touches.size() == 1 && world) {
-            const eng::Touch* touch = touches[0];
-            const Vec2 tile = floored(gridPointAt(touch->location()));
-            const Vec2 travel = touch->location() - touch->startLocation();
-            if (dragging)
-                world->notifyTouchMoveFinished(tile, touches, false);
-            else if (std::fabs(travel.x) < kTapSlop && std::fabs(travel.y) < kTapSlop)
-                world->notifyTouchEnd(tile, touches, false);
-        }
-        dragging = false;
-    }
-
-    SceneManager* world = nullptr;
-    bool dragging = false;
-};
+using tilepad::TilePad;
 
 class BuildingPlacementTest : public buildingtests::BuildingWorld {
 protected:
@@ -96,7 +41,7 @@ protected:
               "road-123.png", "road-block.png"})
             addFrame(frame);
         scene = harness.pushEmptyScene();
-        pad = TouchPad::create();
+        pad = TilePad::create();
         pad->world = world;
         scene->addChild(pad);
         EventManager::onConsistencyFailedListeners.push_back([this] { ++consistencyFailures; });
@@ -107,8 +52,7 @@ protected:
         BuildingWorld::TearDown();
     }
 
-    // A point well inside a tile, so rounding and flooring agree on it.
-    Vec2 screenOfTile(float x, float y) const { return pad->screenPointOf(Vec2(x + 0.3f, y + 0.3f)); }
+    Vec2 screenOfTile(float x, float y) const { return pad->screenInsideTile(x, y); }
     void tapTile(float x, float y) { eng::InputDispatcher::instance().tap(1, screenOfTile(x, y)); }
     void dragTiles(Vec2 from, Vec2 to, int moves) {
         eng::InputDispatcher::instance().drag(1, screenOfTile(from.x, from.y), screenOfTile(to.x, to.y),
@@ -130,7 +74,7 @@ protected:
     }
 
     eng::Scene* scene = nullptr;
-    TouchPad* pad = nullptr;
+    TilePad* pad = nullptr;
     int consistencyFailures = 0;
     std::vector<std::string> errors;
 };

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,34 +25,26 @@
 #include "core/IGameObj.h"
 #include "core/Lang.h"
 #include "engine/Director.h"
-#include "engine/HttpClient.h"
 #include "engine/HttpScriptedTransport.h"
 #include "engine/Layer.h"
-#include "engine/MainThread.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Ref.h"
 #include "host/DesktopHost.h"
-#include "host/HostBridge.h"
+#include "support/ScriptedServerWorld.h"
 
 namespace {
 
-constexpr const char* kEndpoint = "http://one.test/api/index.php?";
-constexpr float kTick = 0.1f;
+using servertests::kTick;
+using servertests::make;
 
 // Everything the tests watch lands in one ordered log.
 using Log = std::vector<std::string>;
 
 // A target that records its hooks.
-class FakeTarget : public IGameObj {
+class FakeTarget : public servertests::InertObject {
 public:
-    FakeTarget(Log* log, std::string name) : log_(log), name_(std::move(name)) {}
-
-    bool isFilled(eng::Vec2) override { return false; }
-    bool collide(IGameObj*, eng::Vec2) override { return false; }
-    bool collideAccurate(eng::Vec2) override { return false; }
-    bool collidePixelBased(eng::Vec2) override { return false; }
-    bool attach() override { return true; }
-    std::string getIconAddress() override { return "fake-icon.png"; }
+    FakeTarget(Log* log, std::string name)
+        : InertObject("fake-icon.png"), log_(log), name_(std::move(name)) {}
 
     void onBuildComplete() override { log_->push_back(name_ + ".onBuildComplete"); }
     void onBuildCancelled() override { log_->push_back(name_ + ".onBuildCancelled"); }
@@ -65,30 +56,12 @@ private:
     std::string name_;
 };
 
-template <class T, class... Args>
-eng::RefPtr<T> make(Args&&... args) {
-    eng::RefPtr<T> handle(new T(std::forward<Args>(args)...));
-    handle->release();
-    return handle;
-}
-
-class JobManagerTest : public ::testing::Test {
+class JobManagerTest : public servertests::ScriptedServerWorld {
 protected:
     void SetUp() override {
-        eng::MainThread::bindToCurrentThread();
-        eng::Director::instance().reset();
-        eng::MainThread::discardAll();
-        transport = std::make_shared<eng::HttpScriptedTransport>();
-        eng::HttpClient::shared().setTransport(transport);
-        eng::HttpClient::shared().setTimeoutCap(0);
-        eng::HttpClient::shared().setDeliveryDelaySteps(0);
-        Comm::reset();
-        ASSERT_EQ(Comm::setEndpoints(kEndpoint, kEndpoint, kEndpoint), 3);
-        EventManager::clearAll();
-        JobManager::reset();
+        ScriptedServerWorld::SetUp();
+        if (HasFatalFailure()) return;
         GemManager::reset();
-        desktop = std::make_shared<host::DesktopHost>();
-        previousHost = host::setActiveBridge(desktop);
 
         EventManager::onJobFinishListeners.push_back(
             [this](Job* job) { log.push_back("jobFinish " + std::to_string(job->clientJid)); });
@@ -101,17 +74,7 @@ protected:
         };
     }
 
-    void TearDown() override {
-        JobManager::reset();
-        GemManager::reset();
-        EventManager::clearAll();
-        eng::HttpClient::shared().setTransport(nullptr);
-        eng::MainThread::discardAll();
-        Comm::reset();
-        host::setActiveBridge(previousHost);
-        eng::AutoreleasePool::drain();
-        eng::Director::instance().reset();
-    }
+    void resetManagers() override { GemManager::reset(); }
 
     // A listed job on `target`, whose actions write to the log.
     Job* addJob(IGameObj* target, float seconds, int clientJid, float remaining = -1) {
@@ -122,13 +85,6 @@ protected:
         EXPECT_TRUE(JobManager::addJob(job));
         if (target) target->job = job;
         return job;
-    }
-
-    // One scene tick: deliveries, the server link, then the jobs.
-    void frame(float dt = kTick) {
-        eng::Director::instance().step(dt);
-        Comm::tick(dt);
-        JobManager::tick(dt);
     }
 
     // Sends what waits in the queue and answers it.
@@ -151,10 +107,7 @@ protected:
         return n;
     }
 
-    std::shared_ptr<eng::HttpScriptedTransport> transport;
     std::size_t answered = 0;
-    std::shared_ptr<host::DesktopHost> desktop;
-    std::shared_ptr<host::HostBridge> previousHost;
     Log log;
     std::vector<std::string> asked;
     std::function<void()> pendingAccept;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,17 +26,16 @@
 #include "core/IGameObj.h"
 #include "core/Lang.h"
 #include "engine/Director.h"
-#include "engine/HttpClient.h"
 #include "engine/HttpScriptedTransport.h"
-#include "engine/MainThread.h"
 #include "engine/Ref.h"
 #include "host/DesktopHost.h"
 #include "host/HostBridge.h"
+#include "support/ScriptedServerWorld.h"
 
 namespace {
 
-constexpr const char* kEndpoint = "http://one.test/api/index.php?";
-constexpr float kTick = 0.1f;
+using servertests::kTick;
+using servertests::make;
 
 // Small on purpose: every number a test checks is visible here.
 constexpr const char* kTable = R"({
@@ -54,43 +52,20 @@ constexpr const char* kTable = R"({
   "road": {"title_fa": "road", "maxLevel": 1, "upgrades": {"1": {"cost": 10}}}
 })";
 
-template <class T, class... Args>
-eng::RefPtr<T> make(Args&&... args) {
-    eng::RefPtr<T> handle(new T(std::forward<Args>(args)...));
-    handle->release();
-    return handle;
-}
-
 // A map object that is not a building: unit, weapon and healing jobs target these.
-class FakeUnit : public IGameObj {
+class FakeUnit : public servertests::InertObject {
 public:
-    bool isFilled(eng::Vec2) override { return false; }
-    bool collide(IGameObj*, eng::Vec2) override { return false; }
-    bool collideAccurate(eng::Vec2) override { return false; }
-    bool collidePixelBased(eng::Vec2) override { return false; }
-    bool attach() override { return true; }
-    std::string getIconAddress() override { return "unit-icon.png"; }
+    FakeUnit() : InertObject("unit-icon.png") {}
 };
 
-class StructureManagerTest : public ::testing::Test {
+class StructureManagerTest : public servertests::ScriptedServerWorld {
 protected:
     void SetUp() override {
-        eng::MainThread::bindToCurrentThread();
-        eng::Director::instance().reset();
-        eng::MainThread::discardAll();
-        transport = std::make_shared<eng::HttpScriptedTransport>();
-        eng::HttpClient::shared().setTransport(transport);
-        eng::HttpClient::shared().setTimeoutCap(0);
-        eng::HttpClient::shared().setDeliveryDelaySteps(0);
-        Comm::reset();
-        ASSERT_EQ(Comm::setEndpoints(kEndpoint, kEndpoint, kEndpoint), 3);
-        EventManager::clearAll();
-        JobManager::reset();
+        ScriptedServerWorld::SetUp();
+        if (HasFatalFailure()) return;
         OilManager::reset();
         StructureManager::reset();
         UserManager::reset();
-        desktop = std::make_shared<host::DesktopHost>();
-        previousHost = host::setActiveBridge(desktop);
         ASSERT_TRUE(StructureManager::setStructuresInfoText(kTable));
 
         EventManager::onErrorListeners.push_back(
@@ -114,20 +89,12 @@ protected:
         OilManager::totalStorage = 10000;
     }
 
-    void TearDown() override {
-        JobManager::reset();
+    void resetManagers() override {
         StructureManager::reset();
         UserManager::reset();
         OilManager::reset();
-        EventManager::clearAll();
-        eng::HttpClient::shared().setTransport(nullptr);
-        eng::MainThread::discardAll();
-        Comm::reset();
-        host::setActiveBridge(previousHost);
-        kept.clear();
-        eng::AutoreleasePool::drain();
-        eng::Director::instance().reset();
     }
+    void releaseHeldObjects() override { kept.clear(); }
 
     // A building of the home: kept alive by the test, listed like the home
     // record's.
@@ -153,12 +120,6 @@ protected:
         return job;
     }
 
-    // One scene tick: deliveries, the server link, then the jobs.
-    void frame(float dt = kTick) {
-        eng::Director::instance().step(dt);
-        Comm::tick(dt);
-        JobManager::tick(dt);
-    }
     // Sends what waits in the queue and returns its body, unanswered.
     std::string sendNext() {
         eng::Director::instance().step(kTick);
@@ -183,10 +144,7 @@ protected:
         return "error " + HHelper::ReplaceStringPieceBy(Lang::getString(key), "%XXX%", std::to_string(value));
     }
 
-    std::shared_ptr<eng::HttpScriptedTransport> transport;
     std::size_t sent = 0;
-    std::shared_ptr<host::DesktopHost> desktop;
-    std::shared_ptr<host::HostBridge> previousHost;
     std::vector<eng::RefPtr<Building>> kept;
     std::vector<std::string> log;
     EventManager::RetryCallback retry;

@@ -58,12 +58,12 @@ TEST_F(DebuggerTest, OutOfDebugModeAMessageDoesNothing) {
     EXPECT_FALSE(MyDebugger::GetDebugMode());
     EXPECT_TRUE(debugger->isFollowing());
     EXPECT_TRUE(debugger->isEnabled());
-    const std::size_t windows = popupLayer->childCount();
+    const std::size_t windows = popupsOpened().size();
 
     debugger->msg("hello");
     EXPECT_EQ(debugger->getText(), "");
     EXPECT_EQ(debugger->getWindow(), nullptr);
-    EXPECT_EQ(popupLayer->childCount(), windows);
+    EXPECT_EQ(popupsOpened().size(), windows);
     EXPECT_TRUE(inputOn());
 }
 
@@ -145,7 +145,7 @@ TEST_F(DebuggerTest, MessagesAppendAsLinesOrReplaceTheLog) {
     EXPECT_EQ(debugger->getLabel()->string(), "three\nfour");
 
     // One window for all of them.
-    EXPECT_EQ(popupLayer->childCount(), 2u);
+    EXPECT_EQ(popupsOpened().size(), 2u);
 }
 
 TEST_F(DebuggerTest, TheTextFollowsTheNewestLine) {
@@ -221,7 +221,7 @@ TEST_F(DebuggerTest, AnotherWindowClosingLeavesTheLogWindowOpen) {
 
     debugger->msg("two");
     EXPECT_EQ(debugger->getWindow(), logWindow);
-    EXPECT_EQ(popupLayer->childCount(), 2u);
+    EXPECT_EQ(popupsOpened().size(), 2u);
 }
 
 TEST_F(DebuggerTest, AWorldThatIsGoneKeepsTheLogWithoutAWindow) {

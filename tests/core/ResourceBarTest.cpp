@@ -23,13 +23,12 @@ namespace {
 
 class ResourceBarTest : public windows_test::WindowsScene {
 protected:
-    void SetUp() override {
-        WindowsScene::SetUp();
-        // Icons twice the HUD's width, so the rest scale 0.5 shows.
+    // Icons twice the HUD's width, so the rest scale 0.5 shows. They must be
+    // in place before the world is made, since the world builds its HUD then.
+    void beforeWorld() override {
         for (const char* frame :
              {"money_icon.png", "oil_icon.png", "gem_icon.png", "level_icon.png", "respect_icon.png"})
             cacheFrame(frame, eng::Size(120, 120));
-        world->buildHud();
     }
     void TearDown() override {
         SceneManager::fundTotalStorage = nullptr;

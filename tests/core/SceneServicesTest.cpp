@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@
 namespace {
 
 using windows_test::WindowsScene;
+
+// Raised windows stack above whatever the popup layer already holds (the
+// HUD's connection indicator at least), so their z-orders count from here.
+int topZ(const eng::Layer* layer) {
+    int top = 0;
+    for (const eng::Node* child : layer->children()) top = std::max(top, child->localZ());
+    return top;
+}
 
 class SceneServicesTest : public WindowsScene {};
 
@@ -48,9 +57,9 @@ TEST_F(SceneServicesTest, AWindowPausesTheSceneOverAFullScreenMaskThatSwallowsTo
     EXPECT_TRUE(mask->isTouchEnabled());
     EXPECT_TRUE(mask->swallowsTouches());
     // The window comes after its mask, so it draws above it at equal z.
-    ASSERT_EQ(popupLayer->childCount(), 2u);
-    EXPECT_EQ(popupLayer->children()[0], mask);
-    EXPECT_EQ(popupLayer->children()[1], window);
+    ASSERT_EQ(popupsOpened().size(), 2u);
+    EXPECT_EQ(popupsOpened()[0], mask);
+    EXPECT_EQ(popupsOpened()[1], window);
 
     // A tap beside the window does nothing, and certainly not close it.
     EXPECT_TRUE(eng::ui::tapWidget(mask));
@@ -97,6 +106,7 @@ TEST_F(SceneServicesTest, OpeningAWindowDropsEarlierCloseListenersButKeepsLaterO
 }
 
 TEST_F(SceneServicesTest, OnlyARaisedWindowGoesAboveTheOthers) {
+    const int top = topZ(popupLayer);
     ModalLayer* a = world->createModalLayer(false);
     ModalLayer* b = world->createModalLayer(false);
     ModalLayer* raised = world->createModalLayer(true);
@@ -104,31 +114,35 @@ TEST_F(SceneServicesTest, OnlyARaisedWindowGoesAboveTheOthers) {
 
     EXPECT_EQ(a->localZ(), 0);
     EXPECT_EQ(b->localZ(), 0);
-    EXPECT_EQ(raised->getMask()->localZ(), 1);
-    EXPECT_EQ(raised->localZ(), 2);
+    EXPECT_EQ(raised->getMask()->localZ(), top + 1);
+    EXPECT_EQ(raised->localZ(), top + 2);
     EXPECT_EQ(flat->localZ(), 0);
     EXPECT_EQ(flat->getMask()->localZ(), 0);
     // Among the windows at z 0, insertion order decides.
-    const std::vector<eng::Node*> order = popupLayer->childrenInDrawOrder();
+    // The HUD's connection indicator draws between the flat windows and the
+    // raised one; only the windows' own order is in question here.
+    std::vector<eng::Node*> order = popupLayer->childrenInDrawOrder();
+    order.erase(std::remove(order.begin(), order.end(), world->netIcon), order.end());
     EXPECT_EQ(order.back(), raised);
     EXPECT_EQ(order[order.size() - 2], raised->getMask());
     EXPECT_EQ(order[order.size() - 3], flat);
 
     // A page that shows a kept window again brings it to the front.
     world->raiseModalLayer(a);
-    EXPECT_EQ(a->getMask()->localZ(), 3);
-    EXPECT_EQ(a->localZ(), 4);
+    EXPECT_EQ(a->getMask()->localZ(), top + 3);
+    EXPECT_EQ(a->localZ(), top + 4);
     world->raiseModalLayer(nullptr);
-    EXPECT_EQ(a->localZ(), 4);
+    EXPECT_EQ(a->localZ(), top + 4);
 }
 
 TEST_F(SceneServicesTest, APopupMenuIsAlwaysRaisedAndItsMaskClosesIt) {
+    const int top = topZ(popupLayer);
     world->createModalLayer(true);
     PopupMenu* menu = world->createPopupMenu(nullptr);
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(inputOn());
-    EXPECT_EQ(menu->getMask()->localZ(), 3);
-    EXPECT_EQ(menu->localZ(), 4);
+    EXPECT_EQ(menu->getMask()->localZ(), top + 3);
+    EXPECT_EQ(menu->localZ(), top + 4);
     eng::WeakRef<PopupMenu> weak(menu);
     CloseEvents events;
     countCloses(events);
@@ -164,7 +178,7 @@ TEST_F(SceneServicesTest, AnErrorBoxClosedWithOkResumesTheScene) {
     EXPECT_FALSE(inputOn());
     EXPECT_EQ(box->parent(), popupLayer);
     // No mask: the box is the only thing the service adds.
-    EXPECT_EQ(popupLayer->childCount(), 1u);
+    EXPECT_EQ(popupsOpened().size(), 1u);
     harness.stepSeconds(1.5);
 
     EXPECT_TRUE(eng::ui::tapMenuItem(box->getOkButton()));

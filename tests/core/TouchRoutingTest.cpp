@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -15,14 +14,13 @@
 
 #include "core/EventManager.h"
 #include "core/ModalLayer.h"
-#include "core/SceneHelper.h"
 #include "core/SceneManager.h"
 #include "engine/InputDispatcher.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
-#include "engine/Touch.h"
 #include "engine/testing/Harness.h"
 #include "support/FakeWorldObjects.h"
+#include "support/TilePad.h"
 
 namespace {
 
@@ -93,73 +91,14 @@ public:
     eng::Layer* menuLayer = nullptr;
 };
 
-// The map as a scene shows it: a touch-enabled layer, moved and scaled so the
-// whole grid is on screen, that turns single-finger touches into tiles (the
-// point on the layer, back through the iso transform; rounded when a touch
-// begins, floored when it moves or ends) and hands them to the world.
-class MapLayer : public eng::Layer {
-public:
-    static constexpr float kScale = 0.25f;
-    static constexpr float kTapSlop = 10;
-
-    static MapLayer* create() { return eng::makeObject<MapLayer>(); }
-    bool init() override {
-        if (!eng::Layer::init()) return false;
-        setPosition(512, 40);
-        setScale(kScale);
-        setTouchEnabled(true);
-        return true;
-    }
-
-    Vec2 gridPointAt(Vec2 screen) const {
-        const Vec2 q = (screen - position()) / scale() / SceneHelper::kTileEdge;
-        return SceneHelper::isoToTwoD(q);
-    }
-    Vec2 screenPointOf(Vec2 gridPoint) const {
-        return position() + SceneHelper::twoDToIso(gridPoint * SceneHelper::kTileEdge) * scale();
-    }
-    static Vec2 rounded(Vec2 p) { return {std::floor(p.x + 0.5f), std::floor(p.y + 0.5f)}; }
-    static Vec2 floored(Vec2 p) { return {std::floor(p.x), std::floor(p.y)}; }
-
-    void onTouchesBegan(const std::vector<eng::Touch*>& touches) override {
-        if (touches.size() == 1 && world)
-            world->notifyTouchBegin(rounded(gridPointAt(touches[0]->location())), touches);
-    }
-    void onTouchesMoved(const std::vector<eng::Touch*>& touches) override {
-        if (touches.size() != 1 || !world) return;
-        const Vec2 previous = floored(gridPointAt(touches[0]->previousLocation()));
-        const Vec2 current = floored(gridPointAt(touches[0]->location()));
-        const bool taken = world->notifyTouchMove(previous, current, touches);
-        if (touchMoving || taken) {
-            touchMoving = true;
-            return;
-        }
-        ++pans;
-    }
-    void onTouchesEnded(const std::vector<eng::Touch*>& touches) override {
-        if (touches.size() == 1 && world) {
-            const eng::Touch* touch = touches[0];
-            const Vec2 tile = floored(gridPointAt(touch->location()));
-            const Vec2 travel = touch->location() - touch->startLocation();
-            if (touchMoving)
-                world->notifyTouchMoveFinished(tile, touches, false);
-            else if (std::fabs(travel.x) < kTapSlop && std::fabs(travel.y) < kTapSlop)
-                world->notifyTouchEnd(tile, touches, false);
-        }
-        touchMoving = false;
-    }
-
-    SceneManager* world = nullptr;
-    bool touchMoving = false;
-    int pans = 0;
-};
+using tilepad::TilePad;
 
 class TouchRoutingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EventManager::clearAll();
         scene = harness.pushEmptyScene();
-        map = MapLayer::create();
+        map = TilePad::create();
         menuLayer = eng::Layer::create();
         popupLayer = eng::Layer::create();
         scene->addChild(map, 0);
@@ -181,13 +120,12 @@ protected:
         EXPECT_TRUE(world->put(piece.get(), tile)) << label;
         return piece;
     }
-    // A point well inside a tile, so rounding and flooring agree on it.
-    Vec2 screenOfTile(float x, float y) const { return map->screenPointOf(Vec2(x + 0.3f, y + 0.3f)); }
+    Vec2 screenOfTile(float x, float y) const { return map->screenInsideTile(x, y); }
     void tapTile(float x, float y) { eng::InputDispatcher::instance().tap(1, screenOfTile(x, y)); }
 
     eng::testing::Harness harness;
     eng::Scene* scene = nullptr;
-    MapLayer* map = nullptr;
+    TilePad* map = nullptr;
     eng::Layer* menuLayer = nullptr;
     eng::Layer* popupLayer = nullptr;
     SceneManager* world = nullptr;

@@ -75,7 +75,7 @@ TEST_F(TutorialServicesTest, EveryServiceDoesNothingWhileTheFlagIsOff) {
     EXPECT_EQ(world->tutorialArrow, nullptr);
     EXPECT_EQ(node->childCount(), 0u);
     EXPECT_EQ(board(), nullptr);
-    EXPECT_EQ(popupLayer->childCount(), 0u);
+    EXPECT_EQ(popupsOpened().size(), 0u);
     EXPECT_FALSE(called);
 }
 
@@ -165,7 +165,7 @@ TEST_F(TutorialServicesTest, OneMessageCallsBackAtOnceAndNoTapDismissesIt) {
     EXPECT_EQ(board(), first);
     EXPECT_NE(board()->getRoot(), nullptr);
     EXPECT_EQ(board()->childCount(), 1u);
-    EXPECT_EQ(popupLayer->childCount(), 1u);
+    EXPECT_EQ(popupsOpened().size(), 1u);
 }
 
 TEST_F(TutorialServicesTest, TheBoardIsMirroredOnTheRightAndTheTextReadsTheRightWay) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ProbeAction.h"
 #include "engine/ActionManager.h"
 #include "engine/ActionsComposite.h"
 #include "engine/ActionsInstant.h"
@@ -24,56 +25,9 @@ namespace {
 
 using testing::Harness;
 
-// Records the hooks of the actions it makes, so tests can see that every
-// start is matched by exactly one stop.
-struct HookLog {
-    std::vector<std::string> events;
-    int starts(const std::string& name) const { return count("start " + name); }
-    int stops(const std::string& name) const { return count("stop " + name); }
-    int updates(const std::string& name) const { return count("update " + name); }
-    int count(const std::string& event) const {
-        int n = 0;
-        for (const auto& e : events) n += e == event;
-        return n;
-    }
-};
-
-class Probe : public IntervalAction {
-public:
-    static Probe* create(HookLog* log, std::string name, double seconds) {
-        auto* p = new Probe();
-        p->initInterval(seconds);
-        p->log_ = log;
-        p->name_ = std::move(name);
-        p->autorelease();
-        return p;
-    }
-    Probe* clone() const override { return create(log_, name_, durationSeconds()); }
-    void start(Node* target) override {
-        IntervalAction::start(target);
-        log_->events.push_back("start " + name_);
-    }
-    void update(float t) override {
-        lastT = t;
-        log_->events.push_back("update " + name_);
-    }
-    void stop() override {
-        log_->events.push_back("stop " + name_);
-        IntervalAction::stop();
-    }
-    float lastT = -1;
-
-private:
-    HookLog* log_ = nullptr;
-    std::string name_;
-};
-
-Node* addNode(Node* parent, const std::string& name = "") {
-    Node* n = Node::create();
-    n->setName(name);
-    parent->addChild(n);
-    return n;
-}
+using probes::addNode;
+using probes::HookLog;
+using probes::Probe;
 
 // ---- Timing ---------------------------------------------------------------------
 

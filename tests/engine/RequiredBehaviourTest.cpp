@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ProbeAction.h"
 #include "engine/ActionsComposite.h"
 #include "engine/ActionsInstant.h"
 #include "engine/ActionsInterval.h"
@@ -105,51 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Callbacks that tear down what is running ------------------------------------------
 
-// Every start, advance and stop of the probes, in order.
-struct HookLog {
-    std::vector<std::string> events;
-    int count(const std::string& event) const {
-        int n = 0;
-        for (const auto& e : events) n += e == event;
-        return n;
-    }
-    int starts(const std::string& name) const { return count("start " + name); }
-    int updates(const std::string& name) const { return count("update " + name); }
-    int stops(const std::string& name) const { return count("stop " + name); }
-};
-
-class Probe : public IntervalAction {
-public:
-    static Probe* create(HookLog* log, std::string name, double seconds) {
-        auto* p = new Probe();
-        p->initInterval(seconds);
-        p->log_ = log;
-        p->name_ = std::move(name);
-        p->autorelease();
-        return p;
-    }
-    Probe* clone() const override { return create(log_, name_, durationSeconds()); }
-    void start(Node* target) override {
-        IntervalAction::start(target);
-        log_->events.push_back("start " + name_);
-    }
-    void update(float) override { log_->events.push_back("update " + name_); }
-    void stop() override {
-        log_->events.push_back("stop " + name_);
-        IntervalAction::stop();
-    }
-
-private:
-    HookLog* log_ = nullptr;
-    std::string name_;
-};
-
-Node* addNode(Node* parent, const std::string& name = "") {
-    Node* n = Node::create();
-    n->setName(name);
-    parent->addChild(n);
-    return n;
-}
+using probes::addNode;
+using probes::HookLog;
+using probes::Probe;
 
 struct TeardownCase {
     const char* name;

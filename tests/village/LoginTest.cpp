@@ -655,14 +655,16 @@ TEST_F(LoginTest, TheNameDialogSendsOnlyAnAcceptedNameAndOnlyOnOk) {
     ASSERT_GE(setName, 0);
     EXPECT_EQ(body(setName).rfind("ns=UserManager&m=setName&name=Amir+%26+Co&t=", 0), 0u) << body(setName);
 
-    // The reply shows the new name on the HUD and empties the gang label.
-    eng::Label* nameLabel = eng::Label::create();
-    nameLabel->setName("nameLabel");
-    eng::Label* gangLabel = eng::Label::create();
-    gangLabel->setName("gangLabel");
+    // The reply shows the new name on the HUD and empties the gang label;
+    // the login code finds the world's own HUD labels by name.
+    eng::Label* nameLabel = home->sceneManager->nameLabel;
+    eng::Label* gangLabel = home->sceneManager->gangLabel;
+    ASSERT_NE(nameLabel, nullptr);
+    ASSERT_NE(gangLabel, nullptr);
+    ASSERT_EQ(nameLabel->parent(), home->sceneManager->getInfoLayer());
+    ASSERT_EQ(gangLabel->parent(), home->sceneManager->getInfoLayer());
+    nameLabel->setString("");
     gangLabel->setString("Wolves");
-    home->sceneManager->getInfoLayer()->addChild(nameLabel);
-    home->sceneManager->getInfoLayer()->addChild(gangLabel);
     reply(setName, R"({"success":true})");
     EXPECT_EQ(Comm::name, "Amir & Co");
     EXPECT_EQ(nameLabel->string(), "Amir & Co");

@@ -39,8 +39,16 @@ protected:
         scene->addChild(popupLayer, 5000);
         // The scenes switch these on when they start; pause turns them off.
         for (eng::Layer* layer : layers()) layer->setTouchEnabled(true);
+        // The game has its icon sheet loaded before any world builds its
+        // HUD; without it every HUD icon would count as a missing asset.
+        ASSERT_TRUE(eng::SpriteFrameCache::addFrameList("icons3/icons1.plist"));
+        beforeWorld();
         world = new SceneManager(nullptr, worldLayer, infoLayer, menuLayer, popupLayer, nullptr);
     }
+
+    // Runs just before the world is made, which builds its HUD at once:
+    // the place for a fixture to put in frames the HUD should pick up.
+    virtual void beforeWorld() {}
 
     void TearDown() override {
         if (world) world->release();
@@ -57,6 +65,16 @@ protected:
         for (eng::Layer* layer : layers()) EXPECT_EQ(layer->isTouchEnabled(), on);
         EXPECT_EQ(world->paused, !on);
         return on;
+    }
+
+    // What the popup layer holds besides the HUD's connection indicator,
+    // which every world keeps there: the windows, masks and boards a test
+    // opened, in child order.
+    std::vector<eng::Node*> popupsOpened() const {
+        std::vector<eng::Node*> opened;
+        for (eng::Node* child : popupLayer->children())
+            if (child != world->netIcon) opened.push_back(child);
+        return opened;
     }
 
     // The frames of the scene's sprite sheets the question boxes use.
