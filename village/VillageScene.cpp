@@ -6,9 +6,9 @@
 #include <sstream>
 #include <utility>
 
-#include "base/PushHooks.h"
 #include "base/Building.h"
 #include "base/JobManager.h"
+#include "base/PushHooks.h"
 #include "base/StructureManager.h"
 #include "base/Unit.h"
 #include "core/Comm.h"

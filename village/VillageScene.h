@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
-#include "core/SceneHelper.h"
 #include "core/PanZoomLayer.h"
+#include "core/SceneHelper.h"
 #include "engine/InputListener.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
