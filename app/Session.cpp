@@ -40,6 +40,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/UiInjection.h"
 #include "village/Comic.h"
+#include "village/GameStatics.h"
 #include "village/NameDialog.h"
 #include "village/PageServices.h"
 #include "village/VillageScene.h"
@@ -132,23 +133,6 @@ std::size_t countReceived(Runner& r, const std::string& name, std::size_t from) 
     for (std::size_t i = from; i < received.size(); ++i)
         if (received[i].name == name) ++count;
     return count;
-}
-
-// Every static the game's process holds: a new process starts with none.
-void resetGameStatics() {
-    Comm::reset();
-    EventManager::clearAll();
-    UserManager::reset();
-    JobManager::reset();
-    StructureManager::reset();
-    FundManager::reset();
-    OilManager::reset();
-    GemManager::reset();
-    PageServices::reset();
-    HHelper::ClearAll();
-    Lang::release();
-    VillageScene::resetStatics();
-    SceneRegistry::reset();
 }
 
 // A start of the app: the home scene registered, the link pointed at the

@@ -35,6 +35,7 @@
 #include "village/LoginManager.h"
 #include "village/NameDialog.h"
 #include "village/VillageScene.h"
+#include "village/support/LoopbackLink.h"
 #include "village/support/SignInWorld.h"
 
 namespace {
@@ -56,13 +57,7 @@ protected:
     // What the runner does at every start: the real client, short limits,
     // and the stand-in server's endpoints in place of the built-in ones.
     void connectToServer() {
-        eng::HttpClient::shared().setTransport(nullptr);
-        eng::HttpClient::shared().setTimeoutCap(10);
-        eng::HttpClient::shared().setDeliveryDelaySteps(0);
-        Comm::connectTimeoutSeconds = 2;
-        Comm::readTimeoutSeconds = 2;
-        const auto urls = server.endpointUrls();
-        ASSERT_EQ(Comm::setEndpoints(urls[0], urls[1], urls[2]), 3);
+        villagetests::pointLinkAt(server);
         homesReady = 0;
         EventManager::Listen(EventManager::SetupHomeComplete, [this](IArg*) { ++homesReady; });
     }

@@ -27,6 +27,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
+#include "village/support/LoopbackLink.h"
 #include "village/support/VillageWorld.h"
 
 namespace {
@@ -120,15 +121,7 @@ protected:
     }
 
     // What every start does: the real client and the server's endpoints.
-    void connect() {
-        eng::HttpClient::shared().setTransport(nullptr);
-        eng::HttpClient::shared().setTimeoutCap(10);
-        eng::HttpClient::shared().setDeliveryDelaySteps(0);
-        Comm::connectTimeoutSeconds = 2;
-        Comm::readTimeoutSeconds = 2;
-        const auto urls = server.endpointUrls();
-        ASSERT_EQ(Comm::setEndpoints(urls[0], urls[1], urls[2]), 3);
-    }
+    void connect() { villagetests::pointLinkAt(server); }
 
     // The next process on the same device: everything in memory goes, the
     // settings file, protected storage and the server stay.

@@ -46,6 +46,7 @@
 #include "host/Analytics.h"
 #include "host/DesktopHost.h"
 #include "host/HostBridge.h"
+#include "village/GameStatics.h"
 #include "village/PageServices.h"
 #include "village/VillageScene.h"
 
@@ -105,22 +106,6 @@ protected:
         eng::TextureCache::clear();
         eng::Clock::tieToSteps(false);
         eng::Clock::useSystem();
-    }
-
-    static void resetGameStatics() {
-        Comm::reset();
-        EventManager::clearAll();
-        UserManager::reset();
-        JobManager::reset();
-        StructureManager::reset();
-        FundManager::reset();
-        OilManager::reset();
-        GemManager::reset();
-        PageServices::reset();
-        HHelper::ClearAll();
-        Lang::release();
-        VillageScene::resetStatics();
-        SceneRegistry::reset();
     }
 
     // A second start on the same device: every static and the engine start

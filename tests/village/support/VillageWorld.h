@@ -45,6 +45,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/testing/Harness.h"
+#include "village/GameStatics.h"
 #include "village/PageServices.h"
 #include "village/VillageScene.h"
 
@@ -97,18 +98,7 @@ protected:
     }
 
     static void resetStatics() {
-        VillageScene::resetStatics();
-        EventManager::clearAll();
-        Comm::reset();
-        JobManager::reset();
-        StructureManager::reset();
-        FundManager::reset();
-        OilManager::reset();
-        GemManager::reset();
-        UserManager::reset();
-        PageServices::reset();
-        SceneRegistry::reset();
-        HHelper::ClearAll();
+        resetGameStatics();
         eng::SpriteFrameCache::clear();
         eng::TextureCache::clear();
         eng::MissingAssets::clear();

@@ -1,0 +1,31 @@
+#include "village/GameStatics.h"
+
+#include "base/FundManager.h"
+#include "base/GemManager.h"
+#include "base/JobManager.h"
+#include "base/OilManager.h"
+#include "base/StructureManager.h"
+#include "base/UserManager.h"
+#include "core/Comm.h"
+#include "core/EventManager.h"
+#include "core/HHelper.h"
+#include "core/Lang.h"
+#include "core/SceneRegistry.h"
+#include "village/PageServices.h"
+#include "village/VillageScene.h"
+
+void resetGameStatics() {
+    Comm::reset();
+    EventManager::clearAll();
+    UserManager::reset();
+    JobManager::reset();
+    StructureManager::reset();
+    FundManager::reset();
+    OilManager::reset();
+    GemManager::reset();
+    PageServices::reset();
+    HHelper::ClearAll();
+    Lang::release();
+    VillageScene::resetStatics();
+    SceneRegistry::reset();
+}
