@@ -2,6 +2,7 @@
 
 #include "base/FundManager.h"
 #include "base/GemManager.h"
+#include "base/HudHooks.h"
 #include "base/JobManager.h"
 #include "base/OilManager.h"
 #include "base/StructureManager.h"
@@ -23,6 +24,7 @@ void resetGameStatics() {
     FundManager::reset();
     OilManager::reset();
     GemManager::reset();
+    HudHooks::uninstall();
     PageServices::reset();
     HHelper::ClearAll();
     Lang::release();

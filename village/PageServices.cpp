@@ -60,6 +60,18 @@ void PageServices::logsPageShow(VillageScene* home, int tab) {
     if (LogsPageShow) LogsPageShow(home, tab);
 }
 
+void PageServices::unitManagerShow(SceneManager* world) {
+    if (UnitManagerShow) UnitManagerShow(world);
+}
+
+void PageServices::settingsShow(SceneManager* world) {
+    if (SettingsShow) SettingsShow(world);
+}
+
+void PageServices::freeGemGiftShow(VillageScene* home) {
+    if (FreeGemGiftShow) FreeGemGiftShow(home);
+}
+
 void PageServices::reset() {
     ClanChatSetUp = nullptr;
     ClanChatDisplay = nullptr;
@@ -76,4 +88,11 @@ void PageServices::reset() {
     ProfileGetView = nullptr;
     RankingGetView = nullptr;
     LogsPageShow = nullptr;
+    UnitManagerShow = nullptr;
+    SettingsShow = nullptr;
+    FreeGemGiftShow = nullptr;
+    WarSceneCreate = nullptr;
+    DuelSceneCreate = nullptr;
+    VisitSceneCreate = nullptr;
+    ChallengeSceneCreate = nullptr;
 }

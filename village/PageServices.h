@@ -18,7 +18,8 @@
 
 namespace eng {
 class Node;
-}
+class Scene;
+}  // namespace eng
 class ModalLayer;
 class SceneManager;
 class VillageScene;
@@ -75,6 +76,25 @@ public:
     // warning 1), built from the home scene's four row lists.
     static inline std::function<void(VillageScene* home, int tab)> LogsPageShow;
 
+    // ---- Pages of the home's own later parts ----------------------------------------
+    // The unit management page (units button, OpenUnitManager).
+    static inline std::function<void(SceneManager* world)> UnitManagerShow;
+    // The settings page (settings button).
+    static inline std::function<void(SceneManager* world)> SettingsShow;
+    // The free gem gift of the log-in reply (shown by the HUD set-up when the
+    // reply offered one).
+    static inline std::function<void(VillageScene* home)> FreeGemGiftShow;
+
+    // ---- Battle and visit scenes ------------------------------------------------------
+    // The scenes the home leaves for; each answers the new engine scene, or
+    // none when it could not be made. An empty slot keeps the player at home
+    // (logged), after nothing was torn down.
+    static inline std::function<eng::Scene*(int userId)> WarSceneCreate;
+    static inline std::function<eng::Scene*(int duelId)> DuelSceneCreate;
+    static inline std::function<eng::Scene*(int userId)> VisitSceneCreate;
+    // The challenge scene for a challenge id (its layer named "mainLayer").
+    static inline std::function<eng::Scene*(int challengeId)> ChallengeSceneCreate;
+
     // ---- Callers --------------------------------------------------------------------
     // Each runs its slot, or answers as an absent page when the slot is empty.
     static void clanChatSetUp(ChatScopeFilter filter, SceneManager* world);
@@ -92,6 +112,9 @@ public:
     static void profileGetView(SceneManager* world, int userId);
     static void rankingGetView(SceneManager* world, eng::Size size);
     static void logsPageShow(VillageScene* home, int tab);
+    static void unitManagerShow(SceneManager* world);
+    static void settingsShow(SceneManager* world);
+    static void freeGemGiftShow(VillageScene* home);
 
     // Empties every slot (tests).
     static void reset();

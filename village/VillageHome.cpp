@@ -1,8 +1,6 @@
-// The home set-up: the world and the layers the HUD lives on (initHome), and
-// the home record that fills them (setupHome and its reader). This is the
-// part of the set-up the log-in needs to reach a running home that shows
-// the player's buildings and resources; the HUD buttons, the townsfolk, the
-// soldiers, weapons and healing queues join it with their own code.
+// The home record that fills the world initHome built (VillageHud.cpp):
+// setupHome and its reader. The townsfolk, the soldiers, weapons and healing
+// queues join it with their own code.
 
 #include <rapidjson/document.h>
 
@@ -42,32 +40,6 @@ namespace {
 
 constexpr const char* kTag = "home";
 constexpr const char* kSetupHomeRequest = "ns=UserManager&m=setupHome";
-
-// Local z-orders of the home's layers in its engine scene: the map at 0, the
-// menu of the selected object, the HUD, windows, the loading screen, and the
-// toasts above everything.
-constexpr int kMenuLayerZ = 3000;
-constexpr int kHudLayerZ = 4000;
-constexpr int kPopupLayerZ = 99999;
-constexpr int kToastLayerZ = INT_MAX;
-
-// The map: its pannable area, zoom limits and first view.
-constexpr eng::Rect kPanBounds{-1750, -430, 3500, 2771};
-constexpr float kMinScale = 0.3f;
-constexpr float kMaxScale = 1.3f;
-constexpr eng::Vec2 kFirstPosition{470, -500};
-constexpr float kFirstScale = 0.6f;
-
-constexpr const char* kBackgroundFrame = "bg7.jpg";
-constexpr int kBackgroundZ = -1001;
-constexpr eng::Vec2 kBackgroundPosition{0, -430};
-constexpr float kBackgroundWidth = 3500;
-
-// The home's playlist; some tracks come round twice on purpose.
-const char* const kHomeTracks[] = {
-    "sounds/bg_music.mp3", "sounds/bg4.mp3", "sounds/bg1.mp3", "sounds/bg4.mp3",
-    "sounds/bg_music.mp3", "sounds/bg2.mp3", "sounds/bg4.mp3",
-};
 
 // ---- Reading the record ---------------------------------------------------------
 // A member that is missing reads as the JSON null value: 0, "" or an empty
@@ -124,77 +96,6 @@ const rapidjson::Value& listOf(const rapidjson::Value& object, const char* outer
 }
 
 }  // namespace
-
-// ---- initHome -----------------------------------------------------------------
-
-void VillageScene::initHome() {
-    eng::Scene* engineScene = scene.get();
-    if (sceneManager || !engineScene) {
-        eng::Log::warn(kTag,
-                       sceneManager ? "the home is built already" : "no home scene to build the home in");
-        return;
-    }
-
-    eng::Layer* menuLayer = eng::Layer::create();
-    engineScene->addChild(menuLayer, kMenuLayerZ);
-    ImplicitError* toastLayer = ImplicitError::create();
-    engineScene->addChild(toastLayer, kToastLayerZ);
-    InfoLayer* hudLayer = InfoLayer::create();
-    hudLayer->setTouchEnabled(true);
-    eng::Layer* popupLayer = eng::Layer::create();
-
-    // Every touch counts as activity, wherever it lands; the listener claims
-    // the touch only to hear it and lets it through to the HUD and the map.
-    eng::WeakRef<VillageScene> self(this);
-    activityListener_ = eng::SingleTouchListener::create();
-    activityListener_->setSwallowsTouches(false);
-    activityListener_->onTouchBegan = [self](eng::Touch*) {
-        if (VillageScene* home = self.get()) home->lastActivityTime = eng::Clock::nowSeconds();
-        return true;
-    };
-    eng::InputDispatcher::instance().addSceneGraphListener(activityListener_.get(), toastLayer);
-
-    sceneManager = new SceneManager(loadingLayer.get(), this, hudLayer, menuLayer, popupLayer, toastLayer);
-
-    musicManager = MusicManager::GetSingleInstance();
-    musicManager->StopPlaying();
-    musicManager->ClearAllMusics();
-    for (const char* track : kHomeTracks) musicManager->PushNewMusic(track);
-    musicManager->ApplyStoredSettings(eng::Settings::shared());
-
-    keyListener_ = eng::KeyListener::create();
-    keyListener_->onKeyReleased = [self](eng::KeyCode key) {
-        if (VillageScene* home = self.get()) home->onKeyReleased(key);
-    };
-    eng::InputDispatcher::instance().addFixedListener(keyListener_.get(), kKeyboardPriority, this);
-
-    bgSprite = eng::Sprite::createWithFrameName(kBackgroundFrame);
-    if (bgSprite) {
-        bgSprite->setName("bgSprite");
-        bgSprite->setAnchor(eng::Vec2(0.5f, 0));
-        addChild(bgSprite, kBackgroundZ);
-        bgSprite->setPosition(kBackgroundPosition);
-        const float width = bgSprite->contentSize().width;
-        if (width > 0) bgSprite->setScale(kBackgroundWidth / width);
-    }
-    touchMoving = false;
-
-    engineScene->addChild(hudLayer, kHudLayerZ);
-    engineScene->addChild(popupLayer, kPopupLayerZ);
-
-    setAnchor(eng::Vec2(0, 0));
-    SetPanBoundsRect(kPanBounds);
-    SetMinScale(kMinScale);
-    SetMaxScale(kMaxScale);
-    setPosition(kFirstPosition);
-    setScale(kFirstScale);
-
-    EventManager::onErrorListeners.push_back([self](const std::string& text) {
-        VillageScene* home = self.get();
-        if (home && home->sceneManager && home->sceneManager->implicitError)
-            home->sceneManager->implicitError->showError(text);
-    });
-}
 
 // ---- setupHome and the home record ---------------------------------------------------
 

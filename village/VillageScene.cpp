@@ -443,6 +443,7 @@ void VillageScene::tick(float dt) {
     Comm::tick(dt);
 
     if (!sceneManager) return;
+    adoptPlacedBuilding();
     // Snapshots: a building or unit may leave its list during its tick.
     for (Building* building : sceneManager->buildings.snapshot()) building->tick(dt);
     for (Unit* unit : sceneManager->units.snapshot()) unit->tick(dt);

@@ -16,9 +16,11 @@
 // new home scene.
 //
 // Where the operations are defined: the life cycle, loading, tick, touches
-// and keys in VillageScene.cpp; the least home set-up (`initHome`,
-// `setupHome` and the home record reader) in VillageHome.cpp; the tutorial
-// entry in VillageTutorial.cpp. Sign-up, log-in, the comic and the name
+// and keys in VillageScene.cpp; the HUD and its wiring (`initHome`, the
+// badges, the switches to battles and visits) in VillageHud.cpp; `setupHome`
+// and the home record reader in VillageHome.cpp; the build shop in
+// VillageBuildShop.cpp; buying missing money and oil in
+// VillageBuyMissing.cpp; the tutorial entry in VillageTutorial.cpp. Sign-up, log-in, the comic and the name
 // dialog (`signup`, `login`, `enterName`, `showComic`) forward to
 // LoginManager.
 //
@@ -30,10 +32,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/EventManager.h"
 #include "core/PanZoomLayer.h"
 #include "core/SceneHelper.h"
 #include "engine/InputListener.h"
@@ -53,12 +57,14 @@ class Sprite;
 class Touch;
 namespace ui {
 class Button;
-}
+class Widget;
+}  // namespace ui
 }  // namespace eng
 
 class Building;
 class IArg;
 class IGameObj;
+class ModalLayer;
 class MusicManager;
 class SceneManager;
 class Unit;
@@ -166,6 +172,74 @@ public:
     virtual void loadTextures2(int index);
     virtual void _loadTextures();
 
+    // ---- HUD (VillageHud.cpp) -------------------------------------------------------
+    // The home's playlist with the stored volumes and mute modes.
+    virtual void setMusicManager();
+    // Badge operations of the HUD events; the payload is not read. A badge
+    // exists at most once per button.
+    void NewMessageAdded(IArg* payload);
+    void NewAchievementAdded(IArg* payload);
+    void NewClanChatMessageAdded(IArg* payload);
+    void NewWarItemAdded(IArg* payload);
+    void NewItemInShop(IArg* payload);
+    void HideAchievementNewSign(IArg* payload);
+    void HideShopNewSign(IArg* payload);
+    void HideWarItem(IArg* payload);
+    void HideChatSign(IArg* payload);
+    // The attack button: leaves for the attack scene when a soldier of a
+    // level above 0 with health is there; otherwise the toast
+    // "no_units_available". Only while attackEnabled.
+    void attack();
+    void startWar(int userId);
+    void startDuel(int duelId);
+    void startVisit(int userId);
+    // Pays the entry and leaves for the challenge; short of money, offers to
+    // buy the rest and raises StartChallenge again once bought.
+    void startChallenge(int challengeId, int cost);
+    static bool hasUsableSoldier();
+    void openUnitManager();
+    // The logs page on a tab; its opening takes the messages badge away.
+    void showLogsPage(int tab);
+    void showMessageWindow(const std::string& title, const std::string& text);
+    void showKickedWindow();
+    void showAchievements();
+
+    // ---- Buying missing money and oil (VillageBuyMissing.cpp) -----------------------
+    // The listeners of the two buy-missing lists: a confirm box offering the
+    // amount for gems; accepting pays, credits, tells the server and retries.
+    void buyMissingMoney(int missing, EventManager::RetryCallback retry);
+    void buyMissingOil(int missing, EventManager::RetryCallback retry);
+    // One gem per started thousand.
+    static int gemsForMissingAmount(int missing);
+
+    // ---- Build shop (VillageBuildShop.cpp) ------------------------------------------
+    // One type of the building table as the shop shows it, with the values of
+    // the moment the shop was opened.
+    struct ShopEntry {
+        std::string type;
+        std::string title;
+        std::string description;
+        int requiredOfficeLevel = 0;
+        int officeLevel = 0;
+        int allowed = 0;
+        int built = 0;
+        int price = 0;
+        int buildTime = 0;
+        // 1 other, 2 defense, 3 small business, 4 decoration; 0 none.
+        int category = 0;
+    };
+    static ShopEntry shopEntryOf(const std::string& type, const rapidjson::Value& entry);
+    // The shop window: four tabs of tiles (the function showBuildShop runs).
+    void openBuildShop();
+    // Recomputes shopNewItem and raises AddNewItemInShop or RemoveNewShopSign.
+    void checkNewShopItems();
+    void showShopItemInfo(const ShopEntry& item);
+    // Puts a pending building of the type on the map (none when refused).
+    Building* placeNewBuilding(const ShopEntry& item);
+    // The pending building's confirmation: starts the build.
+    bool confirmNewBuilding(Building* building);
+    static bool tileReactsInTutorial(const std::string& type);
+
     // ---- Keys, edit box, game services ------------------------------------------
     // The exit question; accepting ends the engine's main loop.
     void onBackKeyClicked() override;
@@ -265,6 +339,15 @@ public:
     // there yet, so the scene keeps them.
     bool tutorialMode = false;
     std::string tutorialState;
+    // Roads placed from the shop in tutorial mode.
+    int tutorialRoadCount = 0;
+    // The open shop window, and its tiles by type (as last opened).
+    eng::WeakRef<ModalLayer> shopWindow;
+    std::map<std::string, eng::WeakRef<eng::ui::Widget>> shopTiles;
+    // A building placed from the shop whose build may start through a
+    // purchase's retry rather than its confirm button; the home adopts it
+    // once its build runs.
+    eng::WeakRef<Building> placedBuilding;
 
     // Public only so makeObject can reach it; use create(). Defined with the
     // destructor, where the owned kinds are complete.
@@ -287,6 +370,17 @@ private:
     // Cleans up and switches to an error scene with the text.
     void leaveForErrorScene(const std::string& text);
     void leaveForReplay(IArg* payload, int replayType);
+    // initHome's parts (VillageHud.cpp).
+    void listenToHudEvents();
+    void listenToCounters();
+    void buildHudButtons();
+    // Cleans up and switches, unless there is no scene (logged; the home stays).
+    void leaveFor(eng::Scene* next, const char* what);
+    void offerMissing(int missing, EventManager::RetryCallback retry, bool oil);
+    void wireShopTile(eng::ui::Widget* tile, const ShopEntry& item);
+    // Takes the shop's reference of a placed building into ownBuildings once
+    // its build has started.
+    void adoptPlacedBuilding();
     // The home record reader (VillageHome.cpp).
     void readHomeRecord(rapidjson::Document* record);
     // The single-touch listener of the toast layer that counts every touch

@@ -425,15 +425,8 @@ TEST_F(LoginTest, TheChallengeAndWarButtonsStayOnlyWhenTheReplyOffersThem) {
         eng::Settings::shared().setString("username", "amir");
         VillageScene* home = homeAtLoginStep();
         ASSERT_NE(home, nullptr);
-        // The HUD's buttons, as the HUD set-up leaves them on their layer.
-        eng::Node* hud = eng::Node::create();
-        home->addChild(hud);
-        home->challengeButton = eng::ui::Button::create();
-        home->warButton = eng::ui::Button::create();
-        hud->addChild(home->challengeButton);
-        hud->addChild(home->warButton);
-        eng::RefPtr<eng::ui::Button> challenge(home->challengeButton), war(home->warButton);
-
+        // The HUD set-up (run by the reply) makes both buttons; the reply's
+        // flags then take them off again.
         reply(waitForRequest(kLoginPrefix), loginReply([&](rapidjson::Document& doc) {
                   doc.RemoveMember("hasChallenge");
                   doc.RemoveMember("hasWar");
@@ -446,9 +439,18 @@ TEST_F(LoginTest, TheChallengeAndWarButtonsStayOnlyWhenTheReplyOffersThem) {
                   setMember(doc, "hasWar", rapidjson::Value(values, doc.GetAllocator()));
               }));
         EXPECT_EQ(home->challengeButton != nullptr, c.challengeKept);
-        EXPECT_EQ(challenge->parent() != nullptr, c.challengeKept);
         EXPECT_EQ(home->warButton != nullptr, c.warKept);
-        EXPECT_EQ(war->parent() != nullptr, c.warKept);
+        ASSERT_NE(home->sceneManager, nullptr);
+        eng::Layer* hud = home->sceneManager->infoLayer;
+        int challenges = 0, wars = 0;
+        for (eng::Node* child : hud->children()) {
+            if (auto* button = dynamic_cast<eng::ui::Button*>(child)) {
+                challenges += button->normalPictureName() == "challenge.png";
+                wars += button->normalPictureName() == "war.png";
+            }
+        }
+        EXPECT_EQ(challenges, c.challengeKept ? 1 : 0);
+        EXPECT_EQ(wars, c.warKept ? 1 : 0);
     }
 }
 
