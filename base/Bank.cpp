@@ -29,8 +29,8 @@ void Bank::updateSprite(bool) {
 
 void Bank::onUpgradeComplete() {
     Building::onUpgradeComplete();
-    const int gained = StructureManager::getLevelValue(type, level, "fundStorage") -
-                       StructureManager::getLevelValue(type, level - 1, "fundStorage");
+    const int gained = StructureManager::getCapacityValue(type, level, "fundStorage") -
+                       StructureManager::getCapacityValue(type, level - 1, "fundStorage");
     EventManager::onStorageChanged(FundManager::totalStorage + gained);
 }
 
@@ -42,5 +42,5 @@ Building::InfoItems Bank::getInfoItems() {
 }
 
 int Bank::getFundStorage() {
-    return StructureManager::getLevelValue(type, level, "fundStorage");
+    return StructureManager::getCapacityValue(type, level, "fundStorage");
 }

@@ -250,6 +250,8 @@ void Building::init() {
     updateSprite();
     if (sprite) attached.push_back(sprite);
     setLocation(originalLocation);
+    // A building made from a server record stands where the server has it.
+    serverLocation = originalLocation;
 
     eng::Sprite* normal = eng::Sprite::create(kMarkerPicture);
     eng::Sprite* pressed = eng::Sprite::create(kMarkerPicture);
@@ -507,6 +509,8 @@ void Building::hideUpgradeBar() {
 // ---- Build and upgrade hooks -----------------------------------------------------
 
 void Building::onBuildStarted() {
+    // The build request tells the server this tile.
+    serverLocation = getLocation();
     disablePending();
     if (sceneManager && !sceneManager->buildings.contains(this)) sceneManager->buildings.push_back(this);
 }
@@ -675,16 +679,6 @@ bool Building::hideMenu(eng::Layer* menuLayer) {
         menuTitleNode = nullptr;
     }
     return true;
-}
-
-eng::Node* Building::showInfo() {
-    BuildingLinks::open(BuildingLinks::infoPage, "info page", this);
-    return nullptr;
-}
-
-eng::Node* Building::showUpgrade() {
-    BuildingLinks::open(BuildingLinks::upgradePage, "upgrade page", this);
-    return nullptr;
 }
 
 Building::InfoItems Building::getInfoItems() {
@@ -883,13 +877,35 @@ void Building::updateLocation() {
     }
     locationUpdatePending = false;
     const eng::Vec2 at = getLocation();
+    eng::WeakRef<Building> self(this);
     Comm::get(
         "ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=" +
             std::to_string(getId()) + "&x=" + decimal(at.x) + "&y=" + decimal(at.y),
-        [](rapidjson::Document* reply) {
-            if (!reply || !reply->IsObject() || !reply->HasMember("success") || !(*reply)["success"].IsTrue())
+        [self, at](rapidjson::Document* reply) {
+            if (!reply || !reply->IsObject()) {
                 EventManager::onConsistencyFailed();
+                return;
+            }
+            Building* b = self.get();
+            if (reply->HasMember("success") && (*reply)["success"].IsTrue()) {
+                if (b) b->serverLocation = at;
+                return;
+            }
+            // The server keeps the building where it was: show it there, so
+            // the map never disagrees with the home the next load brings.
+            if (b) b->returnToServerLocation();
         });
+}
+
+void Building::returnToServerLocation() {
+    eng::Log::warn(kTag, "the server refused the move of building " + std::to_string(getId()) +
+                             "; it goes back to where the server has it");
+    deselect();
+    if (sceneManager) sceneManager->move(this, serverLocation, true);
+    setLocation(serverLocation);
+    saveOriginalLocation();
+    hideFault();
+    EventManager::showError(Lang::getString("cannot_put_here"));
 }
 
 void Building::enablePending(std::function<bool()> confirm) {

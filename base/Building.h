@@ -121,7 +121,11 @@ public:
     virtual void saveOriginalLocation();
     virtual eng::Vec2 getOriginalLocation();
     // Sends the move to the server, or holds it back until the id is known.
+    // A move the server refuses puts the building back where the server has
+    // it (returnToServerLocation); a reply that is no JSON object is a
+    // consistency failure.
     virtual void updateLocation();
+    virtual void returnToServerLocation();
     virtual void showFault();
     virtual void hideFault();
     virtual void disablePending();
@@ -146,8 +150,8 @@ public:
     virtual void onBuildStarted();
     // Nothing in a plain building; kinds react to a started upgrade.
     virtual void onUpgradeStart();
-    // The upgrade and info pages, opened through their BuildingLinks slots;
-    // they answer the page's window, none while the pages live elsewhere.
+    // The upgrade and info pages (BuildingPages.cpp): windows of the scene;
+    // none without a scene to open them in.
     virtual eng::Node* showUpgrade();
     virtual eng::Node* showInfo();
     virtual InfoItems getInfoItems();
@@ -179,6 +183,9 @@ public:
     // ---- Fields -------------------------------------------------------------
     // Where the building stood when it was last selected or placed.
     eng::Vec2 originalLocation;
+    // The tile the server last accepted: the record's, the build's, or the
+    // last move it answered with success.
+    eng::Vec2 serverLocation;
     eng::Action* faultBlinkAction = nullptr;
     eng::Action* selectBlinkAction = nullptr;
     bool faultShown = false;

@@ -32,8 +32,6 @@ void BuildingLinks::reset() {
     unitsTable = nullptr;
     weaponsTable = nullptr;
     weaponCount = nullptr;
-    infoPage = nullptr;
-    upgradePage = nullptr;
     hire = nullptr;
     clansPage = nullptr;
     troopRequest = nullptr;

@@ -39,9 +39,6 @@ public:
 
     // ---- Pages the menu entries open -------------------------------------
     using Page = std::function<void(Building* building)>;
-    // The building info and upgrade pages.
-    static inline Page infoPage;
-    static inline Page upgradePage;
     // The office's hire page.
     static inline Page hire;
     // The gang pages.

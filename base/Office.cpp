@@ -52,8 +52,8 @@ eng::Node* Office::createMenu(bool readOnly) {
 
 void Office::onUpgradeComplete() {
     Building::onUpgradeComplete();
-    const int gained = StructureManager::getLevelValue(type, level, "fundStorage") -
-                       StructureManager::getLevelValue(type, level - 1, "fundStorage");
+    const int gained = StructureManager::getCapacityValue(type, level, "fundStorage") -
+                       StructureManager::getCapacityValue(type, level - 1, "fundStorage");
     EventManager::onStorageChanged(FundManager::totalStorage + gained);
     CheckAndShowNewItem();
 }
@@ -90,7 +90,7 @@ Building::InfoItems Office::getInfoItems() {
 }
 
 int Office::getFundStorage() {
-    return StructureManager::getLevelValue(type, level, "fundStorage");
+    return StructureManager::getCapacityValue(type, level, "fundStorage");
 }
 
 void Office::hire() {

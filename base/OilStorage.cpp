@@ -27,8 +27,8 @@ void OilStorage::updateSprite(bool) {
 
 void OilStorage::onUpgradeComplete() {
     Building::onUpgradeComplete();
-    const int gained = StructureManager::getLevelValue(type, level, "oilStorage") -
-                       StructureManager::getLevelValue(type, level - 1, "oilStorage");
+    const int gained = StructureManager::getCapacityValue(type, level, "oilStorage") -
+                       StructureManager::getCapacityValue(type, level - 1, "oilStorage");
     EventManager::Raise(EventManager::OilStorageChanged,
                         new Int2Arg(OilManager::oil, OilManager::totalStorage + gained));
 }
@@ -41,5 +41,5 @@ Building::InfoItems OilStorage::getInfoItems() {
 }
 
 int OilStorage::getOilStorage() {
-    return StructureManager::getLevelValue(type, level, "oilStorage");
+    return StructureManager::getCapacityValue(type, level, "oilStorage");
 }

@@ -158,6 +158,33 @@ int StructureManager::getLevelValue(const std::string& type, int level, const ch
     return UpgradeLookup::intAt(&getStructureInfo(type), level, key);
 }
 
+const rapidjson::Document& StructureManager::packagedTable() {
+    static rapidjson::Document table = [] {
+        rapidjson::Document parsed;
+        const eng::FileUtils::TextResult file = eng::FileUtils::readText(kPackagedTableFile);
+        if (file.found) parsed.Parse<rapidjson::kParseIterativeFlag>(file.text.c_str(), file.text.size());
+        if (!file.found || parsed.HasParseError() || !parsed.IsObject()) parsed.SetObject();
+        return parsed;
+    }();
+    return table;
+}
+
+int StructureManager::getCapacityValue(const std::string& type, int level, const char* key) {
+    const rapidjson::Value* entry = UpgradeLookup::levelEntry(&getStructureInfo(type), level);
+    if (entry && entry->IsObject()) {
+        const auto it = entry->FindMember(key);
+        if (it != entry->MemberEnd() && it->value.IsNumber()) return UpgradeLookup::intAt(&getStructureInfo(type), level, key);
+    }
+    static std::set<std::string> reported;
+    const std::string what = type + " level " + std::to_string(level) + " \"" + key + "\"";
+    if (reported.insert(what).second)
+        eng::Log::error(kTag, "the building table has no " + what + "; the packaged value serves");
+    const rapidjson::Document& packaged = packagedTable();
+    const auto typeEntry = packaged.FindMember(type.c_str());
+    if (typeEntry == packaged.MemberEnd()) return 0;
+    return UpgradeLookup::intAt(&typeEntry->value, level, key);
+}
+
 int StructureManager::getMaxLevel(const std::string& type) {
     const rapidjson::Value& entry = getStructureInfo(type);
     if (!entry.IsObject()) return 0;

@@ -47,6 +47,12 @@ public:
     // An int member of a level entry; 0 when the type, the level or the
     // member is missing or not a number (a missing member reads as 0).
     static int getLevelValue(const std::string& type, int level, const char* key);
+    // A storage capacity ("fundStorage", "oilStorage", "weaponStorage") of a
+    // level. A table from the server that lacks the level's entry or the
+    // member must not leave the player with no storage: the packaged table's
+    // value serves, and the fault is logged once per type, level and member.
+    // 0 only when neither table has it.
+    static int getCapacityValue(const std::string& type, int level, const char* key);
     // The type's "maxLevel"; 0 when missing.
     static int getMaxLevel(const std::string& type);
 
@@ -91,6 +97,9 @@ public:
     static void reset();
 
 private:
+    // The packaged file's table, read on the first fallback lookup; an empty
+    // object when the file cannot be read.
+    static const rapidjson::Document& packagedTable();
     // The packaged file could not give a table; a home record may still.
     static bool fallbackFailed_;
 };

@@ -28,5 +28,5 @@ Building::InfoItems WeaponStorage::getInfoItems() {
 }
 
 int WeaponStorage::getWeaponStorage() {
-    return StructureManager::getLevelValue(type, level, "weaponStorage");
+    return StructureManager::getCapacityValue(type, level, "weaponStorage");
 }

@@ -187,7 +187,8 @@ public:
     bool selectObject(IGameObj* obj, bool flag);
     // False when obj is not the selected object or refuses to let go.
     bool deselectObject(IGameObj* obj);
-    // Ends the current selection, if any; always true.
+    // Ends the current selection, if any: true when nothing stays selected,
+    // false when the selected object refused to let go (a pending building).
     bool deselectObject();
     void showMenu(IGameObj* obj, bool flag);
     bool hideMenu(IGameObj* obj);

@@ -99,8 +99,8 @@ bool SceneManager::deselectObject(IGameObj* obj) {
 }
 
 bool SceneManager::deselectObject() {
-    if (selectedObject) deselectObject(selectedObject);
-    return true;
+    if (!selectedObject) return true;
+    return deselectObject(selectedObject);
 }
 
 void SceneManager::showMenu(IGameObj* obj, bool flag) {

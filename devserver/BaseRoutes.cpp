@@ -6,9 +6,11 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
@@ -102,9 +104,19 @@ std::shared_ptr<const rapidjson::Document> tableOf(BaseBook& book) {
     return book.table;
 }
 
-void completeJob(BaseAccount& account, const BaseJob& job) {
-    if (BaseBuilding* building = account.findBuilding(job.structureId)) ++building->level;
+void completeJob(BaseAccount& account, const rapidjson::Value& table, const BaseJob& job) {
+    BaseBuilding* building = account.findBuilding(job.structureId);
+    if (!building) return;
+    ++building->level;
+    const long long gained = tableLevelValue(table, building->type, building->level, "experience");
+    account.experience =
+        static_cast<int>(std::clamp<long long>(account.experience + std::max(0LL, gained), 0, INT_MAX));
 }
+
+// The window of remaining time a gem price may have been read at: the game
+// shows the price when it asks, and its clock and the server's differ by
+// the time a request takes.
+constexpr int kGemPriceWindowSeconds = 60;
 
 void eraseJob(BaseAccount& account, unsigned jid) {
     account.jobs.erase(std::remove_if(account.jobs.begin(), account.jobs.end(),
@@ -173,6 +185,9 @@ std::string changeLocation(const DevRequest& request, BaseAccount& account) {
     float y = 0;
     if (!parseTile(request.form.get("x"), x) || !parseTile(request.form.get("y"), y))
         return failure(request, "bad tile");
+    if (x != std::floor(x) || y != std::floor(y)) return failure(request, "not a whole tile");
+    if (!fitsOnMap(account, building->type, static_cast<int>(x), static_cast<int>(y), building->id))
+        return failure(request, "off the map or over another building");
     building->x = x;
     building->y = y;
     return successReply(true);
@@ -186,8 +201,10 @@ std::string upgradeStructure(const DevRequest& request, BaseAccount& account, co
     if (hasRunningBuildingJob(account)) return failure(request, "a building job runs");
     if (building->level >= tableMaxLevel(table, building->type)) return failure(request, "at the top level");
     const int next = building->level + 1;
-    // The player's experience is not kept here (attacks and other areas give
-    // it), so the office's experience rule is left to the game.
+    if (building->type == "office" &&
+        playerLevelForExperience(account.experience) <
+            tableLevelValue(table, building->type, next, "experience_required"))
+        return failure(request, "not enough experience");
     if (tableLevelValue(table, building->type, next, "office_level") > officeLevel(account))
         return failure(request, "office level too low");
     const int cost = tableLevelValue(table, building->type, next, "cost");
@@ -237,17 +254,41 @@ std::string cancelJob(const DevRequest& request, BaseAccount& account, const rap
     return successReply(true);
 }
 
-std::string finishJob(const DevRequest& request, BaseAccount& account) {
+std::string finishJob(const DevRequest& request, BaseAccount& account, const rapidjson::Value& table,
+                      double nowSeconds) {
     const long long clientJid = request.form.getInt("clientjid", -1);
     const long long gems = request.form.getInt("gemAmount", -1);
     auto it = std::find_if(account.jobs.begin(), account.jobs.end(),
                            [clientJid](const BaseJob& job) { return job.clientJid == clientJid; });
     if (it == account.jobs.end()) return failure(request, "no such job");
     if (gems < 0 || gems > account.gems) return failure(request, "bad gem amount");
+    // The cheapest price within the window around the remaining time: the
+    // greedy blocks make the price drop at their edges, so the lowest of the
+    // window is what a fair game may have shown.
+    const int remaining = static_cast<int>(std::max(0.0, it->endsAtSeconds() - nowSeconds));
+    int price = INT_MAX;
+    for (int s = std::max(0, remaining - kGemPriceWindowSeconds); s <= remaining + kGemPriceWindowSeconds; ++s)
+        price = std::min(price, gemsForSeconds(s));
+    if (gems < price) return failure(request, "gem amount below the price");
     account.gems -= static_cast<int>(gems);
     const BaseJob job = *it;
-    completeJob(account, job);
+    completeJob(account, table, job);
     eraseJob(account, job.jid);
+    return successReply(true);
+}
+
+// Money or oil bought with gems: one gem per started 1000, the whole amount
+// credited even above the storage, as the game credits it.
+std::string buyMissing(const DevRequest& request, BaseAccount& account) {
+    const long long amount = request.form.getInt("amount", -1);
+    if (amount <= 0 || amount > INT_MAX) return failure(request, "bad amount");
+    const long long gems = (amount + 999) / 1000;
+    if (gems > account.gems) return failure(request, "not enough gems");
+    account.gems -= static_cast<int>(gems);
+    int& balance = request.m == "buyMissingOil" ? account.oil : account.money;
+    long long& total = request.m == "buyMissingOil" ? account.totalOil : account.totalMoney;
+    balance = static_cast<int>(std::min<long long>(INT_MAX, balance + amount));
+    total += amount;
     return successReply(true);
 }
 
@@ -334,6 +375,62 @@ std::shared_ptr<const rapidjson::Document> packagedStructureTable() {
     return table;
 }
 
+int playerLevelForExperience(int experience) {
+    // The game's table: 0, 20, 50, 120, 250, 400, 650, 950, 1300, then each
+    // step 100 x (index - 4) above the last, up to index 40.
+    static const std::vector<int> thresholds = [] {
+        std::vector<int> t = {0, 20, 50, 120, 250, 400, 650, 950, 1300};
+        for (int i = 9; i <= 40; ++i) t.push_back(t.back() + 100 * (i - 4));
+        return t;
+    }();
+    for (std::size_t i = 0; i < thresholds.size(); ++i)
+        if (experience < thresholds[i]) return std::max(1, static_cast<int>(i));
+    return static_cast<int>(thresholds.size()) - 1;
+}
+
+std::pair<int, int> footprintOf(const std::string& type) {
+    static const std::map<std::string, std::pair<int, int>> sizes = {
+        {"office", {6, 6}},       {"weaponry", {5, 5}},      {"bank", {4, 4}},        {"oil_storage", {4, 4}},
+        {"weapon_storage", {4, 4}}, {"gym", {4, 4}},         {"hospital", {4, 4}},    {"cafe", {4, 4}},
+        {"hotel", {4, 4}},        {"restaurant", {4, 4}},    {"circus", {3, 3}},      {"gasstation", {3, 3}},
+        {"oil_pump", {3, 3}},     {"turret", {3, 3}},        {"watch_tower", {3, 3}}, {"canon", {3, 3}},
+        {"rocketLauncher", {3, 3}}, {"electro", {3, 3}},     {"barrel", {2, 2}},      {"dynamite", {2, 2}},
+        {"road", {2, 2}},         {"fountain", {2, 2}},      {"tree1", {2, 2}},       {"tree2", {2, 2}},
+        {"monument_ww2", {3, 2}}, {"bridge", {1, 1}},
+    };
+    const auto it = sizes.find(type);
+    return it == sizes.end() ? std::pair<int, int>(3, 3) : it->second;
+}
+
+int gemsForSeconds(int seconds) {
+    if (seconds <= 0) return 0;
+    float rest = static_cast<float>(seconds);
+    const int days = static_cast<int>(std::floor(rest / 86400.0f));
+    rest -= 86400.0f * static_cast<float>(days);
+    const int quarters = static_cast<int>(std::floor(rest / 21600.0f));
+    rest -= 21600.0f * static_cast<float>(quarters);
+    const int hours = static_cast<int>(std::floor(rest / 3600.0f));
+    rest -= 3600.0f * static_cast<float>(hours);
+    const int threeMinutes = static_cast<int>(std::ceil(rest / 180.0f));
+    return 400 * days + 110 * quarters + 20 * hours + threeMinutes;
+}
+
+bool fitsOnMap(const BaseAccount& account, const std::string& type, int x, int y, int ignoredId) {
+    constexpr int kGrid = 42;
+    const auto [w, h] = footprintOf(type);
+    // On the grid, and off its first row and column, as the game's grid
+    // places buildings.
+    if (x < 1 || y < 1 || x + w > kGrid || y + h > kGrid) return false;
+    for (const BaseBuilding& other : account.buildings) {
+        if (other.id == ignoredId) continue;
+        const auto [ow, oh] = footprintOf(other.type);
+        const int ox = static_cast<int>(other.x);
+        const int oy = static_cast<int>(other.y);
+        if (x < ox + ow && ox < x + w && y < oy + oh && oy < y + h) return false;
+    }
+    return true;
+}
+
 int tableLevelValue(const rapidjson::Value& table, const std::string& type, int level, const char* key) {
     return asInt(member(levelEntry(table, type, level), key));
 }
@@ -356,14 +453,14 @@ int oilCapacity(const BaseAccount& account, const rapidjson::Value& table) {
     return static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));
 }
 
-void settleJobs(BaseAccount& account, double nowSeconds) {
+void settleJobs(BaseAccount& account, const rapidjson::Value& table, double nowSeconds) {
     // In start order, so that the level a building reaches never depends on
     // how the list happens to be kept.
     std::vector<BaseJob> due;
     for (const BaseJob& job : account.jobs)
         if (job.endsAtSeconds() <= nowSeconds + kSettleGraceSeconds) due.push_back(job);
     for (const BaseJob& job : due) {
-        completeJob(account, job);
+        completeJob(account, table, job);
         eraseJob(account, job.jid);
     }
 }
@@ -371,7 +468,7 @@ void settleJobs(BaseAccount& account, double nowSeconds) {
 std::string answerBaseRequest(BaseBook& book, const DevRequest& request, double nowSeconds) {
     const std::shared_ptr<const rapidjson::Document> table = tableOf(book);
     BaseAccount& account = book.account(user(request));
-    settleJobs(account, nowSeconds);
+    settleJobs(account, *table, nowSeconds);
     if (request.ns == "StructureManager" && request.m == "execCommandOnStructure") {
         const std::string op = request.form.get("op");
         if (op == "buildStructure") return buildStructure(request, account, *table, nowSeconds);
@@ -381,7 +478,10 @@ std::string answerBaseRequest(BaseBook& book, const DevRequest& request, double 
     if (request.ns == "StructureManager" && request.m == "upgradeStructure")
         return upgradeStructure(request, account, *table, nowSeconds);
     if (request.ns == "JobManager" && request.m == "cancelJob") return cancelJob(request, account, *table);
-    if (request.ns == "JobManager" && request.m == "finishJob") return finishJob(request, account);
+    if (request.ns == "JobManager" && request.m == "finishJob")
+        return finishJob(request, account, *table, nowSeconds);
+    if (request.ns == "UserManager" && (request.m == "buyMissingAmount" || request.m == "buyMissingOil"))
+        return buyMissing(request, account);
     return failure(request, "not a base request");
 }
 
@@ -389,7 +489,7 @@ rapidjson::Document basePingReply(BaseBook& book, const std::string& user, doubl
     rapidjson::Document reply = emptyPingReply();
     if (!book.hasAccount(user)) return reply;
     BaseAccount& account = book.account(user);
-    settleJobs(account, nowSeconds);
+    settleJobs(account, *tableOf(book), nowSeconds);
     auto& allocator = reply.GetAllocator();
     reply.AddMember("fund", account.money, allocator);
     reply.AddMember("oil", account.oil, allocator);
@@ -405,6 +505,8 @@ void installBaseRoutes(DevServer& server) {
     server.route("StructureManager", "upgradeStructure", handler);
     server.route("JobManager", "cancelJob", handler);
     server.route("JobManager", "finishJob", handler);
+    server.route("UserManager", "buyMissingAmount", handler);
+    server.route("UserManager", "buyMissingOil", handler);
     // The ping reports the money and oil of an account this area keeps; an
     // account it has never seen gets no amounts at all, which the game reads
     // as "unknown", never as 0.

@@ -19,17 +19,28 @@
 //       clientjid, structureType, structureId (the office), x, y
 //       -> {"success", "jid", "structureid"} (both strings holding integers)
 //   StructureManager.execCommandOnStructure, op=changeLocation
-//       structureId, x, y -> {"success"}
+//       structureId, x, y -> {"success"}; refused off the grid, on its first
+//       row or column, or over another of the account's buildings
 //   StructureManager.upgradeStructure   clientjid, structureId -> {"success", "jid"}
+//       an office needs the player level its next entry's "experience_required" names
 //   JobManager.cancelJob                 clientjid, jid -> {"success"}; half the cost back
-//   JobManager.finishJob                 clientjid, gemAmount -> {"success"}; gems charged
+//   JobManager.finishJob                 clientjid, gemAmount -> {"success"}; gems charged,
+//       refused below the server's own price for the remaining time
+//   UserManager.buyMissingAmount / buyMissingOil   amount -> {"success"}; one gem per
+//       started 1000 charged, the whole amount credited
 //   ping                                 the empty push plus the account's "fund" and "oil"
+//
+// A completed build or upgrade gives the account the level entry's
+// "experience"; the account's experience total and respect travel in the
+// home record's "levelAndRespect" ("level" holds the experience total, which
+// the game's counter adds up from 0).
 
 #include <rapidjson/document.h>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devserver {
@@ -73,6 +84,9 @@ struct BaseAccount {
     // Lifetime totals of money and oil gained.
     long long totalMoney = kStartMoney;
     long long totalOil = kStartOil;
+    // Experience gained from builds and upgrades, and respect (battles).
+    int experience = 0;
+    int respect = 0;
     std::vector<BaseBuilding> buildings;
     std::vector<BaseJob> jobs;
     int nextStructureId = 1;
@@ -115,8 +129,21 @@ int moneyCapacity(const BaseAccount& account, const rapidjson::Value& table);
 int oilCapacity(const BaseAccount& account, const rapidjson::Value& table);
 
 // Completes the building jobs of the account that end by `nowSeconds`
-// (plus the grace): raises the level, drops the job.
-void settleJobs(BaseAccount& account, double nowSeconds);
+// (plus the grace): raises the level, gives the experience, drops the job.
+void settleJobs(BaseAccount& account, const rapidjson::Value& table, double nowSeconds);
+
+// The player level of an experience total, by the game's threshold table:
+// 0 points is level 1; past the last threshold, the top level.
+int playerLevelForExperience(int experience);
+// The footprint (width, height) of a building type in tiles, as the game's
+// kinds lay them out.
+std::pair<int, int> footprintOf(const std::string& type);
+// The gem price of a remaining time, as the game prices it.
+int gemsForSeconds(int seconds);
+// Whether a footprint of the type at (x, y) lies on the grid, off its first
+// row and column (as the game places buildings) and over none of the
+// account's other buildings (the one with ignoredId aside).
+bool fitsOnMap(const BaseAccount& account, const std::string& type, int x, int y, int ignoredId);
 
 // The answer to one of the base requests above (the ping aside), with job
 // time read at `nowSeconds`: the account's due jobs are settled first. The

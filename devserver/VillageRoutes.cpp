@@ -88,7 +88,7 @@ std::string answerSetupHome(BaseBook& book, const std::string& user, double nowS
     if (!book.table) book.table = packagedStructureTable();
     const rapidjson::Value& table = *book.table;
     BaseAccount& account = book.account(user);
-    settleJobs(account, nowSeconds);
+    settleJobs(account, table, nowSeconds);
 
     rapidjson::Document record(rapidjson::kObjectType);
     Allocator& a = record.GetAllocator();
@@ -96,8 +96,9 @@ std::string answerSetupHome(BaseBook& book, const std::string& user, double nowS
     record.AddMember("funds", fundsOf(account, table, a), a);
     record.AddMember("tips", rapidjson::Value(rapidjson::kArrayType), a);
     rapidjson::Value levelAndRespect(rapidjson::kObjectType);
-    levelAndRespect.AddMember("respect", 0, a);
-    levelAndRespect.AddMember("level", 0, a);
+    levelAndRespect.AddMember("respect", account.respect, a);
+    // The experience total: the game's level counter adds it up from 0.
+    levelAndRespect.AddMember("level", account.experience, a);
     levelAndRespect.AddMember("fights_win", 0, a);
     record.AddMember("levelAndRespect", levelAndRespect, a);
     record.AddMember("attacksLog", emptyListObject("log", a), a);

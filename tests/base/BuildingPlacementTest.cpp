@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <memory>
 #include <string>
@@ -158,23 +160,27 @@ TEST_F(BuildingPlacementTest, ADragOnOpenGroundMovesTheBuildingAndTellsTheServer
     EXPECT_EQ(fountain->getLocation(), Vec2(15, 16));
 }
 
-TEST_F(BuildingPlacementTest, AMoveTheServerDoesNotConfirmIsAConsistencyFailure) {
+TEST_F(BuildingPlacementTest, AMoveTheServerRefusesGoesBackAndAMalformedReplyIsAConsistencyFailure) {
     struct Case {
         const char* reply;  // none: no reply document
         bool fails;
+        bool refused;
     };
     const Case cases[] = {
-        {"{\"success\": true}", false},
-        {"{\"success\": false}", true},
-        {"{\"success\": \"true\"}", true},
-        {"{}", true},
-        {"[]", true},
-        {nullptr, true},
+        {"{\"success\": true}", false, false},
+        {"{\"success\": false}", false, true},
+        {"{\"success\": \"true\"}", false, true},
+        {"{}", false, true},
+        {"[]", true, false},
+        {nullptr, true, false},
     };
     Building* fountain = placed("fountain", 1, Vec2(10, 12));
     for (const Case& c : cases) {
         Comm::requestQueue.clear();
         consistencyFailures = 0;
+        // The player moved it; the server has it at (10, 12).
+        ASSERT_TRUE(world->move(fountain, Vec2(14, 12)));
+        fountain->setLocation(Vec2(14, 12));
         fountain->updateLocation();
         ASSERT_EQ(Comm::requestQueue.size(), 1u);
         if (c.reply) {
@@ -185,6 +191,16 @@ TEST_F(BuildingPlacementTest, AMoveTheServerDoesNotConfirmIsAConsistencyFailure)
             Comm::requestQueue.front().second(nullptr);
         }
         EXPECT_EQ(consistencyFailures, c.fails ? 1 : 0) << (c.reply ? c.reply : "no reply");
+        const Vec2 expected = c.refused ? Vec2(10, 12) : Vec2(14, 12);
+        EXPECT_EQ(fountain->getLocation(), expected) << (c.reply ? c.reply : "no reply");
+        EXPECT_TRUE(fountain->isFilled(expected));
+        EXPECT_NE(std::find(world->grid[static_cast<int>(expected.x)][static_cast<int>(expected.y)].begin(),
+                            world->grid[static_cast<int>(expected.x)][static_cast<int>(expected.y)].end(), fountain),
+                  world->grid[static_cast<int>(expected.x)][static_cast<int>(expected.y)].end());
+        // Back where the server has it for the next case.
+        world->move(fountain, Vec2(10, 12), true);
+        fountain->setLocation(Vec2(10, 12));
+        fountain->serverLocation = Vec2(10, 12);
     }
 }
 

@@ -216,7 +216,13 @@ TEST_F(StructureServerTest, BuildMoveAndGemFinishStayInStep) {
 }
 
 TEST_F(StructureServerTest, UpgradeAndCancelRefundTheSameOnBothSides) {
+    // A player with the experience the office's next level asks for, on
+    // both sides: the server keeps its own count.
     UserManager::Level = 40;
+    {
+        auto state = server.lockState();
+        state.get<devserver::BaseBook>().account(kUser).experience = 66900;
+    }
     const int cost = StructureManager::getLevelValue("office", 2, "cost");
     ASSERT_LE(cost, OilManager::oil);
     ASSERT_TRUE(StructureManager::upgradeStructure(office.get()));

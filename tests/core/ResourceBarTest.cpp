@@ -8,6 +8,7 @@
 
 #include "core/EventManager.h"
 #include "core/IArg.h"
+#include "core/Lang.h"
 #include "core/SceneManager.h"
 #include "core/ScoreLabel.h"
 #include "engine/Label.h"
@@ -32,6 +33,7 @@ protected:
     }
     void TearDown() override {
         SceneManager::fundTotalStorage = nullptr;
+        SceneManager::oilTotalStorage = nullptr;
         SceneManager::onGemTapped = nullptr;
         SceneManager::onHudLevelComputed = nullptr;
         SceneManager::onHudRespectComputed = nullptr;
@@ -182,17 +184,19 @@ TEST_F(ResourceBarTest, GemsCountToTheNewTotal) {
 TEST_F(ResourceBarTest, TappingTheIconsTellsTheStorageAndOpensTheCoupons) {
     std::vector<std::string> toasts;
     EventManager::onErrorListeners.push_back([&toasts](std::string text) { toasts.push_back(text); });
+    // What the resource managers tell through the hooks (installed by the
+    // scenes' HUD set-up; the home's test checks the real ones).
     SceneManager::fundTotalStorage = [] { return 4500; };
+    SceneManager::oilTotalStorage = [] { return 1500; };
     SceneManager* tapped = nullptr;
     SceneManager::onGemTapped = [&tapped](SceneManager* scene) { tapped = scene; };
 
     EXPECT_TRUE(eng::ui::tapWidget(world->moneyButton));
     ASSERT_EQ(toasts.size(), 1u);
-    EXPECT_NE(toasts[0].find(" 4500"), std::string::npos) << toasts[0];
-    // Nobody told the oil total yet: the toast says 0 rather than failing.
+    EXPECT_EQ(toasts[0], Lang::getString("total_storage") + " 4500");
     EXPECT_TRUE(eng::ui::tapWidget(world->oilButton));
     ASSERT_EQ(toasts.size(), 2u);
-    EXPECT_NE(toasts[1].find(" 0"), std::string::npos) << toasts[1];
+    EXPECT_EQ(toasts[1], Lang::getString("total_storage") + " 1500");
 
     EXPECT_TRUE(eng::ui::tapWidget(world->gemButton));
     EXPECT_EQ(tapped, world);

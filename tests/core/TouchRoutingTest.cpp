@@ -258,8 +258,13 @@ TEST_F(TouchRoutingTest, SelectingWhileTheSelectedObjectRefusesToLetGoChangesNot
     EXPECT_EQ(world->selectedObject, b.get());
     EXPECT_TRUE(a->log.empty());
     EXPECT_FALSE(world->deselectObject(b.get()));
-    EXPECT_TRUE(world->deselectObject());
+    // Ending "the selection" says so too: the refusal is not reported as done.
+    EXPECT_FALSE(world->deselectObject());
     EXPECT_EQ(world->selectedObject, b.get());
+    b->agreesToDeselect = true;
+    EXPECT_TRUE(world->deselectObject());
+    EXPECT_EQ(world->selectedObject, nullptr);
+    EXPECT_TRUE(world->deselectObject());
 }
 
 TEST_F(TouchRoutingTest, SelectingTheSelectedObjectAgainLeavesItDeselected) {

@@ -9,6 +9,8 @@
 #include <rapidjson/document.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "devserver/DevServer.h"
 #include "devserver/FormFields.h"
@@ -152,10 +154,10 @@ TEST_F(BaseRoutesTest, OneBuildingJobAtATimeAndTheAllowedCount) {
 TEST_F(BaseRoutesTest, DueJobsRaiseTheLevelOnTheServersClock) {
     account().oil = 5000;
     ASSERT_TRUE(succeeded(build("oil_storage", 1, kStart)));
-    settleJobs(account(), kStart + 50);
+    settleJobs(account(), *book.table, kStart + 50);
     EXPECT_EQ(account().findBuilding(2)->level, 0);
     EXPECT_EQ(oilCapacity(account(), *book.table), 1500);
-    settleJobs(account(), kStart + 60);
+    settleJobs(account(), *book.table, kStart + 60);
     EXPECT_EQ(account().findBuilding(2)->level, 1);
     EXPECT_TRUE(account().jobs.empty());
     EXPECT_EQ(oilCapacity(account(), *book.table), 1500 + 3000);
@@ -163,7 +165,7 @@ TEST_F(BaseRoutesTest, DueJobsRaiseTheLevelOnTheServersClock) {
 
 TEST_F(BaseRoutesTest, AZeroLengthBuildIsDoneAtOnce) {
     ASSERT_TRUE(succeeded(build("road", 1, kStart)));
-    settleJobs(account(), kStart);
+    settleJobs(account(), *book.table, kStart);
     EXPECT_EQ(account().findBuilding(2)->level, 1);
 }
 
@@ -177,7 +179,7 @@ TEST_F(BaseRoutesTest, AnUpgradeIsChargedByTheNextLevel) {
     ASSERT_EQ(account().jobs.size(), 1u);
     EXPECT_EQ(account().jobs[0].op, "upgradeStatic");
     EXPECT_EQ(account().jobs[0].cost, 1000);
-    settleJobs(account(), kStart + 600);
+    settleJobs(account(), *book.table, kStart + 600);
     EXPECT_EQ(account().office()->level, 2);
 }
 
@@ -242,11 +244,83 @@ TEST_F(BaseRoutesTest, AGemFinishIsChargedAndCompletesTheJob) {
         succeeded(ask("ns=JobManager&m=finishJob&clientjid=6&gemAmount=" + std::to_string(gems + 1))));
     EXPECT_FALSE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=6&gemAmount=-3")));
     EXPECT_FALSE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=99&gemAmount=1")));
+    // 600 s cost 4 gems; no price of the minute around it is below 3.
+    for (const char* tooLittle : {"0", "2"})
+        EXPECT_FALSE(succeeded(ask(std::string("ns=JobManager&m=finishJob&clientjid=6&gemAmount=") + tooLittle)))
+            << tooLittle;
     EXPECT_EQ(account().gems, gems);
     ASSERT_TRUE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=6&gemAmount=4")));
     EXPECT_EQ(account().gems, gems - 4);
     EXPECT_EQ(account().office()->level, 2);
     EXPECT_TRUE(account().jobs.empty());
+}
+
+TEST_F(BaseRoutesTest, AGemPriceReadAMomentEarlierOrLaterStillPays) {
+    account().oil = 1000;
+    ASSERT_TRUE(succeeded(upgrade(1, 6)));
+    // 30 s into the 600 s upgrade the price is 4; 3 is the price of 540 s,
+    // within the minute the game may have read its clock at.
+    ASSERT_TRUE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=6&gemAmount=3", kStart + 30)));
+    EXPECT_EQ(account().office()->level, 2);
+}
+
+TEST_F(BaseRoutesTest, BuildsAndUpgradesGiveTheirExperienceAndTheOfficeNeedsTheLevel) {
+    book.table = parseStructureTable(R"({
+      "office": {"maxLevel": 3, "upgrades": {
+         "1": {"fundStorage": 2000},
+         "2": {"cost": 0, "time": 0, "office_level": 1, "experience_required": 3, "experience": 30}}},
+      "road": {"maxLevel": 1, "number_allowed": {"1": 9}, "upgrades": {
+         "1": {"cost": 0, "time": 0, "office_level": 1, "experience": 25}}}
+    })");
+    // Level 1 (0 points): the office's next level needs level 3 (50 points).
+    EXPECT_FALSE(succeeded(upgrade(1, 2)));
+    ASSERT_TRUE(succeeded(build("road", 3, kStart, "&x=4&y=5")));
+    ASSERT_TRUE(succeeded(build("road", 4, kStart + 1, "&x=8&y=5")));
+    ask("ns=settle", kStart + 2);  // any request settles the due jobs first
+    EXPECT_EQ(account().experience, 50);
+    EXPECT_EQ(playerLevelForExperience(account().experience), 3);
+    ASSERT_TRUE(succeeded(upgrade(1, 5, kStart + 3)));
+    ask("ns=settle", kStart + 4);
+    EXPECT_EQ(account().experience, 80);
+}
+
+TEST_F(BaseRoutesTest, ThePlayerLevelFollowsTheGamesThresholds) {
+    const std::vector<std::pair<int, int>> cases = {{0, 1}, {19, 1}, {20, 2}, {50, 3}, {66899, 40}, {90000, 40}};
+    for (const auto& [points, level] : cases) EXPECT_EQ(playerLevelForExperience(points), level) << points;
+}
+
+TEST_F(BaseRoutesTest, MovesStayOnTheMapAndOffOtherBuildings) {
+    ASSERT_TRUE(succeeded(build("road", 3, kStart, "&x=4&y=5")));
+    const auto move = [this](int id, const std::string& tile) {
+        return succeeded(
+            ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=" + std::to_string(id) +
+                tile));
+    };
+    // The office is 6 x 6 and stands at (18, 18); the road 2 x 2 at (4, 5).
+    EXPECT_FALSE(move(1, "&x=0&y=10"));   // the first column, which the game keeps free
+    EXPECT_FALSE(move(1, "&x=10&y=0"));
+    EXPECT_FALSE(move(1, "&x=37&y=10"));  // 37 + 6 runs off the grid
+    EXPECT_TRUE(move(1, "&x=35&y=10"));
+    EXPECT_FALSE(move(2, "&x=34&y=12"));  // onto the office's corner
+    EXPECT_FALSE(move(2, "&x=3.5&y=5"));  // not a whole tile
+    EXPECT_TRUE(move(2, "&x=33&y=10"));   // edge to edge is no overlap
+    EXPECT_FLOAT_EQ(account().findBuilding(2)->x, 33);
+    EXPECT_FLOAT_EQ(account().office()->x, 35);
+}
+
+TEST_F(BaseRoutesTest, MissingMoneyAndOilAreBoughtForOneGemPerStartedThousand) {
+    const int gems = account().gems;
+    const int money = account().money;
+    ASSERT_TRUE(succeeded(ask("ns=UserManager&m=buyMissingAmount&amount=1001")));
+    EXPECT_EQ(account().gems, gems - 2);
+    EXPECT_EQ(account().money, money + 1001);
+    const int oil = account().oil;
+    ASSERT_TRUE(succeeded(ask("ns=UserManager&m=buyMissingOil&amount=1000")));
+    EXPECT_EQ(account().gems, gems - 3);
+    EXPECT_EQ(account().oil, oil + 1000);
+    EXPECT_FALSE(succeeded(ask("ns=UserManager&m=buyMissingOil&amount=0")));
+    EXPECT_FALSE(succeeded(ask("ns=UserManager&m=buyMissingOil&amount=999999999")));
+    EXPECT_EQ(account().gems, gems - 3);
 }
 
 TEST_F(BaseRoutesTest, MovesChangeTheTileOfAKnownBuilding) {
