@@ -68,10 +68,9 @@ void addLabel(eng::ui::Widget* container, eng::Label* label, const char* name, e
 
 ShopTile buildShopTile(const std::string& title, int generated, int total, const std::string& imageName,
                        int price, int buildTimeSeconds, bool inRequiredLevel) {
-    // The tile's texts are plain labels; no layout text widget may keep a
-    // stale label from an earlier page.
-    HHelper::ClearAll();
-
+    // The tile's texts are plain labels, so a tile has no entry of its own in
+    // the text-widget map; the map belongs to the pages that are open (the
+    // page that builds the tiles empties it when it opens, if it must).
     ShopTile tile;
     tile.container = eng::ui::Widget::create();
     tile.container->setScale(0.95f, 0.8f);

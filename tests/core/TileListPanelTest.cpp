@@ -429,13 +429,19 @@ TEST_F(TileListPanelTest, AShopItemKeepsItsButtonsAndForwardsItsListener) {
     EXPECT_TRUE(item.GetIsInRequiredLevel());
 }
 
-TEST_F(TileListPanelTest, MakingATileForgetsTheLabelsOfEarlierTextWidgets) {
+TEST_F(TileListPanelTest, MakingATileLeavesTheTextLabelsOfOpenPagesAlone) {
+    // An open page's text widget shows its text through a mirror label.
     eng::ui::Text* text = eng::ui::Text::create("old", "fonts/Yekan.ttf", 20);
     scene->addChild(text);
     HHelper::SetText(text, "shown");
-    ASSERT_FALSE(HHelper::_map_text_to_label.empty());
+    eng::Node* mirror = HHelper::GetNodeByText(text);
+    ASSERT_NE(mirror, text);
     shopTile(0, 1, true);
-    EXPECT_TRUE(HHelper::_map_text_to_label.empty());
+    // The page still reaches its label, and a new text lands on it.
+    EXPECT_EQ(HHelper::GetNodeByText(text), mirror);
+    HHelper::SetText(text, "again");
+    EXPECT_EQ(HHelper::GetNodeByText(text), mirror);
+    EXPECT_EQ(static_cast<eng::Label*>(mirror)->string(), "again");
 }
 
 }  // namespace
