@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,16 @@ protected:
     void startWith(const std::string& recordText) {
         using Answer = eng::HttpScriptedTransport::Answer;
         transport->whenBodyStartsWith(kSetupHome, Answer::deliver(200, recordText));
+        transport->whenBodyContains("op=buildStructure",
+                                    Answer::deliver(200, R"({"success": true, "jid": "41", "structureid": "42"})"));
+        transport->whenBodyStartsWith("ns=StructureManager&m=upgradeStructure",
+                                      Answer::deliver(200, R"({"success": true, "jid": "43"})"));
+        transport->addRule([this](const eng::HttpTransfer& transfer)
+                               -> std::optional<eng::HttpScriptedTransport::Answer> {
+            if (refuseMoves && transfer.body.find("op=changeLocation") != std::string::npos)
+                return Answer::deliver(200, R"({"success": false})");
+            return std::nullopt;
+        });
         transport->whenBodyStartsWith("ns=", Answer::deliver(200, R"({"success": true})"));
         loadSheets(home);
         home->tick(0.1f);
@@ -140,6 +151,8 @@ protected:
     RecordingVillage* home = nullptr;
     SceneManager* world = nullptr;
     std::vector<std::string> toasts;
+    // The server refuses every move while set.
+    bool refuseMoves = false;
 };
 
 }  // namespace villagetests
