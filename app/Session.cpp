@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,11 +24,16 @@
 #include "core/EventManager.h"
 #include "core/HHelper.h"
 #include "core/Lang.h"
+#include "core/ScoreLabel.h"
 #include "core/ModalLayer.h"
 #include "core/SceneLoader.h"
 #include "core/SceneManager.h"
 #include "core/SceneRegistry.h"
+#include "core/SceneHelper.h"
+#include "core/TabView.h"
+#include "core/TileListPanel.h"
 #include "devserver/AccountRoutes.h"
+#include "devserver/BaseRoutes.h"
 #include "devserver/DevServer.h"
 #include "engine/Director.h"
 #include "engine/InputDispatcher.h"
@@ -37,7 +44,10 @@
 #include "engine/SecureStore.h"
 #include "engine/Settings.h"
 #include "engine/TextureCache.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/ScrollInjection.h"
 #include "engine/ui/UiInjection.h"
 #include "village/Comic.h"
 #include "village/GameStatics.h"
@@ -72,6 +82,13 @@ struct SessionState {
     std::size_t requestsBeforeRestart = 0;
     eng::WeakRef<Building> building;
     int buildingId = 0;
+    // The HUD steps: a phase counter each step restarts, the time its phase
+    // began, and the building the shop placed.
+    int phase = 0;
+    double phaseAt = 0;
+    eng::WeakRef<Building> placed;
+    int fundsBeforePurchase = 0;
+    bool purchasePaid = false;
     // The loading progress last printed, per home.
     eng::WeakRef<VillageScene> progressHome;
     int shownCount = -1;
@@ -184,6 +201,169 @@ void askGemFinish(Runner& r, const std::shared_ptr<SessionState>& state) {
 bool jobOver(const std::shared_ptr<SessionState>& state) {
     Building* building = state->building.get();
     return building && !JobManager::isRunning(building->job);
+}
+
+
+// ---- Touches on the map and the HUD ---------------------------------------------
+
+// The middle of a tile as a point of the screen (the map's own transform).
+eng::Vec2 screenPointOfTile(VillageScene* home, eng::Vec2 tile) {
+    const eng::Vec2 iso = SceneHelper::twoDToIso(eng::Vec2((tile.x + 0.5f) * SceneHelper::kTileEdge,
+                                                           (tile.y + 0.5f) * SceneHelper::kTileEdge));
+    return eng::Vec2(home->positionX() + iso.x * home->scale(), home->positionY() + iso.y * home->scale());
+}
+
+void tapTile(VillageScene* home, eng::Vec2 tile) {
+    eng::InputDispatcher::instance().tap(3, screenPointOfTile(home, tile));
+}
+
+// A finger from one tile to another, one tile a move.
+void dragTiles(VillageScene* home, eng::Vec2 from, eng::Vec2 to) {
+    eng::InputDispatcher& input = eng::InputDispatcher::instance();
+    input.touchDown(4, screenPointOfTile(home, from));
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    const int steps = static_cast<int>(std::max(std::fabs(dx), std::fabs(dy)));
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        input.touchMove(4, screenPointOfTile(home, eng::Vec2(from.x + dx * t, from.y + dy * t)));
+    }
+    input.touchUp(4, screenPointOfTile(home, to));
+}
+
+std::string tileText(eng::Vec2 tile) {
+    return std::to_string(static_cast<int>(tile.x)) + "," + std::to_string(static_cast<int>(tile.y));
+}
+
+// The server's tile of a building of the runner's account.
+bool serverTileOf(Runner& r, int id, eng::Vec2& tile) {
+    auto server = r.server().lockState();
+    devserver::BaseBook& book = server.get<devserver::BaseBook>();
+    for (auto& [user, account] : book.accounts)
+        if (const devserver::BaseBuilding* b = account.findBuilding(id)) {
+            tile = eng::Vec2(b->x, b->y);
+            return true;
+        }
+    return false;
+}
+
+// The first free tile for the building at or after (x, y), row by row.
+bool freeTileFor(SceneManager* world, Building* building, eng::Vec2& tile) {
+    for (int y = 26; y < 38; ++y)
+        for (int x = 26; x < 38; ++x)
+            if (!world->doesFootprintCollide(building, eng::Vec2(static_cast<float>(x), static_cast<float>(y)))) {
+                tile = eng::Vec2(static_cast<float>(x), static_cast<float>(y));
+                return true;
+            }
+    return false;
+}
+
+// Waits for the open window to finish its pop-in; answers it once it has.
+ModalLayer* settledWindow(Runner& r, const std::shared_ptr<SessionState>& state) {
+    std::vector<ModalLayer*> windows = openWindows(currentHome());
+    if (windows.empty()) return nullptr;
+    if (state->windowSeenAt < 0) state->windowSeenAt = r.simulatedSeconds();
+    if (r.simulatedSeconds() - state->windowSeenAt < kWindowOpenSeconds) return nullptr;
+    return windows.back();
+}
+
+void nextPhase(Runner& r, const std::shared_ptr<SessionState>& state) {
+    ++state->phase;
+    state->phaseAt = r.simulatedSeconds();
+    state->windowSeenAt = -1;
+}
+
+// Opens the shop, picks the tab and the type, drags the pending building to
+// free ground when it stands on something, and accepts it; true once the
+// server knows the new building and its job.
+bool placeFromShop(Runner& r, const std::shared_ptr<SessionState>& state, int tab, const std::string& type,
+                   const eng::Vec2* target = nullptr) {
+    VillageScene* home = currentHome();
+    if (!home || !home->sceneManager) return false;
+    SceneManager* world = home->sceneManager;
+    switch (state->phase) {
+        case 0:
+            if (!eng::ui::tapWidget(home->shopButton)) return false;
+            r.note("tapped the shop button");
+            nextPhase(r, state);
+            return false;
+        case 1: {
+            ModalLayer* shop = settledWindow(r, state);
+            if (!shop || shop != home->shopWindow.get()) return false;
+            for (eng::Node* child : shop->children())
+                if (auto* tabs = dynamic_cast<TabView*>(child)) {
+                    if (!eng::ui::tapWidget(tabs->GetTabItems()[static_cast<std::size_t>(tab)])) return false;
+                    r.note("the shop is open; chose tab " + std::to_string(tab));
+                    nextPhase(r, state);
+                }
+            return false;
+        }
+        case 2: {
+            // The tab slides in; then the tile is scrolled into view.
+            if (r.simulatedSeconds() - state->phaseAt < TabView::kScrollSeconds + 0.1) return false;
+            eng::ui::Widget* tile = home->shopTiles[type].get();
+            TileListPanel* panel = nullptr;
+            for (eng::Node* n = tile; n && !panel; n = n->parent()) panel = dynamic_cast<TileListPanel*>(n);
+            if (!panel || !eng::ui::dragIntoView(panel->GetScrollView(), tile, 5)) return false;
+            nextPhase(r, state);
+            return false;
+        }
+        case 3: {
+            if (r.simulatedSeconds() - state->phaseAt < 0.5) return false;
+            eng::ui::Widget* tile = home->shopTiles[type].get();
+            auto* ok = tile ? eng::ui::LayoutReader::find(tile, TileListPanel::kTileOkButton) : nullptr;
+            if (!ok || !eng::ui::tapWidget(ok)) return false;
+            auto* building = dynamic_cast<Building*>(world->selectedObject);
+            if (!building || building->type != type || !building->pendingMode) return false;
+            state->placed = building;
+            r.note("placed a pending " + type + " at " + tileText(building->getLocation()) +
+                   (building->faultShown ? " (on something)" : ""));
+            nextPhase(r, state);
+            return false;
+        }
+        case 4: {
+            Building* building = state->placed.get();
+            if (!building) return false;
+            if (target && building->getLocation() != *target) {
+                dragTiles(home, building->getLocation(), *target);
+                r.note("dragged it to " + tileText(building->getLocation()));
+                return false;
+            }
+            if (building->faultShown) {
+                eng::Vec2 free;
+                if (!freeTileFor(world, building, free)) return false;
+                dragTiles(home, building->getLocation(), free);
+                r.note("dragged it to " + tileText(building->getLocation()));
+                return false;
+            }
+            if (!building->pendingOptionsMenu || building->pendingOptionsMenu->children().size() != 2) return false;
+            auto* accept = dynamic_cast<eng::MenuItem*>(building->pendingOptionsMenu->children()[1]);
+            const int oil = OilManager::oil;
+            if (!eng::ui::tapMenuItem(accept)) return false;
+            r.note("accepted the placement; oil " + std::to_string(oil) + " -> " + std::to_string(OilManager::oil));
+            nextPhase(r, state);
+            return false;
+        }
+        default: {
+            // A build of no time may be over before the server's reply.
+            Building* building = state->placed.get();
+            if (!building || building->pendingMode || building->getId() <= 0) return false;
+            if (building->job && !building->job->jid) return false;
+            state->building = building;
+            r.note("the server knows the " + type +
+                   (building->job ? " (job of " + std::to_string(static_cast<int>(building->job->totalSeconds)) + " s)"
+                                  : " (built at once)"));
+            return true;
+        }
+    }
+}
+
+void printCounters(Runner& r, VillageScene* home) {
+    SceneManager* world = home ? home->sceneManager : nullptr;
+    if (!world) return;
+    r.note("HUD: money " + std::to_string(world->moneyLabel ? world->moneyLabel->getTarget() : -1) + ", oil " +
+           std::to_string(world->oilLabel ? world->oilLabel->getTarget() : -1) + ", gems " +
+           std::to_string(world->gemLabel ? world->gemLabel->getTarget() : -1) + ", level " +
+           std::to_string(UserManager::Level) + " (" + std::to_string(world->experience) + " points)");
 }
 
 }  // namespace
@@ -359,6 +539,182 @@ std::vector<SessionStep> buildSession(bool quick) {
                      },
                      1});
 
+    // ---- The HUD and the buildings under the finger ------------------------------
+    steps.push_back({"select the " + kBuildingType + " and move it",
+                     [state](Runner& r) {
+                         state->phase = 0;
+                         printCounters(r, currentHome());
+                     },
+                     [state](Runner& r) {
+                         VillageScene* home = currentHome();
+                         Building* building = state->building.get();
+                         if (!home || !building) return false;
+                         const eng::Vec2 from = building->getLocation();
+                         const eng::Vec2 to = from + eng::Vec2(3, 0);
+                         if (state->phase == 0) {
+                             tapTile(home, from);
+                             if (home->sceneManager->selectedObject != building) return false;
+                             r.note("tapped the " + kBuildingType + " at " + tileText(from) + ": selected");
+                             dragTiles(home, from, to);
+                             r.note("dragged it to " + tileText(building->getLocation()));
+                             nextPhase(r, state);
+                             return false;
+                         }
+                         eng::Vec2 onServer;
+                         if (!serverTileOf(r, building->getId(), onServer) || onServer != building->getLocation())
+                             return false;
+                         r.note("the server has it at " + tileText(onServer));
+                         tapTile(home, eng::Vec2(30, 5));
+                         return home->sceneManager->selectedObject == nullptr;
+                     },
+                     5});
+
+    steps.push_back({"place a turret from the build shop and confirm it",
+                     [state](Runner&) {
+                         state->phase = 0;
+                         state->windowSeenAt = -1;
+                     },
+                     [state](Runner& r) { return placeFromShop(r, state, 1, "turret"); }, 15});
+    steps.push_back({"finish the turret with gems", [state](Runner& r) { askGemFinish(r, state); },
+                     [state](Runner& r) { return acceptQuestion(r, state) && jobOver(state); }, 10});
+
+    steps.push_back({"buy missing money with gems",
+                     [state](Runner& r) {
+                         // A payment of 500 more than the player has, as the paying
+                         // code of the game asks for it: the missing amount and a
+                         // retry of the payment.
+                         state->windowSeenAt = -1;
+                         state->acceptTapped = false;
+                         state->purchasePaid = false;
+                         state->fundsBeforePurchase = FundManager::funds;
+                         // The payment only tests the money: nothing on the stand-in
+                         // server charges money yet, and a local charge would be
+                         // undone by the ping.
+                         const int price = FundManager::funds + 500;
+                         auto pay = [state, price] { state->purchasePaid = FundManager::funds >= price; };
+                         pay();
+                         r.note("a payment of " + std::to_string(price) + " with " +
+                                std::to_string(FundManager::funds) + " money: " +
+                                (state->purchasePaid ? "paid" : "short"));
+                         if (!state->purchasePaid)
+                             EventManager::onBuyMissingMoney(price - FundManager::funds, pay);
+                     },
+                     [state](Runner& r) {
+                         if (!acceptQuestion(r, state) || !state->purchasePaid) return false;
+                         r.note("bought the rest; the payment now goes through: money " +
+                                std::to_string(FundManager::funds) +
+                                ", gems " + std::to_string(GemManager::gems));
+                         return true;
+                     },
+                     10});
+
+    steps.push_back({"gain experience: a watch tower from the shop",
+                     [state](Runner& r) {
+                         state->phase = 0;
+                         state->windowSeenAt = -1;
+                         printCounters(r, currentHome());
+                     },
+                     [state](Runner& r) { return placeFromShop(r, state, 1, "watch_tower"); }, 15});
+    steps.push_back({"finish the watch tower with gems", [state](Runner& r) { askGemFinish(r, state); },
+                     [state](Runner& r) {
+                         if (!acceptQuestion(r, state) || !jobOver(state)) return false;
+                         printCounters(r, currentHome());
+                         return true;
+                     },
+                     10});
+
+    steps.push_back({"a road beside the office from the shop",
+                     [state](Runner&) {
+                         state->phase = 0;
+                         state->windowSeenAt = -1;
+                     },
+                     [state](Runner& r) {
+                         // The office's right side: a road there makes it active,
+                         // which its upgrade needs.
+                         Building* office = StructureManager::getOffice();
+                         if (!office) return false;
+                         const eng::Vec2 beside = office->getLocation() + eng::Vec2(office->getSize().x, 0);
+                         if (!placeFromShop(r, state, 0, "road", &beside)) return false;
+                         r.note(std::string("the office is ") + (office->active ? "active" : "inactive"));
+                         return office->active;
+                     },
+                     15});
+
+    steps.push_back(
+        {"upgrade the office through its menu",
+         [state](Runner& r) {
+             state->phase = 0;
+             state->windowSeenAt = -1;
+             state->acceptTapped = false;
+             state->building = StructureManager::getOffice();
+             r.note("office at level " + std::to_string(state->building.get() ? state->building->level : -1) +
+                    ", player level " + std::to_string(UserManager::Level));
+         },
+         [state](Runner& r) {
+             VillageScene* home = currentHome();
+             Building* office = state->building.get();
+             if (!home || !office) return false;
+             SceneManager* world = home->sceneManager;
+             switch (state->phase) {
+                 case 0: {
+                     // The tap lands on a corner tile of its footprint, away from
+                     // the title and the marker.
+                     tapTile(home, office->getLocation() + eng::Vec2(1, 1));
+                     if (world->selectedObject != office || world->menuLayer->children().empty()) return false;
+                     r.note("tapped the office: its menu shows");
+                     nextPhase(r, state);
+                     return false;
+                 }
+                 case 1: {
+                     // The menu slides in; then its second button is the upgrade.
+                     if (r.simulatedSeconds() - state->phaseAt < 1.0) return false;
+                     auto* menu = dynamic_cast<eng::Menu*>(world->menuLayer->children().front());
+                     if (!menu || menu->children().size() < 2) return false;
+                     if (!eng::ui::tapMenuItem(dynamic_cast<eng::MenuItem*>(menu->children()[1]))) return false;
+                     r.note("tapped the upgrade button");
+                     nextPhase(r, state);
+                     return false;
+                 }
+                 case 2: {
+                     ModalLayer* page = settledWindow(r, state);
+                     if (!page) return false;
+                     auto* button = dynamic_cast<eng::MenuItem*>(
+                         [page]() -> eng::Node* {
+                             for (eng::Node* child : page->children())
+                                 if (auto* menu = dynamic_cast<eng::Menu*>(child))
+                                     if (eng::Node* found = menu->childByName("upgradeButton")) return found;
+                             return nullptr;
+                         }());
+                     if (!button || !eng::ui::tapMenuItem(button)) return false;
+                     r.note("the upgrade page is open; tapped its upgrade button, oil " +
+                            std::to_string(OilManager::oil));
+                     nextPhase(r, state);
+                     return false;
+                 }
+                 default:
+                     // Short of oil, the purchase is offered first and the
+                     // upgrade runs once it is bought.
+                     if (!(office->job && office->job->jid)) {
+                         if (!openWindows(home).empty() && !state->acceptTapped) acceptQuestion(r, state);
+                         return false;
+                     }
+                     r.note("the office upgrade runs (job of " +
+                            std::to_string(static_cast<int>(office->job->totalSeconds)) + " s), oil " +
+                            std::to_string(OilManager::oil) + ", gems " + std::to_string(GemManager::gems));
+                     return true;
+             }
+         },
+         15});
+    steps.push_back({"finish the office upgrade with gems", [state](Runner& r) { askGemFinish(r, state); },
+                     [state](Runner& r) {
+                         Building* office = state->building.get();
+                         if (!acceptQuestion(r, state) || !jobOver(state) || !office) return false;
+                         r.note("office at level " + std::to_string(office->level));
+                         printCounters(r, currentHome());
+                         return office->level == 2;
+                     },
+                     10});
+
     steps.push_back({"idle on the home, pinging",
                      [state, quick](Runner& r) {
                          // Long enough in the full session for the link's own pings.
@@ -409,6 +765,8 @@ std::vector<SessionStep> buildSession(bool quick) {
              Building* restored = StructureManager::getBuildingById(state->buildingId);
              r.note("player \"" + Comm::name + "\", " + kBuildingType + " at level " +
                     std::to_string(restored ? restored->level : -1));
+             // The server kept the experience, so the level counter starts there.
+             printCounters(r, currentHome());
          },
          [state](Runner& r) {
              const std::size_t from = state->requestsBeforeRestart;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileUtils.h"
 #include "base/Bank.h"
 #include "base/BuildingLinks.h"
 #include "base/Cafe.h"
@@ -560,6 +561,33 @@ TEST_F(BuildingKindsTest, UpgradedStoresAnnounceTheCapacityTheyGained) {
     placed("oil_storage", 1, Vec2(20, 2))->onUpgradeComplete();
     EXPECT_EQ(oilNow, 300);
     EXPECT_EQ(announcedOil, 9000 + 1500);
+}
+
+TEST_F(BuildingKindsTest, AServerTableWithoutALevelsCapacityFallsBackToThePackagedOne) {
+    // The server's table lost level 2 of the bank and level 3's oil storage
+    // member: the packaged table's values serve (logged), never 0.
+    rapidjson::Document& table = StructureManager::getStructuresInfo();
+    table["bank"]["upgrades"].RemoveMember("2");
+    table["oil_storage"]["upgrades"]["3"].RemoveMember("oilStorage");
+    rapidjson::Document packaged;
+    const eng::FileUtils::TextResult file = eng::FileUtils::readText(StructureManager::kPackagedTableFile);
+    ASSERT_TRUE(file.found);
+    packaged.Parse(file.text.c_str());
+    const int packagedBank2 = packaged["bank"]["upgrades"]["2"]["fundStorage"].GetInt();
+    const int packagedOil3 = packaged["oil_storage"]["upgrades"]["3"]["oilStorage"].GetInt();
+    ASSERT_GT(packagedBank2, 0);
+
+    auto* bank = static_cast<Bank*>(make("bank", 2));
+    EXPECT_EQ(bank->getFundStorage(), packagedBank2);
+    auto* oil = static_cast<OilStorage*>(make("oil_storage", 3, Vec2(20, 2), 8));
+    EXPECT_EQ(oil->getOilStorage(), packagedOil3);
+
+    // The upgrade to the lost level announces the real gain.
+    FundManager::setupFunds(0, 10000, 0);
+    int announced = -1;
+    EventManager::onStorageChangeListeners.push_back([&](int capacity) { announced = capacity; });
+    placed("bank", 1, Vec2(2, 2), 9)->onUpgradeComplete();
+    EXPECT_EQ(announced, 10000 + packagedBank2 - 5000);
 }
 
 TEST_F(BuildingKindsTest, InfoRowsOfTheKinds) {
