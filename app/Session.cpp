@@ -24,12 +24,12 @@
 #include "core/EventManager.h"
 #include "core/HHelper.h"
 #include "core/Lang.h"
-#include "core/ScoreLabel.h"
 #include "core/ModalLayer.h"
+#include "core/SceneHelper.h"
 #include "core/SceneLoader.h"
 #include "core/SceneManager.h"
 #include "core/SceneRegistry.h"
-#include "core/SceneHelper.h"
+#include "core/ScoreLabel.h"
 #include "core/TabView.h"
 #include "core/TileListPanel.h"
 #include "devserver/AccountRoutes.h"
@@ -203,13 +203,12 @@ bool jobOver(const std::shared_ptr<SessionState>& state) {
     return building && !JobManager::isRunning(building->job);
 }
 
-
 // ---- Touches on the map and the HUD ---------------------------------------------
 
 // The middle of a tile as a point of the screen (the map's own transform).
 eng::Vec2 screenPointOfTile(VillageScene* home, eng::Vec2 tile) {
-    const eng::Vec2 iso = SceneHelper::twoDToIso(eng::Vec2((tile.x + 0.5f) * SceneHelper::kTileEdge,
-                                                           (tile.y + 0.5f) * SceneHelper::kTileEdge));
+    const eng::Vec2 iso = SceneHelper::twoDToIso(
+        eng::Vec2((tile.x + 0.5f) * SceneHelper::kTileEdge, (tile.y + 0.5f) * SceneHelper::kTileEdge));
     return eng::Vec2(home->positionX() + iso.x * home->scale(), home->positionY() + iso.y * home->scale());
 }
 
@@ -250,7 +249,8 @@ bool serverTileOf(Runner& r, int id, eng::Vec2& tile) {
 bool freeTileFor(SceneManager* world, Building* building, eng::Vec2& tile) {
     for (int y = 26; y < 38; ++y)
         for (int x = 26; x < 38; ++x)
-            if (!world->doesFootprintCollide(building, eng::Vec2(static_cast<float>(x), static_cast<float>(y)))) {
+            if (!world->doesFootprintCollide(building,
+                                             eng::Vec2(static_cast<float>(x), static_cast<float>(y)))) {
                 tile = eng::Vec2(static_cast<float>(x), static_cast<float>(y));
                 return true;
             }
@@ -335,11 +335,13 @@ bool placeFromShop(Runner& r, const std::shared_ptr<SessionState>& state, int ta
                 r.note("dragged it to " + tileText(building->getLocation()));
                 return false;
             }
-            if (!building->pendingOptionsMenu || building->pendingOptionsMenu->children().size() != 2) return false;
+            if (!building->pendingOptionsMenu || building->pendingOptionsMenu->children().size() != 2)
+                return false;
             auto* accept = dynamic_cast<eng::MenuItem*>(building->pendingOptionsMenu->children()[1]);
             const int oil = OilManager::oil;
             if (!eng::ui::tapMenuItem(accept)) return false;
-            r.note("accepted the placement; oil " + std::to_string(oil) + " -> " + std::to_string(OilManager::oil));
+            r.note("accepted the placement; oil " + std::to_string(oil) + " -> " +
+                   std::to_string(OilManager::oil));
             nextPhase(r, state);
             return false;
         }
@@ -350,8 +352,9 @@ bool placeFromShop(Runner& r, const std::shared_ptr<SessionState>& state, int ta
             if (building->job && !building->job->jid) return false;
             state->building = building;
             r.note("the server knows the " + type +
-                   (building->job ? " (job of " + std::to_string(static_cast<int>(building->job->totalSeconds)) + " s)"
-                                  : " (built at once)"));
+                   (building->job
+                        ? " (job of " + std::to_string(static_cast<int>(building->job->totalSeconds)) + " s)"
+                        : " (built at once)"));
             return true;
         }
     }
@@ -360,8 +363,8 @@ bool placeFromShop(Runner& r, const std::shared_ptr<SessionState>& state, int ta
 void printCounters(Runner& r, VillageScene* home) {
     SceneManager* world = home ? home->sceneManager : nullptr;
     if (!world) return;
-    r.note("HUD: money " + std::to_string(world->moneyLabel ? world->moneyLabel->getTarget() : -1) + ", oil " +
-           std::to_string(world->oilLabel ? world->oilLabel->getTarget() : -1) + ", gems " +
+    r.note("HUD: money " + std::to_string(world->moneyLabel ? world->moneyLabel->getTarget() : -1) +
+           ", oil " + std::to_string(world->oilLabel ? world->oilLabel->getTarget() : -1) + ", gems " +
            std::to_string(world->gemLabel ? world->gemLabel->getTarget() : -1) + ", level " +
            std::to_string(UserManager::Level) + " (" + std::to_string(world->experience) + " points)");
 }
@@ -561,7 +564,8 @@ std::vector<SessionStep> buildSession(bool quick) {
                              return false;
                          }
                          eng::Vec2 onServer;
-                         if (!serverTileOf(r, building->getId(), onServer) || onServer != building->getLocation())
+                         if (!serverTileOf(r, building->getId(), onServer) ||
+                             onServer != building->getLocation())
                              return false;
                          r.note("the server has it at " + tileText(onServer));
                          tapTile(home, eng::Vec2(30, 5));
@@ -578,35 +582,33 @@ std::vector<SessionStep> buildSession(bool quick) {
     steps.push_back({"finish the turret with gems", [state](Runner& r) { askGemFinish(r, state); },
                      [state](Runner& r) { return acceptQuestion(r, state) && jobOver(state); }, 10});
 
-    steps.push_back({"buy missing money with gems",
-                     [state](Runner& r) {
-                         // A payment of 500 more than the player has, as the paying
-                         // code of the game asks for it: the missing amount and a
-                         // retry of the payment.
-                         state->windowSeenAt = -1;
-                         state->acceptTapped = false;
-                         state->purchasePaid = false;
-                         state->fundsBeforePurchase = FundManager::funds;
-                         // The payment only tests the money: nothing on the stand-in
-                         // server charges money yet, and a local charge would be
-                         // undone by the ping.
-                         const int price = FundManager::funds + 500;
-                         auto pay = [state, price] { state->purchasePaid = FundManager::funds >= price; };
-                         pay();
-                         r.note("a payment of " + std::to_string(price) + " with " +
-                                std::to_string(FundManager::funds) + " money: " +
-                                (state->purchasePaid ? "paid" : "short"));
-                         if (!state->purchasePaid)
-                             EventManager::onBuyMissingMoney(price - FundManager::funds, pay);
-                     },
-                     [state](Runner& r) {
-                         if (!acceptQuestion(r, state) || !state->purchasePaid) return false;
-                         r.note("bought the rest; the payment now goes through: money " +
-                                std::to_string(FundManager::funds) +
-                                ", gems " + std::to_string(GemManager::gems));
-                         return true;
-                     },
-                     10});
+    steps.push_back(
+        {"buy missing money with gems",
+         [state](Runner& r) {
+             // A payment of 500 more than the player has, as the paying
+             // code of the game asks for it: the missing amount and a
+             // retry of the payment.
+             state->windowSeenAt = -1;
+             state->acceptTapped = false;
+             state->purchasePaid = false;
+             state->fundsBeforePurchase = FundManager::funds;
+             // The payment only tests the money: nothing on the stand-in
+             // server charges money yet, and a local charge would be
+             // undone by the ping.
+             const int price = FundManager::funds + 500;
+             auto pay = [state, price] { state->purchasePaid = FundManager::funds >= price; };
+             pay();
+             r.note("a payment of " + std::to_string(price) + " with " + std::to_string(FundManager::funds) +
+                    " money: " + (state->purchasePaid ? "paid" : "short"));
+             if (!state->purchasePaid) EventManager::onBuyMissingMoney(price - FundManager::funds, pay);
+         },
+         [state](Runner& r) {
+             if (!acceptQuestion(r, state) || !state->purchasePaid) return false;
+             r.note("bought the rest; the payment now goes through: money " +
+                    std::to_string(FundManager::funds) + ", gems " + std::to_string(GemManager::gems));
+             return true;
+         },
+         10});
 
     steps.push_back({"gain experience: a watch tower from the shop",
                      [state](Runner& r) {
@@ -660,7 +662,8 @@ std::vector<SessionStep> buildSession(bool quick) {
                      // The tap lands on a corner tile of its footprint, away from
                      // the title and the marker.
                      tapTile(home, office->getLocation() + eng::Vec2(1, 1));
-                     if (world->selectedObject != office || world->menuLayer->children().empty()) return false;
+                     if (world->selectedObject != office || world->menuLayer->children().empty())
+                         return false;
                      r.note("tapped the office: its menu shows");
                      nextPhase(r, state);
                      return false;
@@ -670,7 +673,8 @@ std::vector<SessionStep> buildSession(bool quick) {
                      if (r.simulatedSeconds() - state->phaseAt < 1.0) return false;
                      auto* menu = dynamic_cast<eng::Menu*>(world->menuLayer->children().front());
                      if (!menu || menu->children().size() < 2) return false;
-                     if (!eng::ui::tapMenuItem(dynamic_cast<eng::MenuItem*>(menu->children()[1]))) return false;
+                     if (!eng::ui::tapMenuItem(dynamic_cast<eng::MenuItem*>(menu->children()[1])))
+                         return false;
                      r.note("tapped the upgrade button");
                      nextPhase(r, state);
                      return false;
@@ -678,13 +682,12 @@ std::vector<SessionStep> buildSession(bool quick) {
                  case 2: {
                      ModalLayer* page = settledWindow(r, state);
                      if (!page) return false;
-                     auto* button = dynamic_cast<eng::MenuItem*>(
-                         [page]() -> eng::Node* {
-                             for (eng::Node* child : page->children())
-                                 if (auto* menu = dynamic_cast<eng::Menu*>(child))
-                                     if (eng::Node* found = menu->childByName("upgradeButton")) return found;
-                             return nullptr;
-                         }());
+                     auto* button = dynamic_cast<eng::MenuItem*>([page]() -> eng::Node* {
+                         for (eng::Node* child : page->children())
+                             if (auto* menu = dynamic_cast<eng::Menu*>(child))
+                                 if (eng::Node* found = menu->childByName("upgradeButton")) return found;
+                         return nullptr;
+                     }());
                      if (!button || !eng::ui::tapMenuItem(button)) return false;
                      r.note("the upgrade page is open; tapped its upgrade button, oil " +
                             std::to_string(OilManager::oil));

@@ -878,23 +878,22 @@ void Building::updateLocation() {
     locationUpdatePending = false;
     const eng::Vec2 at = getLocation();
     eng::WeakRef<Building> self(this);
-    Comm::get(
-        "ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=" +
-            std::to_string(getId()) + "&x=" + decimal(at.x) + "&y=" + decimal(at.y),
-        [self, at](rapidjson::Document* reply) {
-            if (!reply || !reply->IsObject()) {
-                EventManager::onConsistencyFailed();
-                return;
-            }
-            Building* b = self.get();
-            if (reply->HasMember("success") && (*reply)["success"].IsTrue()) {
-                if (b) b->serverLocation = at;
-                return;
-            }
-            // The server keeps the building where it was: show it there, so
-            // the map never disagrees with the home the next load brings.
-            if (b) b->returnToServerLocation();
-        });
+    Comm::get("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=" +
+                  std::to_string(getId()) + "&x=" + decimal(at.x) + "&y=" + decimal(at.y),
+              [self, at](rapidjson::Document* reply) {
+                  if (!reply || !reply->IsObject()) {
+                      EventManager::onConsistencyFailed();
+                      return;
+                  }
+                  Building* b = self.get();
+                  if (reply->HasMember("success") && (*reply)["success"].IsTrue()) {
+                      if (b) b->serverLocation = at;
+                      return;
+                  }
+                  // The server keeps the building where it was: show it there, so
+                  // the map never disagrees with the home the next load brings.
+                  if (b) b->returnToServerLocation();
+              });
 }
 
 void Building::returnToServerLocation() {

@@ -106,9 +106,9 @@ eng::Node* Building::showInfo() {
         const auto it = entry.FindMember(("desc_" + Lang::GetLangKey()).c_str());
         if (it != entry.MemberEnd() && it->value.IsString()) description = it->value.GetString();
     }
-    eng::Label* desc = eng::Label::createWithSystemFont(description, Lang::TEXT_FONT, kRowFontSize,
-                                                        eng::Size(700, 50), eng::TextHAlign::Center,
-                                                        eng::TextVAlign::Top);
+    eng::Label* desc =
+        eng::Label::createWithSystemFont(description, Lang::TEXT_FONT, kRowFontSize, eng::Size(700, 50),
+                                         eng::TextHAlign::Center, eng::TextVAlign::Top);
     desc->setTextColor(kBlack);
     desc->setPosition(400, 40);
     window->addChild(desc, 1, "lblDesc");
@@ -163,7 +163,8 @@ eng::Node* Building::showUpgrade() {
     eng::WeakRef<Building> self(this);
     eng::WeakRef<ModalLayer> page(window);
     eng::MenuItemImage* button = eng::MenuItemImage::create(
-        "buttons/btn_green.png", "buttons/btn_green_selected.png", std::string(), [self, page](eng::MenuItem*) {
+        "buttons/btn_green.png", "buttons/btn_green_selected.png", std::string(),
+        [self, page](eng::MenuItem*) {
             if (ModalLayer* w = page.get()) w->close();
             Building* b = self.get();
             if (!b) return;

@@ -173,7 +173,8 @@ int StructureManager::getCapacityValue(const std::string& type, int level, const
     const rapidjson::Value* entry = UpgradeLookup::levelEntry(&getStructureInfo(type), level);
     if (entry && entry->IsObject()) {
         const auto it = entry->FindMember(key);
-        if (it != entry->MemberEnd() && it->value.IsNumber()) return UpgradeLookup::intAt(&getStructureInfo(type), level, key);
+        if (it != entry->MemberEnd() && it->value.IsNumber())
+            return UpgradeLookup::intAt(&getStructureInfo(type), level, key);
     }
     static std::set<std::string> reported;
     const std::string what = type + " level " + std::to_string(level) + " \"" + key + "\"";

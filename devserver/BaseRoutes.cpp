@@ -201,9 +201,8 @@ std::string upgradeStructure(const DevRequest& request, BaseAccount& account, co
     if (hasRunningBuildingJob(account)) return failure(request, "a building job runs");
     if (building->level >= tableMaxLevel(table, building->type)) return failure(request, "at the top level");
     const int next = building->level + 1;
-    if (building->type == "office" &&
-        playerLevelForExperience(account.experience) <
-            tableLevelValue(table, building->type, next, "experience_required"))
+    if (building->type == "office" && playerLevelForExperience(account.experience) <
+                                          tableLevelValue(table, building->type, next, "experience_required"))
         return failure(request, "not enough experience");
     if (tableLevelValue(table, building->type, next, "office_level") > officeLevel(account))
         return failure(request, "office level too low");
@@ -267,7 +266,8 @@ std::string finishJob(const DevRequest& request, BaseAccount& account, const rap
     // window is what a fair game may have shown.
     const int remaining = static_cast<int>(std::max(0.0, it->endsAtSeconds() - nowSeconds));
     int price = INT_MAX;
-    for (int s = std::max(0, remaining - kGemPriceWindowSeconds); s <= remaining + kGemPriceWindowSeconds; ++s)
+    for (int s = std::max(0, remaining - kGemPriceWindowSeconds); s <= remaining + kGemPriceWindowSeconds;
+         ++s)
         price = std::min(price, gemsForSeconds(s));
     if (gems < price) return failure(request, "gem amount below the price");
     account.gems -= static_cast<int>(gems);
@@ -390,13 +390,13 @@ int playerLevelForExperience(int experience) {
 
 std::pair<int, int> footprintOf(const std::string& type) {
     static const std::map<std::string, std::pair<int, int>> sizes = {
-        {"office", {6, 6}},       {"weaponry", {5, 5}},      {"bank", {4, 4}},        {"oil_storage", {4, 4}},
-        {"weapon_storage", {4, 4}}, {"gym", {4, 4}},         {"hospital", {4, 4}},    {"cafe", {4, 4}},
-        {"hotel", {4, 4}},        {"restaurant", {4, 4}},    {"circus", {3, 3}},      {"gasstation", {3, 3}},
-        {"oil_pump", {3, 3}},     {"turret", {3, 3}},        {"watch_tower", {3, 3}}, {"canon", {3, 3}},
-        {"rocketLauncher", {3, 3}}, {"electro", {3, 3}},     {"barrel", {2, 2}},      {"dynamite", {2, 2}},
-        {"road", {2, 2}},         {"fountain", {2, 2}},      {"tree1", {2, 2}},       {"tree2", {2, 2}},
-        {"monument_ww2", {3, 2}}, {"bridge", {1, 1}},
+        {"office", {6, 6}},         {"weaponry", {5, 5}},   {"bank", {4, 4}},        {"oil_storage", {4, 4}},
+        {"weapon_storage", {4, 4}}, {"gym", {4, 4}},        {"hospital", {4, 4}},    {"cafe", {4, 4}},
+        {"hotel", {4, 4}},          {"restaurant", {4, 4}}, {"circus", {3, 3}},      {"gasstation", {3, 3}},
+        {"oil_pump", {3, 3}},       {"turret", {3, 3}},     {"watch_tower", {3, 3}}, {"canon", {3, 3}},
+        {"rocketLauncher", {3, 3}}, {"electro", {3, 3}},    {"barrel", {2, 2}},      {"dynamite", {2, 2}},
+        {"road", {2, 2}},           {"fountain", {2, 2}},   {"tree1", {2, 2}},       {"tree2", {2, 2}},
+        {"monument_ww2", {3, 2}},   {"bridge", {1, 1}},
     };
     const auto it = sizes.find(type);
     return it == sizes.end() ? std::pair<int, int>(3, 3) : it->second;

@@ -120,7 +120,8 @@ void VillageScene::openBuildShop() {
     tabs->SetRightTabImageSelected("tabview/rightTabSelected_main.png");
     std::array<TileListPanel*, 4> panels{};
     for (TileListPanel*& panel : panels)
-        panel = TileListPanel::create(eng::Size(820, 390), 2, -2, TileListPanel::ScrollDirection::Horizontal, 30);
+        panel =
+            TileListPanel::create(eng::Size(820, 390), 2, -2, TileListPanel::ScrollDirection::Horizontal, 30);
     tabs->setAnchor(eng::Vec2(0, 0));
     tabs->setPosition(0, 8);
     window->addChild(tabs, 10);
@@ -137,8 +138,9 @@ void VillageScene::openBuildShop() {
         const ShopEntry item = shopEntryOf(type, it->value);
         if (item.requiredOfficeLevel >= kNeverOffered) continue;
         const bool inLevel = item.officeLevel >= item.requiredOfficeLevel;
-        eng::ui::Widget* tile = TileListPanel::CreateNormalTileItem(
-            item.title, item.built, item.allowed, type + "-icon.png", item.price, item.buildTime, inLevel, nullptr);
+        eng::ui::Widget* tile =
+            TileListPanel::CreateNormalTileItem(item.title, item.built, item.allowed, type + "-icon.png",
+                                                item.price, item.buildTime, inLevel, nullptr);
         if (!tile) continue;
         if (item.category > 0) panels[static_cast<std::size_t>(item.category - 1)]->PushNewItem(tile);
         shopTiles[type] = tile;
@@ -243,9 +245,9 @@ void VillageScene::showShopItemInfo(const ShopEntry& item) {
         eng::Log::warn(kTag, "the shop's info page layout could not be read");
         return;
     }
-    eng::Label* description = eng::Label::createWithSystemFont(item.description, Lang::TEXT_FONT, 20,
-                                                               eng::Size(270, 200), eng::TextHAlign::Left,
-                                                               eng::TextVAlign::Top);
+    eng::Label* description =
+        eng::Label::createWithSystemFont(item.description, Lang::TEXT_FONT, 20, eng::Size(270, 200),
+                                         eng::TextHAlign::Left, eng::TextVAlign::Top);
     page->setAnchor(eng::Vec2(0, 0));
     const eng::Size box = page->boundingBox().size;
     page->setPosition(box.width / 2.5f, box.height / 1.9f);

@@ -25,6 +25,8 @@
 #include "core/Lang.h"
 #include "core/ModalLayer.h"
 #include "core/MusicManager.h"
+#include "core/MyDebugger.h"
+#include "core/SceneHelper.h"
 #include "core/SceneLoader.h"
 #include "core/SceneManager.h"
 #include "core/SceneRegistry.h"
@@ -163,6 +165,14 @@ void VillageScene::initHome() {
 
     listenToCounters();
     buildHudButtons();
+
+    // The on-screen log window of a development build; no build sets the
+    // switch, so in play it is never made.
+    if (SceneHelper::DEBUGMODE) {
+        MyDebugger::DeleteInstance();
+        MyDebugger::getInstance();
+        MyDebugger::SetDebugMode(SceneHelper::DEBUGMODE, sceneManager);
+    }
 }
 
 void VillageScene::setMusicManager() {
@@ -218,7 +228,8 @@ void VillageScene::listenToHudEvents() {
     EventManager::Listen(EventManager::BuildingUpgradeComplete, [self](IArg* payload) {
         VillageScene* home = self.get();
         const auto* built = dynamic_cast<IGameObjectArg*>(payload);
-        if (home && built && built->obj && built->obj->getBuildingType() == "office") home->checkNewShopItems();
+        if (home && built && built->obj && built->obj->getBuildingType() == "office")
+            home->checkNewShopItems();
     });
 }
 
@@ -251,9 +262,10 @@ void VillageScene::listenToCounters() {
         if (!job || !job->barNode || !self.get()) return;
         job->barNode->removeFromParent(true);
     });
-    EventManager::onBuyMissingMoneyListeners.push_back([self](int missing, EventManager::RetryCallback retry) {
-        if (VillageScene* home = self.get()) home->buyMissingMoney(missing, std::move(retry));
-    });
+    EventManager::onBuyMissingMoneyListeners.push_back(
+        [self](int missing, EventManager::RetryCallback retry) {
+            if (VillageScene* home = self.get()) home->buyMissingMoney(missing, std::move(retry));
+        });
     EventManager::onBuyMissingOilListeners.push_back([self](int missing, EventManager::RetryCallback retry) {
         if (VillageScene* home = self.get()) home->buyMissingOil(missing, std::move(retry));
     });
@@ -275,15 +287,15 @@ void VillageScene::buildHudButtons() {
     EventManager::Listen(EventManager::OpenUnitManager, [self](IArg*) {
         if (VillageScene* home = self.get()) home->openUnitManager();
     });
-    gunsButton = hudButton(hud, "manage_guns.png", eng::Vec2(0, 0), eng::Vec2(790, 10), 100,
-                           onHome([](VillageScene*) {
-                               Building* weaponry = StructureManager::getWeaponry();
-                               if (!weaponry) {
-                                   EventManager::showError(Lang::getString("buy_weaponry_please"));
-                                   return;
-                               }
-                               BuildingLinks::open(BuildingLinks::buildWeapon, "weapon page", weaponry);
-                           }));
+    gunsButton =
+        hudButton(hud, "manage_guns.png", eng::Vec2(0, 0), eng::Vec2(790, 10), 100, onHome([](VillageScene*) {
+                      Building* weaponry = StructureManager::getWeaponry();
+                      if (!weaponry) {
+                          EventManager::showError(Lang::getString("buy_weaponry_please"));
+                          return;
+                      }
+                      BuildingLinks::open(BuildingLinks::buildWeapon, "weapon page", weaponry);
+                  }));
     if (gunsButton) gunsButton->setVisible(false);
     attackEnabled = true;
     attackButton = hudButton(hud, "attack.png", eng::Vec2(0, 0), eng::Vec2(10, 10), 110,
@@ -305,13 +317,14 @@ void VillageScene::buildHudButtons() {
     }
     messagesButton = hudButton(hud, "messages.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(45, 320), 70,
                                onHome([](VillageScene* home) { home->showLogsPage(0); }));
-    warButton = hudButton(hud, "war.png", eng::Vec2(0, 0), eng::Vec2(785, 5), 110, onHome([](VillageScene* home) {
-                              if (UserManager::_clanId == 0) {
-                                  EventManager::showError(Lang::getString("not_member_clan_message"));
-                                  return;
-                              }
-                              PageServices::warGetView(home->sceneManager);
-                          }));
+    warButton =
+        hudButton(hud, "war.png", eng::Vec2(0, 0), eng::Vec2(785, 5), 110, onHome([](VillageScene* home) {
+                      if (UserManager::_clanId == 0) {
+                          EventManager::showError(Lang::getString("not_member_clan_message"));
+                          return;
+                      }
+                      PageServices::warGetView(home->sceneManager);
+                  }));
     EventManager::Listen(EventManager::WarAttackStart, [self](IArg* payload) {
         VillageScene* home = self.get();
         const auto* user = dynamic_cast<Int1Arg*>(payload);
@@ -330,17 +343,18 @@ void VillageScene::buildHudButtons() {
     showBuildShop = [self] {
         if (VillageScene* home = self.get()) home->openBuildShop();
     };
-    shopButton = hudButton(hud, "shop.png", eng::Vec2(0, 0), eng::Vec2(905, 10), 100,
-                           onHome([](VillageScene* home) {
-                               if (home->sceneManager->pendingPlacement || !home->showBuildShop) return;
-                               home->showBuildShop();
-                           }));
+    shopButton =
+        hudButton(hud, "shop.png", eng::Vec2(0, 0), eng::Vec2(905, 10), 100, onHome([](VillageScene* home) {
+                      if (home->sceneManager->pendingPlacement || !home->showBuildShop) return;
+                      home->showBuildShop();
+                  }));
     if (hasGift) PageServices::freeGemGiftShow(this);
     hudButton(hud, "button_gem.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(45, 240), 70,
               onHome([](VillageScene* home) {
                   PageServices::buyGemShowView(home->sceneManager, eng::Size(kGemShopWidth, kGemShopHeight));
               }));
-    hudButton(hud, "ranking.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(45, 160), 70, onHome([](VillageScene* home) {
+    hudButton(hud, "ranking.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(45, 160), 70,
+              onHome([](VillageScene* home) {
                   PageServices::rankingGetView(home->sceneManager, eng::Size(650, 500));
               }));
     EventManager::Listen(EventManager::StartVisitScene, [self](IArg* payload) {
@@ -449,10 +463,9 @@ void VillageScene::showMessageWindow(const std::string& title, const std::string
     view->setAnchor(eng::Vec2(0, 0));
     view->setPosition(10, 10);
     window->addChild(view);
-    eng::Label* label =
-        eng::Label::createWithSystemFont(text, Lang::TEXT_FONT, 20, eng::Size(670, 0),
-                                         Lang::IsLangRTL() ? eng::TextHAlign::Right : eng::TextHAlign::Left,
-                                         eng::TextVAlign::Center);
+    eng::Label* label = eng::Label::createWithSystemFont(
+        text, Lang::TEXT_FONT, 20, eng::Size(670, 0),
+        Lang::IsLangRTL() ? eng::TextHAlign::Right : eng::TextHAlign::Left, eng::TextVAlign::Center);
     label->setAnchor(eng::Vec2(0, 1));
     label->setTextColor(eng::Color4B(0, 0, 0, 255));
     const eng::Size size = label->contentSize();

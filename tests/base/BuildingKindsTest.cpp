@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileUtils.h"
 #include "base/Bank.h"
 #include "base/BuildingLinks.h"
 #include "base/Cafe.h"
@@ -30,6 +29,7 @@
 #include "core/EventManager.h"
 #include "core/IArg.h"
 #include "core/Lang.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/MenuItemSprite.h"
 #include "engine/Sprite.h"

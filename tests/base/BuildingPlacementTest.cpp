@@ -195,7 +195,8 @@ TEST_F(BuildingPlacementTest, AMoveTheServerRefusesGoesBackAndAMalformedReplyIsA
         EXPECT_EQ(fountain->getLocation(), expected) << (c.reply ? c.reply : "no reply");
         EXPECT_TRUE(fountain->isFilled(expected));
         EXPECT_NE(std::find(world->grid[static_cast<int>(expected.x)][static_cast<int>(expected.y)].begin(),
-                            world->grid[static_cast<int>(expected.x)][static_cast<int>(expected.y)].end(), fountain),
+                            world->grid[static_cast<int>(expected.x)][static_cast<int>(expected.y)].end(),
+                            fountain),
                   world->grid[static_cast<int>(expected.x)][static_cast<int>(expected.y)].end());
         // Back where the server has it for the next case.
         world->move(fountain, Vec2(10, 12), true);

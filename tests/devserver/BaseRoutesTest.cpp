@@ -246,7 +246,8 @@ TEST_F(BaseRoutesTest, AGemFinishIsChargedAndCompletesTheJob) {
     EXPECT_FALSE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=99&gemAmount=1")));
     // 600 s cost 4 gems; no price of the minute around it is below 3.
     for (const char* tooLittle : {"0", "2"})
-        EXPECT_FALSE(succeeded(ask(std::string("ns=JobManager&m=finishJob&clientjid=6&gemAmount=") + tooLittle)))
+        EXPECT_FALSE(
+            succeeded(ask(std::string("ns=JobManager&m=finishJob&clientjid=6&gemAmount=") + tooLittle)))
             << tooLittle;
     EXPECT_EQ(account().gems, gems);
     ASSERT_TRUE(succeeded(ask("ns=JobManager&m=finishJob&clientjid=6&gemAmount=4")));
@@ -285,19 +286,19 @@ TEST_F(BaseRoutesTest, BuildsAndUpgradesGiveTheirExperienceAndTheOfficeNeedsTheL
 }
 
 TEST_F(BaseRoutesTest, ThePlayerLevelFollowsTheGamesThresholds) {
-    const std::vector<std::pair<int, int>> cases = {{0, 1}, {19, 1}, {20, 2}, {50, 3}, {66899, 40}, {90000, 40}};
+    const std::vector<std::pair<int, int>> cases = {{0, 1},  {19, 1},     {20, 2},
+                                                    {50, 3}, {66899, 40}, {90000, 40}};
     for (const auto& [points, level] : cases) EXPECT_EQ(playerLevelForExperience(points), level) << points;
 }
 
 TEST_F(BaseRoutesTest, MovesStayOnTheMapAndOffOtherBuildings) {
     ASSERT_TRUE(succeeded(build("road", 3, kStart, "&x=4&y=5")));
     const auto move = [this](int id, const std::string& tile) {
-        return succeeded(
-            ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=" + std::to_string(id) +
-                tile));
+        return succeeded(ask("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=" +
+                             std::to_string(id) + tile));
     };
     // The office is 6 x 6 and stands at (18, 18); the road 2 x 2 at (4, 5).
-    EXPECT_FALSE(move(1, "&x=0&y=10"));   // the first column, which the game keeps free
+    EXPECT_FALSE(move(1, "&x=0&y=10"));  // the first column, which the game keeps free
     EXPECT_FALSE(move(1, "&x=10&y=0"));
     EXPECT_FALSE(move(1, "&x=37&y=10"));  // 37 + 6 runs off the grid
     EXPECT_TRUE(move(1, "&x=35&y=10"));

@@ -206,7 +206,8 @@ TEST_F(BuildShopTest, ABuildShortOfOilIsFinishedWithBoughtOil) {
     harness.stepSeconds(0.5);
     EXPECT_TRUE(sent("ns=UserManager&m=buyMissingOil&amount=150"));
     EXPECT_TRUE(sent("ns=StructureManager&m=execCommandOnStructure&op=buildStructure"));
-    EXPECT_NE(std::find(home->ownBuildings.begin(), home->ownBuildings.end(), turret), home->ownBuildings.end());
+    EXPECT_NE(std::find(home->ownBuildings.begin(), home->ownBuildings.end(), turret),
+              home->ownBuildings.end());
 }
 
 TEST_F(BuildShopTest, TheNewItemFlagsFollowWhatCanStillBeBuilt) {

@@ -18,8 +18,8 @@
 #include "base/UserManager.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
-#include "core/InfoLayer.h"
 #include "core/IArg.h"
+#include "core/InfoLayer.h"
 #include "core/Lang.h"
 #include "core/ModalLayer.h"
 #include "core/SceneLoader.h"
@@ -111,10 +111,14 @@ TEST_F(HomeHudTest, TheButtonsStandAtTheirPlacesAtTheirWidths) {
         float width;
     };
     const std::vector<Case> cases = {
-        {home->unitsButton, "manage_units.png", {905, 120}, 100}, {home->gunsButton, "manage_guns.png", {790, 10}, 100},
-        {home->attackButton, "attack.png", {10, 10}, 110},       {home->challengeButton, "challenge.png", {130, 10}, 110},
-        {home->achievementButton, "achievement.png", {45, 400}, 70}, {home->chatButton, "chat.png", {964, 250}, 60},
-        {home->messagesButton, "messages.png", {45, 320}, 70},   {home->warButton, "war.png", {785, 5}, 110},
+        {home->unitsButton, "manage_units.png", {905, 120}, 100},
+        {home->gunsButton, "manage_guns.png", {790, 10}, 100},
+        {home->attackButton, "attack.png", {10, 10}, 110},
+        {home->challengeButton, "challenge.png", {130, 10}, 110},
+        {home->achievementButton, "achievement.png", {45, 400}, 70},
+        {home->chatButton, "chat.png", {964, 250}, 60},
+        {home->messagesButton, "messages.png", {45, 320}, 70},
+        {home->warButton, "war.png", {785, 5}, 110},
         {home->shopButton, "shop.png", {905, 10}, 100},
     };
     for (const Case& c : cases) {

@@ -84,7 +84,8 @@ TEST_F(HomeTouchTest, ADragMovesTheSelectedBuildingAndTellsTheServer) {
     ASSERT_EQ(world->selectedObject, bank);
     dragTiles(eng::Vec2(11, 11), eng::Vec2(14, 11));
     EXPECT_EQ(bank->getLocation(), eng::Vec2(13, 10));
-    EXPECT_TRUE(sent("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=2&x=13&y=10"));
+    EXPECT_TRUE(
+        sent("ns=StructureManager&m=execCommandOnStructure&op=changeLocation&structureId=2&x=13&y=10"));
     EXPECT_EQ(bank->serverLocation, eng::Vec2(13, 10));
 }
 

@@ -13,15 +13,15 @@
 
 #include "core/Comm.h"
 #include "core/ModalLayer.h"
+#include "core/SceneHelper.h"
+#include "core/SceneManager.h"
+#include "engine/HttpScriptedTransport.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItemSprite.h"
-#include "engine/ui/UiInjection.h"
-#include "core/SceneHelper.h"
-#include "core/SceneManager.h"
-#include "engine/HttpScriptedTransport.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/ui/UiInjection.h"
 #include "village/support/VillageWorld.h"
 
 namespace villagetests {
@@ -69,16 +69,17 @@ protected:
     void startWith(const std::string& recordText) {
         using Answer = eng::HttpScriptedTransport::Answer;
         transport->whenBodyStartsWith(kSetupHome, Answer::deliver(200, recordText));
-        transport->whenBodyContains("op=buildStructure",
-                                    Answer::deliver(200, R"({"success": true, "jid": "41", "structureid": "42"})"));
+        transport->whenBodyContains(
+            "op=buildStructure",
+            Answer::deliver(200, R"({"success": true, "jid": "41", "structureid": "42"})"));
         transport->whenBodyStartsWith("ns=StructureManager&m=upgradeStructure",
                                       Answer::deliver(200, R"({"success": true, "jid": "43"})"));
-        transport->addRule([this](const eng::HttpTransfer& transfer)
-                               -> std::optional<eng::HttpScriptedTransport::Answer> {
-            if (refuseMoves && transfer.body.find("op=changeLocation") != std::string::npos)
-                return Answer::deliver(200, R"({"success": false})");
-            return std::nullopt;
-        });
+        transport->addRule(
+            [this](const eng::HttpTransfer& transfer) -> std::optional<eng::HttpScriptedTransport::Answer> {
+                if (refuseMoves && transfer.body.find("op=changeLocation") != std::string::npos)
+                    return Answer::deliver(200, R"({"success": false})");
+                return std::nullopt;
+            });
         transport->whenBodyStartsWith("ns=", Answer::deliver(200, R"({"success": true})"));
         loadSheets(home);
         home->tick(0.1f);
@@ -111,7 +112,8 @@ protected:
     // A tile's picture point on the screen.
     eng::Vec2 screenPointOf(eng::Vec2 tile) const {
         const eng::Vec2 iso = SceneHelper::twoDToIso(eng::Vec2(tile.x * 42, tile.y * 42));
-        return eng::Vec2(home->positionX() + iso.x * home->scale(), home->positionY() + iso.y * home->scale());
+        return eng::Vec2(home->positionX() + iso.x * home->scale(),
+                         home->positionY() + iso.y * home->scale());
     }
 
     // The front-most open window, or none.
