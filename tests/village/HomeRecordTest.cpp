@@ -23,41 +23,17 @@
 #include "engine/MissingAssets.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "village/support/RunningHome.h"
 #include "village/support/VillageWorld.h"
 
 namespace {
 
 using Answer = eng::HttpScriptedTransport::Answer;
+using villagetests::homeRecord;
 using villagetests::RecordingVillage;
 using villagetests::VillageWorld;
 
 constexpr const char* kSetupHome = "ns=UserManager&m=setupHome";
-
-// A record with every member, of the kinds the server sends; the buildings,
-// jobs, log lists and tips can be given.
-std::string homeRecord(
-    const std::string& structures = R"([{"type": "office", "id": 1, "level": 2, "loc_x": 20, "loc_y": 20}])",
-    const std::string& jobs = "[]", const std::string& logs = "",
-    const std::string& tips = R"(["from the record"])") {
-    const std::string lists = logs.empty()
-                                  ? std::string(R"("attacksLog": {"log": []}, "defendsLog": {"log": []},
-        "duels": {"duels": []}, "messages": {"log": []})")
-                                  : logs;
-    return std::string(R"({"success": true,
-        "funds": {"funds": 700, "total_storage": 5000, "total_funds": 9000, "oil": 1200,
-                  "total_oil_storage": 6000, "total_oil": 8000, "gems": 55},
-        "tips": )") +
-           tips + R"(,
-        "levelAndRespect": {"respect": 40, "level": 130, "fights_win": 6}, )" +
-           lists + R"(,
-        "structures": {"structures": )" +
-           structures + R"(},
-        "lastSendTroopRequestTime": 1699999000,
-        "weapons": {"weapons": []}, "units": {"units": []}, "hostpitalQueue": {"healings": []},
-        "activeJobs": {"jobs": )" +
-           jobs + R"(},
-        "achievements": {"achievements": {"a1": 2}}})";
-}
 
 class HomeRecordTest : public VillageWorld {
 protected:
