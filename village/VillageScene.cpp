@@ -355,6 +355,12 @@ void VillageScene::resetStatics() {
 VillageScene::VillageScene() = default;
 
 VillageScene::~VillageScene() {
+    // A building still waiting for its place holds the shop's reference.
+    if (Building* pending = placedBuilding.get()) {
+        placedBuilding = nullptr;
+        if (sceneManager) sceneManager->remove(pending);
+        pending->release();
+    }
     if (sceneManager) {
         sceneManager->release();
         sceneManager = nullptr;

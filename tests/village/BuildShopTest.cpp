@@ -15,6 +15,8 @@
 #include "base/OilManager.h"
 #include "base/StructureManager.h"
 #include "core/EventManager.h"
+#include "core/IArg.h"
+#include "core/SceneLoader.h"
 #include "core/Lang.h"
 #include "core/ModalLayer.h"
 #include "core/SceneManager.h"
@@ -111,6 +113,43 @@ TEST_F(BuildShopTest, TheShopListsEveryOfferedTypeButTheOfficeInItsCategory) {
     EXPECT_TRUE(inPane("turret", 1));
     EXPECT_TRUE(inPane("gasstation", 2));
     EXPECT_TRUE(inPane("fountain", 3));
+}
+
+TEST_F(BuildShopTest, OpeningTheShopSelectsTheFirstTabAndPointsTheTutorialAtItsTiles) {
+    start();
+    std::vector<std::string> events;
+    for (const std::string* name :
+         {&EventManager::TabHeaderClicked, &EventManager::ShopTabFunctionDefense,
+          &EventManager::ShopBtnFunctionSmallBusiness, &EventManager::ShopBtnFunctionHospital,
+          &EventManager::ShopBtnFunctionRoad, &EventManager::ShopBtnFunctionWeaponry}) {
+        const std::string event = *name;
+        EventManager::Listen(event, [&events, event](IArg* payload) {
+            if (auto* tab = dynamic_cast<TabScrollerArg*>(payload)) {
+                events.push_back(event + " " + tab->tabName);
+            } else if (auto* node = dynamic_cast<NodeNameArg*>(payload)) {
+                events.push_back(event + (node->node ? " node" : " none"));
+            }
+        });
+    }
+    ASSERT_NE(openShop(), nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "TabHeaderClicked OthersTab", "ShopTabFunctionDefense node",
+                          "ShopBtnFunctionSmallBusiness node", "ShopBtnFunctionHospital node",
+                          "ShopBtnFunctionRoad node", "ShopBtnFunctionWeaponry node"}));
+}
+
+TEST_F(BuildShopTest, APendingBuildingLeftByTheSceneIsReleasedWithIt) {
+    start();
+    Building* fountain = placeFromShop(3, "fountain");
+    ASSERT_NE(fountain, nullptr);
+    eng::WeakRef<Building> weak(fountain);
+    eng::WeakRef<VillageScene> homeWeak(home);
+    home->cleanUp();
+    SceneLoader::getInstance()->Switch(eng::Scene::create());
+    VillageScene::scene = nullptr;
+    harness.stepSeconds(5);
+    ASSERT_TRUE(homeWeak.expired()) << "the switch must end the home for this test";
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(BuildShopTest, LockedAndFullTilesSayWhyAndPlaceNothing) {
