@@ -315,8 +315,9 @@ void SceneManager::updateLevel(int points) {
     const auto& table = experienceThresholds();
     const int level = levelForExperience(experience);
     if (onHudLevelComputed) onHudLevelComputed(level);
-    const int into = experience - table[level - 1];
     const int span = table[level] - table[level - 1];
+    // Past the table's last threshold the top level shows as full.
+    const int into = std::min(experience - table[level - 1], span);
     if (levelBar) levelBar->setPercentage(std::clamp(static_cast<float>(into) * 100 / span, 0.0f, 100.0f));
     if (levelLabel) levelLabel->setScore(level);
     if (levelNumberLabel) levelNumberLabel->setString(std::to_string(into) + " / " + std::to_string(span));

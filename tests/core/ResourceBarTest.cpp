@@ -149,6 +149,8 @@ TEST_F(ResourceBarTest, ExperienceAddsUpAndShowsTheLevelAndTheWayToTheNext) {
         {60, 3, "30 / 70", 30.0f * 100 / 70},
         {1220, 9, "0 / 500", 0},
         {65600, 40, "3600 / 3600", 100},
+        // Beyond the table: still the top level, full, never read past it.
+        {40000, 40, "3600 / 3600", 100},
     };
     for (const LevelCase& step : steps) {
         world->updateLevel(step.gain);
@@ -158,7 +160,7 @@ TEST_F(ResourceBarTest, ExperienceAddsUpAndShowsTheLevelAndTheWayToTheNext) {
         EXPECT_EQ(world->levelNumberLabel->string(), step.fraction);
         EXPECT_FLOAT_EQ(world->levelBar->percentage(), step.percent);
     }
-    EXPECT_EQ(world->experience, 66900);
+    EXPECT_EQ(world->experience, 106900);
 }
 
 TEST_F(ResourceBarTest, RespectRaisesItsEventWithOneInt) {

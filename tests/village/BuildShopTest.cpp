@@ -16,9 +16,9 @@
 #include "base/StructureManager.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
-#include "core/SceneLoader.h"
 #include "core/Lang.h"
 #include "core/ModalLayer.h"
+#include "core/SceneLoader.h"
 #include "core/SceneManager.h"
 #include "core/TabView.h"
 #include "core/TileListPanel.h"
@@ -132,10 +132,10 @@ TEST_F(BuildShopTest, OpeningTheShopSelectsTheFirstTabAndPointsTheTutorialAtItsT
         });
     }
     ASSERT_NE(openShop(), nullptr);
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "TabHeaderClicked OthersTab", "ShopTabFunctionDefense node",
-                          "ShopBtnFunctionSmallBusiness node", "ShopBtnFunctionHospital node",
-                          "ShopBtnFunctionRoad node", "ShopBtnFunctionWeaponry node"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"TabHeaderClicked OthersTab", "ShopTabFunctionDefense node",
+                                        "ShopBtnFunctionSmallBusiness node", "ShopBtnFunctionHospital node",
+                                        "ShopBtnFunctionRoad node", "ShopBtnFunctionWeaponry node"}));
 }
 
 TEST_F(BuildShopTest, APendingBuildingLeftByTheSceneIsReleasedWithIt) {
@@ -150,6 +150,17 @@ TEST_F(BuildShopTest, APendingBuildingLeftByTheSceneIsReleasedWithIt) {
     harness.stepSeconds(5);
     ASSERT_TRUE(homeWeak.expired()) << "the switch must end the home for this test";
     EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(BuildShopTest, WithoutAnOfficeTheShopOpensWithEveryTileLocked) {
+    startWith(homeRecord("[]"));
+    std::vector<std::string>& shown = watchToasts();
+    ModalLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_FALSE(home->shopTiles.empty());
+    EXPECT_TRUE(eng::ui::tapWidget(part("bank", TileListPanel::kTileOkButton)));
+    EXPECT_EQ(shown, std::vector<std::string>{Lang::getString("building_office_level_required")});
+    EXPECT_FALSE(world->pendingPlacement);
 }
 
 TEST_F(BuildShopTest, LockedAndFullTilesSayWhyAndPlaceNothing) {
