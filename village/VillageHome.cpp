@@ -4,7 +4,6 @@
 
 #include <rapidjson/document.h>
 
-#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -21,18 +20,8 @@
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
-#include "core/ImplicitError.h"
-#include "core/InfoLayer.h"
-#include "core/MusicManager.h"
 #include "core/SceneManager.h"
-#include "engine/Clock.h"
-#include "engine/InputDispatcher.h"
-#include "engine/InputListener.h"
-#include "engine/Layer.h"
 #include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Settings.h"
-#include "engine/Sprite.h"
 #include "village/PageServices.h"
 #include "village/VillageScene.h"
 
