@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Building.h"
@@ -17,7 +19,14 @@
 #include "base/JobManager.h"
 #include "base/OilManager.h"
 #include "base/StructureManager.h"
+#include "base/Unit.h"
+#include "base/UnitFactory.h"
+#include "base/UnitManager.h"
 #include "base/UserManager.h"
+#include "base/Weapon.h"
+#include "base/WeaponFactory.h"
+#include "base/WeaponManager.h"
+#include "combat/CombatKinds.h"
 #include "core/AppDelegate.h"
 #include "core/Comm.h"
 #include "core/ErrorScene.h"
@@ -82,6 +91,8 @@ struct SessionState {
     std::size_t requestsBeforeRestart = 0;
     eng::WeakRef<Building> building;
     int buildingId = 0;
+    // The soldiers set on the map and the tiles they started on.
+    std::vector<std::pair<eng::WeakRef<Unit>, eng::Vec2>> wanderers;
     // The HUD steps: a phase counter each step restarts, the time its phase
     // began, and the building the shop placed.
     int phase = 0;
@@ -152,10 +163,11 @@ std::size_t countReceived(Runner& r, const std::string& name, std::size_t from) 
     return count;
 }
 
-// A start of the app: the home scene registered, the link pointed at the
+// A start of the app: the home scene and the combat kinds registered, the link pointed at the
 // stand-in server before the first home exists, then the platform's launch.
 void launch(Runner& r) {
     VillageScene::registerScene();
+    CombatKinds::registerAll();
     auto urls = r.server().endpointUrls();
     Comm::setEndpoints(urls[0], urls[1], urls[2]);
     // Short limits: a loopback server that takes seconds is broken.
@@ -201,6 +213,100 @@ void askGemFinish(Runner& r, const std::shared_ptr<SessionState>& state) {
 bool jobOver(const std::shared_ptr<SessionState>& state) {
     Building* building = state->building.get();
     return building && !JobManager::isRunning(building->job);
+}
+
+// The player's army as a home record lists it: two weapons, a soldier with
+// a rifle, one whose weapon id names nothing (she gets a pistol of her own),
+// a hire still at level 0 (kept off the map) and a record that stands for no
+// unit; then one of each kind of townsfolk.
+const char* const kWeaponRecords[] = {
+    R"({"type": "rifle", "id": 501, "level": 1})",
+    R"({"type": "uzi", "id": 502, "level": 1})",
+};
+const char* const kUnitRecords[] = {
+    R"({"type": "male", "id": 41, "title": "Rocco", "level": 2, "age": 31, "health": 1.0,
+        "shootingAccuracy": 1.0, "speed": 1.0, "weapons": [501]})",
+    R"({"type": "female", "id": 42, "title": "Mia", "level": 1, "age": 24, "health": 1.0,
+        "shootingAccuracy": 1.0, "speed": 1.0, "weapons": [777]})",
+    R"({"type": "male", "id": 43, "title": "Vito", "level": 0, "age": 19, "health": 1.0,
+        "shootingAccuracy": 1.0, "speed": 1.0, "weapons": []})",
+    R"({"type": "stealing_suit_soldier", "id": 44, "title": "Ghost", "level": 1})",
+};
+const char* const kTownsfolk[] = {"citizen", "policeman", "journalist", "journalist2"};
+// Free tiles of the new home, away from the office and the built barrel.
+const eng::Vec2 kStartTiles[] = {{30, 8}, {32, 12}, {28, 30}, {12, 32}, {34, 26}, {20, 36}};
+
+rapidjson::Document recordOf(const char* text) {
+    rapidjson::Document record;
+    record.Parse<rapidjson::kParseIterativeFlag>(text);
+    return record;
+}
+
+std::string tileText(eng::Vec2 tile) {
+    return std::to_string(static_cast<int>(tile.x)) + "," + std::to_string(static_cast<int>(tile.y));
+}
+
+// Builds the army and the townsfolk the way the home does and sets them on
+// the map; the home owns the player's weapons and units, the world its
+// townsfolk.
+void setUpArmy(Runner& r, const std::shared_ptr<SessionState>& state) {
+    VillageScene* home = currentHome();
+    if (!home || !home->sceneManager) return;
+    SceneManager* world = home->sceneManager;
+    for (const char* text : kWeaponRecords) {
+        Weapon* weapon = WeaponFactory::newWeapon(world, recordOf(text));
+        WeaponManager::weapons.push_back(weapon);
+        home->ownWeapons.emplace_back(weapon);
+        weapon->release();
+    }
+    std::size_t nextTile = 0;
+    auto place = [&](Unit* unit) {
+        unit->setLocation(kStartTiles[nextTile++ % std::size(kStartTiles)]);
+        unit->joinWorld();
+        unit->settleAtHome();
+    };
+    for (const char* text : kUnitRecords) {
+        Unit* unit = UnitFactory::newUnit(world, recordOf(text));
+        if (!unit) {
+            r.note("a record that makes no unit is skipped");
+            continue;
+        }
+        UnitManager::units.push_back(unit);
+        home->ownUnits.emplace_back(unit);
+        unit->release();
+        if (unit->level <= 0) {
+            r.note(unit->type + " \"" + unit->title + "\" stays off the map at level 0");
+            continue;
+        }
+        place(unit);
+        state->wanderers.emplace_back(unit, unit->getLocation());
+        Weapon* weapon = unit->getWeapon();
+        r.note(unit->type + " \"" + unit->title + "\" level " + std::to_string(unit->level) + ", health " +
+               std::to_string(static_cast<int>(unit->GetTotalHealth())) + ", carries " +
+               (weapon ? weapon->type + " " + std::to_string(weapon->getId()) : std::string("nothing")) +
+               ", at " + tileText(unit->getLocation()));
+    }
+    for (const char* kind : kTownsfolk) {
+        const std::string text = std::string(R"({"type": ")") + kind + R"(", "id": 0, "level": 1})";
+        Unit* unit = UnitFactory::newUnit(world, recordOf(text.c_str()));
+        if (!unit) continue;
+        place(unit);
+        unit->release();
+    }
+    r.note(std::to_string(UnitManager::units.size()) + " units listed, " + std::to_string(world->units.size()) +
+           " on the map");
+}
+
+// Every soldier set on the map has walked off the tile it started on.
+bool everyoneWandered(Runner& r, const std::shared_ptr<SessionState>& state) {
+    if (state->wanderers.empty()) return false;
+    for (const auto& [watched, start] : state->wanderers) {
+        Unit* unit = watched.get();
+        if (!unit || unit->getLocation() == start) return false;
+    }
+    for (const auto& [watched, start] : state->wanderers)
+        r.note(watched->title + " wandered from " + tileText(start) + " to " + tileText(watched->getLocation()));
+    return true;
 }
 
 // ---- Touches on the map and the HUD ---------------------------------------------
@@ -717,6 +823,9 @@ std::vector<SessionStep> buildSession(bool quick) {
                          return office->level == 2;
                      },
                      10});
+
+    steps.push_back({"soldiers wander about the home", [state](Runner& r) { setUpArmy(r, state); },
+                     [state](Runner& r) { return everyoneWandered(r, state); }, 30});
 
     steps.push_back({"idle on the home, pinging",
                      [state, quick](Runner& r) {

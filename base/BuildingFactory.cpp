@@ -3,16 +3,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "base/Bank.h"
-#include "base/Barrel.h"
 #include "base/Bridge.h"
 #include "base/Building.h"
 #include "base/Cafe.h"
-#include "base/Canon.h"
 #include "base/Circus.h"
-#include "base/Dynamite.h"
-#include "base/Electro.h"
 #include "base/GasStation.h"
 #include "base/Gym.h"
 #include "base/Hospital.h"
@@ -22,9 +19,6 @@
 #include "base/OilStorage.h"
 #include "base/Restaurant.h"
 #include "base/Road.h"
-#include "base/RocketLauncher.h"
-#include "base/Turret.h"
-#include "base/WatchTower.h"
 #include "base/WeaponStorage.h"
 #include "base/Weaponry.h"
 #include "engine/Log.h"
@@ -32,13 +26,7 @@
 namespace {
 constexpr const char* kTag = "BuildingFactory";
 
-struct Record {
-    std::string type;
-    int id = 0;
-    int level = 0;
-    eng::Vec2 tile;
-    int secondsSinceCollection = 0;
-};
+using Record = BuildingRecord;
 
 int readInt(const rapidjson::Value& record, const char* key, const std::string& type) {
     const auto member = record.FindMember(key);
@@ -48,7 +36,7 @@ int readInt(const rapidjson::Value& record, const char* key, const std::string& 
     return 0;
 }
 
-using Maker = std::function<Building*(SceneManager*, const Record&)>;
+using Maker = BuildingFactory::KindMaker;
 
 template <class Kind>
 Maker plain() {
@@ -93,16 +81,13 @@ const std::map<std::string, Maker>& makers() {
         {"monument_ww2", building("monument_ww2")},
         {"tree1", building("tree1")},
         {"tree2", building("tree2")},
-        {"canon", plain<Canon>()},
-        {"rocketLauncher", plain<RocketLauncher>()},
-        {"electro", plain<Electro>()},
-        {"turret", plain<Turret>()},
-        {"watch_tower", plain<WatchTower>()},
-        {"dynamite", plain<Dynamite>()},
-        {"barrel", plain<Barrel>()},
     };
     return table;
 }
+
+// The defenses: built only through the makers their folder registers.
+const char* const kDefenseTypes[] = {"canon",  "rocketLauncher", "electro", "turret",
+                                     "watch_tower", "dynamite", "barrel"};
 
 bool isSmallBusiness(const std::string& type) {
     return type == "gasstation" || type == "circus" || type == "hotel" || type == "restaurant" ||
@@ -129,9 +114,36 @@ Building* BuildingFactory::newBuilding(SceneManager* scene, const rapidjson::Val
             r.secondsSinceCollection = readInt(record, "last_fund_release_date_diff", r.type);
     }
 
+    Building* made = nullptr;
     const auto& table = makers();
-    const auto maker = table.find(r.type);
-    Building* made = maker != table.end() ? maker->second(scene, r) : building("unknown")(scene, r);
+    if (const auto maker = table.find(r.type); maker != table.end()) {
+        made = maker->second(scene, r);
+    } else if (const auto kind = registered().find(r.type); kind != registered().end()) {
+        made = kind->second(scene, r);
+        if (!made) eng::Log::error(kTag, "the \"" + r.type + "\" kind made no building; \"unknown\" stands in");
+    } else if (isDefenseType(r.type)) {
+        eng::Log::error(kTag, "no kind registered for \"" + r.type + "\"; an \"unknown\" building stands in");
+    }
+    if (!made) made = building("unknown")(scene, r);
     made->init();
     return made;
+}
+
+std::map<std::string, BuildingFactory::KindMaker>& BuildingFactory::registered() {
+    static std::map<std::string, KindMaker> kinds;
+    return kinds;
+}
+
+void BuildingFactory::registerKind(const std::string& type, KindMaker maker) {
+    registered()[type] = std::move(maker);
+}
+
+void BuildingFactory::resetKinds() {
+    registered().clear();
+}
+
+bool BuildingFactory::isDefenseType(const std::string& type) {
+    for (const char* defense : kDefenseTypes)
+        if (type == defense) return true;
+    return false;
 }

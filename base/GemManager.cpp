@@ -29,6 +29,12 @@ void GemManager::setupGems(int newGems) {
 }
 
 int GemManager::addGem(int amount) {
+    // Like money and oil: an add never takes away (a negative reward would
+    // otherwise drain the count, even below zero).
+    if (amount < 0) {
+        eng::Log::warn(kTag, "negative gem gain " + std::to_string(amount) + " refused");
+        return 0;
+    }
     std::lock_guard<std::recursive_mutex> lock(gemsMutex);
     // In 64 bits: the cap test of a large add must not overflow.
     const long long excess = std::min<long long>(0LL + kMaxGems - gems - amount, 0);

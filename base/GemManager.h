@@ -16,7 +16,8 @@ public:
     static void setupGems(int gems);
 
     // Adds up to kMaxGems; returns the part that did not fit ("bank_full"
-    // shown when something did not fit).
+    // shown when something did not fit). A negative amount is refused
+    // (logged, nothing changes, 0 returned).
     static int addGem(int amount);
     // Subtracts when the player has at least the amount (true); otherwise,
     // or for a negative amount, false and nothing changes.

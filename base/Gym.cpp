@@ -1,7 +1,8 @@
 #include "base/Gym.h"
 
-#include "base/BuildingLinks.h"
-#include "base/KindLooks.h"
+#include "base/Unit.h"
+#include "base/UnitManager.h"
+#include "base/UpgradeLookup.h"
 #include "core/EventManager.h"
 #include "core/Lang.h"
 
@@ -69,18 +70,14 @@ void Gym::onUpgradeStart() {
 
 void Gym::CheckAndShowNewItem() {
     bool canTrain = false;
-    if (const rapidjson::Value* table = BuildingLinks::getUnitsTable()) {
-        for (const auto& unit : BuildingLinks::getUnits()) {
-            if (!unit.soldier) continue;
-            const rapidjson::Value& entry = KindLooks::member(*table, unit.type.c_str());
-            if (unit.level >= KindLooks::intMember(entry, "maxLevel")) continue;
-            const std::string next = std::to_string(unit.level + 1);
-            const int required = KindLooks::intMember(
-                KindLooks::member(KindLooks::member(entry, "upgrades"), next.c_str()), "office_level");
-            if (required <= level) {
-                canTrain = true;
-                break;
-            }
+    for (Unit* unit : UnitManager::units) {
+        if (!unit->isSoldier()) continue;
+        if (unit->level >= UnitManager::getMaxLevel(unit->type)) continue;
+        const int required = UpgradeLookup::intAt(&UnitManager::getUnitInfo(unit->type), unit->level + 1,
+                                                  "office_level");
+        if (required <= level) {
+            canTrain = true;
+            break;
         }
     }
     if (!canTrain || NoticeBadge::hasRunningJob(this, false)) {

@@ -1,6 +1,8 @@
 #include "base/Hospital.h"
 
 #include "base/BuildingLinks.h"
+#include "base/Unit.h"
+#include "base/UnitManager.h"
 #include "base/StructureManager.h"
 #include "core/EventManager.h"
 #include "core/Lang.h"
@@ -100,8 +102,8 @@ void Hospital::showHealingMenu() {
 
 void Hospital::CheckAndShowNewItem() {
     bool wounded = false;
-    for (const auto& unit : BuildingLinks::getUnits())
-        if (unit.currentHealth < unit.totalHealth) wounded = true;
+    for (Unit* unit : UnitManager::units)
+        if (unit->GetCurrentHealth() < unit->GetTotalHealth()) wounded = true;
     if (!wounded || NoticeBadge::hasRunningJob(this, false)) {
         badge.remove(this);
         return;

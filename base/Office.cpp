@@ -4,6 +4,7 @@
 #include "base/FundManager.h"
 #include "base/KindLooks.h"
 #include "base/StructureManager.h"
+#include "base/UnitManager.h"
 #include "base/UserManager.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
@@ -119,18 +120,14 @@ void Office::CheckAndShowNewItem() {
     const std::string levelKey = std::to_string(officeLevel);
 
     bool canHire = false;
-    if (const rapidjson::Value* table = BuildingLinks::getUnitsTable(); table && table->IsObject()) {
-        const std::vector<BuildingLinks::UnitFacts> owned = BuildingLinks::getUnits();
-        for (auto it = table->MemberBegin(); it != table->MemberEnd() && !canHire; ++it) {
-            const std::string unitType = it->name.GetString();
-            const int required = KindLooks::intMember(
-                KindLooks::member(KindLooks::member(it->value, "upgrades"), "1"), "office_level");
-            const int allowed =
-                KindLooks::intMember(KindLooks::member(it->value, "number_allowed"), levelKey.c_str());
-            int count = 0;
-            for (const auto& unit : owned) count += unit.type == unitType ? 1 : 0;
-            canHire = required <= officeLevel && count < allowed;
-        }
+    const rapidjson::Value& table = UnitManager::getUnitsInfo();
+    for (auto it = table.MemberBegin(); it != table.MemberEnd() && !canHire; ++it) {
+        const std::string unitType = it->name.GetString();
+        const int required = KindLooks::intMember(
+            KindLooks::member(KindLooks::member(it->value, "upgrades"), "1"), "office_level");
+        const int allowed = UnitManager::getNumberAllowed(unitType, officeLevel);
+        const int owned = static_cast<int>(UnitManager::getUnitsByType(unitType).size());
+        canHire = required <= officeLevel && owned < allowed;
     }
     const bool noGang = !canHire && UserManager::_clanId == 0;
 

@@ -1,7 +1,5 @@
 #include "base/StructureManager.h"
 
-#include <rapidjson/error/en.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -10,6 +8,7 @@
 #include <utility>
 
 #include "base/Building.h"
+#include "base/GameDataTable.h"
 #include "base/Job.h"
 #include "base/JobManager.h"
 #include "base/OilManager.h"
@@ -21,7 +20,6 @@
 #include "core/HostInterface.h"
 #include "core/IArg.h"
 #include "core/Lang.h"
-#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 
@@ -95,31 +93,7 @@ std::string officeIdText() {
 // ---- Table -------------------------------------------------------------------
 
 rapidjson::Document& StructureManager::getStructuresInfo() {
-    if (!structuresInfo.IsNull()) return structuresInfo;
-    const eng::FileUtils::TextResult file = eng::FileUtils::readText(kPackagedTableFile);
-    rapidjson::Document parsed;
-    if (!file.found) {
-        eng::Log::error(kTag,
-                        std::string("the packaged building table \"") + kPackagedTableFile + "\" is missing");
-    } else {
-        parsed.Parse(file.text.c_str(), file.text.size());
-        if (parsed.HasParseError()) {
-            eng::Log::error(kTag, std::string("the packaged building table is not JSON: ") +
-                                      rapidjson::GetParseError_En(parsed.GetParseError()) + " at offset " +
-                                      std::to_string(parsed.GetErrorOffset()));
-        } else if (!parsed.IsObject()) {
-            eng::Log::error(kTag, "the packaged building table is not a JSON object");
-        }
-    }
-    if (file.found && !parsed.HasParseError() && parsed.IsObject()) {
-        structuresInfo.Swap(parsed);
-        fallbackFailed_ = false;
-    } else {
-        // An empty table answers every lookup with nulls (0 for numbers)
-        // instead of reading the file again on every lookup.
-        structuresInfo.SetObject();
-        fallbackFailed_ = true;
-    }
+    GameDataTable::loadPackaged(structuresInfo, fallbackFailed_, kPackagedTableFile, "building table", kTag);
     return structuresInfo;
 }
 
@@ -135,18 +109,7 @@ const rapidjson::Value& StructureManager::getStructureInfo(const std::string& ty
 }
 
 bool StructureManager::setStructuresInfoText(const std::string& jsonText) {
-    // A table is never replaced, except the empty stand-in left by a packaged
-    // file that could not be read.
-    if (!structuresInfo.IsNull() && !fallbackFailed_) return false;
-    rapidjson::Document parsed;
-    parsed.Parse(jsonText.c_str(), jsonText.size());
-    if (parsed.HasParseError() || !parsed.IsObject()) {
-        eng::Log::error(kTag, "the home record's building table is not a JSON object; ignored");
-        return false;
-    }
-    structuresInfo.Swap(parsed);
-    fallbackFailed_ = false;
-    return true;
+    return GameDataTable::takeText(structuresInfo, fallbackFailed_, jsonText, "building table", kTag);
 }
 
 const rapidjson::Value& StructureManager::getLevelInfo(const std::string& type, int level) {

@@ -7,6 +7,7 @@
 
 #include "base/FundManager.h"
 #include "base/UnitManager.h"
+#include "base/Weapon.h"
 #include "core/SceneHelper.h"
 #include "core/SceneManager.h"
 #include "engine/ActionsComposite.h"
@@ -80,6 +81,20 @@ bool Unit::attach() {
     return sceneManager->put(this, location);
 }
 
+bool Unit::joinWorld() {
+    if (!sceneManager) return false;
+    if (!sceneManager->units.contains(this)) {
+        if (!isSoldier()) retain();
+        sceneManager->units.push_back(this);
+    }
+    return attach();
+}
+
+void Unit::settleAtHome() {
+    SetTeamId(0);
+    Stop();
+}
+
 eng::Vec2 Unit::getAnchorPoint() {
     return anchorPoint;
 }
@@ -119,6 +134,11 @@ void Unit::onBuildCancelled() {
 bool Unit::isArmedSoldier() {
     // The car is a soldier but has its own frame set, named by its type.
     return isSoldier() && type != "car";
+}
+
+std::string Unit::firstWeaponType() {
+    Weapon* weapon = getWeapon();
+    return weapon ? weapon->type : "pistol";
 }
 
 std::string Unit::framePrefix() {
@@ -171,6 +191,8 @@ void Unit::init() {
         }
         setScale(getScale() * kFrameSetScale);
     }
+    spriteHold_ = sprite;
+    shadowHold_ = shadowSprite;
     sprite->setAnchor(eng::Vec2(0.5f, 0));
     initAnimations();
     loadAnimation();
@@ -285,7 +307,12 @@ void Unit::Move() {
         direction = directionQueue.front();
         directionQueue.pop_front();
         if (direction < 1 || direction > 8) {
-            eng::Log::warn(kTag, "direction code " + std::to_string(direction) + " is not a step; walk ends");
+            // Ending here without stopping would leave the unit "walking"
+            // with no step under way: it would never take another. It keeps
+            // facing where it faced and stands.
+            eng::Log::warn(kTag, "direction code " + std::to_string(direction) + " is not a step; the unit stops");
+            direction = previous;
+            Stop();
             return;
         }
         const eng::Vec2 next = accurateLocation + stepOf(direction);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/IGameObj.h"
+#include "engine/Ref.h"
 #include "engine/Types.h"
 
 namespace eng {
@@ -28,6 +29,7 @@ class SpriteFrame;
 }  // namespace eng
 
 class SceneManager;
+class Weapon;
 
 class Unit : public IGameObj {
 public:
@@ -108,11 +110,26 @@ public:
     // One walking loop per direction code into `walkLoops`.
     virtual void initAnimations();
 
-    // The soldier kinds answer these two; a unit that is no soldier never
-    // asks. The first weapon's type ("pistol" when it has none) picks the
+    // The soldier kinds answer these; other units carry no weapons and never
+    // shoot. The first weapon's type ("pistol" when it has none) picks the
     // soldier's pictures.
-    virtual std::string firstWeaponType() { return "pistol"; }
+    // The carried weapon, the first of the list; none when there is none.
+    virtual Weapon* getWeapon() { return nullptr; }
+    // The unit factory hands a soldier its weapons once, before init.
+    virtual void setWeapons(const std::vector<Weapon*>& weapons) {}
     virtual bool isShooting() { return false; }
+    // The first weapon's type, or "pistol" when there is none.
+    std::string firstWeaponType();
+
+    // Puts the unit into its world: listed among the world's units (the
+    // world takes a reference of its own for anything but a soldier, so the
+    // world and whoever else lists the unit each give up only their own) and
+    // attached. Answers whether it stands on the grid.
+    bool joinWorld();
+    // The home's set-up of a unit that stands on the map: team 0, standing.
+    // A soldier also starts wandering about the home with no target, its
+    // health bar and behaviour running.
+    virtual void settleAtHome();
 
     // Runs the picture loop of the current state (walking or standing) on
     // the sprite; nothing once destroyed.
@@ -162,6 +179,10 @@ private:
     static eng::Sprite* makeSprite(const std::string& name, bool fromFrameCache);
     void refund(int level);
 
+    // The pictures stay alive with the unit while no layer holds them yet:
+    // a unit inited now may be attached frames later (or never, off the map).
+    eng::RefPtr<eng::Sprite> spriteHold_;
+    eng::RefPtr<eng::Sprite> shadowHold_;
     // Set when Destruct took the unit out of the world's list, whose
     // reference the final destruction then gives up.
     bool holdsWorldReference_ = false;

@@ -1,21 +1,21 @@
 #include "base/UnitFactory.h"
 
 #include <cmath>
-#include <set>
 #include <utility>
 
 #include "base/Unit.h"
 #include "base/UnitManager.h"
+#include "base/Weapon.h"
+#include "base/WeaponFactory.h"
+#include "base/WeaponManager.h"
 #include "core/HHelper.h"
 #include "engine/Log.h"
 
 namespace {
 
 constexpr const char* kTag = "UnitFactory";
-// Townsfolk are sturdier than their start health: a stray shot leaves them
-// standing at half.
-constexpr float kTownsfolkTotalHealth = 200;
-constexpr float kCarHealth = 5000;
+// The server lists it among the units, but it stands for no unit of its own.
+constexpr const char* kStealingSuitSoldier = "stealing_suit_soldier";
 
 const rapidjson::Value& nullValue() {
     static const rapidjson::Value null;
@@ -50,12 +50,7 @@ std::string stringOf(const rapidjson::Value& record, const char* key, bool requi
 }
 
 bool isSoldierType(const std::string& type) {
-    return type == "male" || type == "female" || type == "car" || type == "stealing_suit_soldier";
-}
-
-bool isKnownType(const std::string& type) {
-    return isSoldierType(type) || type == "citizen" || type == "policeman" || type == "journalist" ||
-           type == "journalist2";
+    return type == "male" || type == "female" || type == "car" || type == kStealingSuitSoldier;
 }
 
 }  // namespace
@@ -69,8 +64,17 @@ void UnitFactory::registerKind(const std::string& type, KindMaker maker) {
     makers()[type] = std::move(maker);
 }
 
-void UnitFactory::unregisterKind(const std::string& type) {
-    makers().erase(type);
+void UnitFactory::resetKinds() {
+    makers().clear();
+}
+
+bool UnitFactory::isKnownType(const std::string& type) {
+    return type == "male" || type == "female" || type == "car" || type == "citizen" || type == "policeman" ||
+           type == "journalist" || type == "journalist2";
+}
+
+bool UnitFactory::isRobotType(const std::string& type) {
+    return type == "heal" || type == "freeze";
 }
 
 UnitRecord UnitFactory::readRecord(const rapidjson::Value& record) {
@@ -87,8 +91,9 @@ UnitRecord UnitFactory::readRecord(const rapidjson::Value& record) {
     const double health = numberOf(memberOf(record, "health"));
     const double accuracy = numberOf(memberOf(record, "shootingAccuracy"));
     const double walkSpeed = numberOf(memberOf(record, "speed"));
-    if (read.type == "car") {
-        // The car's record holds its values, not factors.
+    if (read.type == "car" || read.type == kStealingSuitSoldier) {
+        // The car's record holds its values, not factors (and the table has
+        // no entry for a record that stands for no unit).
         read.health = static_cast<float>(std::trunc(health));
         read.shootingAccuracy = static_cast<float>(std::trunc(accuracy));
         read.speed = static_cast<float>(walkSpeed);
@@ -116,46 +121,79 @@ UnitRecord UnitFactory::readRecord(const rapidjson::Value& record) {
 Unit* UnitFactory::newUnit(SceneManager* scene, const rapidjson::Value& record) {
     if (!record.IsObject()) eng::Log::error(kTag, "unit record is not a JSON object; a plain unit is made");
     UnitRecord read = readRecord(record);
+    if (read.type == kStealingSuitSoldier) {
+        eng::Log::warn(kTag, "a \"stealing_suit_soldier\" record makes no unit");
+        return nullptr;
+    }
 
-    const auto maker = makers().find(read.type);
     Unit* unit = nullptr;
-    if (maker != makers().end()) {
+    const auto maker = makers().find(read.type);
+    if (isKnownType(read.type) && maker != makers().end()) {
         unit = maker->second(scene, read);
         if (!unit) {
             eng::Log::error(kTag, "the \"" + read.type + "\" kind made no unit");
             return nullptr;
         }
-    } else if (read.type == "stealing_suit_soldier") {
-        // The record stands for no unit of its own.
-        eng::Log::warn(kTag, "a \"stealing_suit_soldier\" record makes no unit");
-        return nullptr;
     } else {
-        if (!isKnownType(read.type)) {
+        if (isKnownType(read.type))
+            eng::Log::error(kTag, "no kind registered for \"" + read.type + "\"; an unknown unit stands in");
+        else
             eng::Log::warn(kTag, "unknown unit type \"" + read.type + "\"; a plain unit is made");
-            read.type = "unknown";
-        } else {
-            static std::set<std::string> reported;
-            if (reported.insert(read.type).second)
-                eng::Log::warn(kTag, "no kind registered for \"" + read.type + "\"; a plain unit stands in");
-        }
-        unit = new Unit(scene, read.id, read.type, read.title, read.level, read.tile);
-        if (read.type == "male" || read.type == "female") {
-            unit->SetTotalHealth(read.health);
-            unit->SetCurrentHealth(read.health);
-        }
-        if (isSoldierType(read.type)) unit->speed = read.speed;
+        unit = new Unit(scene, read.id, "unknown", "", read.level, read.tile);
     }
-
-    if (read.type == "citizen" || read.type == "policeman") {
-        unit->SetTotalHealth(kTownsfolkTotalHealth);
-    } else if (read.type == "car") {
-        unit->SetTotalHealth(kCarHealth);
-        unit->SetCurrentHealth(kCarHealth);
-    }
-    if ((read.type == "male" || read.type == "female") && !(read.health > 0))
+    if (unit->isSoldier() && read.type != "car") arm(scene, unit, read);
+    if ((read.type == "male" || read.type == "female") && !(unit->GetTotalHealth() > 0))
         eng::Log::warn(kTag, "the units table gives a \"" + read.type + "\" of level " +
                                  std::to_string(read.level) + " no health; the soldier starts destroyed");
+    return finish(unit);
+}
 
+Unit* UnitFactory::newRobot(SceneManager* scene, const rapidjson::Value& record) {
+    const UnitRecord read = readRecord(record);
+    if (!isRobotType(read.type)) {
+        eng::Log::error(kTag, "no robot of type \"" + read.type + "\"");
+        return nullptr;
+    }
+    const auto maker = makers().find(read.type);
+    if (maker == makers().end()) {
+        eng::Log::error(kTag, "no kind registered for the \"" + read.type + "\" robot");
+        return nullptr;
+    }
+    Unit* robot = maker->second(scene, read);
+    if (!robot) {
+        eng::Log::error(kTag, "the \"" + read.type + "\" robot kind made no robot");
+        return nullptr;
+    }
+    return finish(robot);
+}
+
+void UnitFactory::arm(SceneManager* scene, Unit* soldier, const UnitRecord& record) {
+    std::vector<Weapon*> weapons;
+    for (int id : record.weaponIds) {
+        if (Weapon* weapon = WeaponManager::getWeaponById(id)) {
+            weapons.push_back(weapon);
+        } else {
+            // Kept as none, the id would arm the soldier with nothing and
+            // still stop it from getting its own pistol.
+            eng::Log::warn(kTag, "soldier " + std::to_string(record.id) + " lists weapon " + std::to_string(id) +
+                                     ", which the player does not have; skipped");
+        }
+    }
+    if (!weapons.empty()) {
+        soldier->setWeapons(weapons);
+        return;
+    }
+    rapidjson::Document pistol(rapidjson::kObjectType);
+    pistol.AddMember("type", "pistol", pistol.GetAllocator());
+    pistol.AddMember("id", -1, pistol.GetAllocator());
+    pistol.AddMember("level", 1, pistol.GetAllocator());
+    Weapon* own = WeaponFactory::newWeapon(scene, pistol);
+    soldier->setWeapons({own});
+    // The soldier's reference is the only one left: the pistol dies with it.
+    own->release();
+}
+
+Unit* UnitFactory::finish(Unit* unit) {
     unit->serial = UnitManager::index;
     ++UnitManager::index;
     unit->init();

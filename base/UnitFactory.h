@@ -5,10 +5,10 @@
 //
 // The factory reads the record and works out the stats (a soldier's health,
 // accuracy and speed are the record's factors times the units table's values
-// for its level). The classes of the townsfolk and soldier kinds live in a
-// higher folder, so each registers a maker for its type here; a type whose
-// kind is not registered is built as a plain Unit of that type, an unknown
-// type as a plain Unit typed "unknown".
+// for its level) and the soldier's weapons. The classes of the townsfolk,
+// soldier and robot kinds live in a higher folder, so each registers a maker
+// for its type at start-up; a type whose kind nobody registered is logged and
+// built like a type the game does not know: a plain Unit typed "unknown".
 
 #include <rapidjson/document.h>
 
@@ -21,6 +21,7 @@
 
 class SceneManager;
 class Unit;
+class Weapon;
 
 // A unit record as the factory read it, stats worked out.
 struct UnitRecord {
@@ -44,23 +45,39 @@ struct UnitRecord {
 
 class UnitFactory {
 public:
-    // Builds the kind's object from the worked-out record, not yet inited;
-    // none when it cannot.
+    // Builds the kind's object from the worked-out record (the kind's own
+    // start values and health included), not yet inited and without its
+    // weapons; none when it cannot.
     using KindMaker = std::function<Unit*(SceneManager* scene, const UnitRecord& record)>;
 
     // A new unit, inited, neither attached to the scene nor in the player's
-    // list; the caller owns the one reference. None only for a record type
-    // that stands for no unit ("stealing_suit_soldier" with no kind
-    // registered) or when a kind's maker fails.
+    // list; the caller owns the one reference. A soldier other than the car
+    // carries the player's weapons the record names, or a pistol of its own
+    // when it names none that exists. None for a "stealing_suit_soldier"
+    // record (it stands for no unit) or when a kind's maker fails: every
+    // caller skips a record that gives none.
     static Unit* newUnit(SceneManager* scene, const rapidjson::Value& record);
+    // A heal or freeze robot of an attack, numbered like every unit; none
+    // for any other type.
+    static Unit* newRobot(SceneManager* scene, const rapidjson::Value& record);
 
     // Reads the record and works out the stats for its type.
     static UnitRecord readRecord(const rapidjson::Value& record);
-
     // The kind for a record "type"; a later registration replaces the earlier.
     static void registerKind(const std::string& type, KindMaker maker);
-    static void unregisterKind(const std::string& type);
+    // Forgets every registered kind (a new process has none).
+    static void resetKinds();
+
+    // The unit types the game has a kind for (robots apart).
+    static bool isKnownType(const std::string& type);
+    static bool isRobotType(const std::string& type);
 
 private:
     static std::map<std::string, KindMaker>& makers();
+    // The soldier's weapons: the player's weapons with the record's ids, in
+    // order, skipping ids that name none; when that leaves none, a new
+    // level-1 pistol with id -1 that is in no list and dies with the soldier.
+    static void arm(SceneManager* scene, Unit* soldier, const UnitRecord& record);
+    // Number and init: the last steps of every made unit.
+    static Unit* finish(Unit* unit);
 };

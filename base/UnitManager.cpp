@@ -1,11 +1,12 @@
 #include "base/UnitManager.h"
 
-#include <rapidjson/error/en.h>
-
 #include <set>
 
+#include "base/GameDataTable.h"
+#include "base/KindLooks.h"
 #include "base/Unit.h"
-#include "engine/FileUtils.h"
+#include "base/Weapon.h"
+#include "base/WeaponManager.h"
 #include "engine/Log.h"
 
 std::vector<Unit*> UnitManager::units;
@@ -16,88 +17,35 @@ bool UnitManager::fallbackFailed_ = false;
 namespace {
 
 constexpr const char* kTag = "UnitManager";
-
-const rapidjson::Value& nullValue() {
-    static const rapidjson::Value null;
-    return null;
-}
-
-int intOf(const rapidjson::Value& value) {
-    if (value.IsInt()) return value.GetInt();
-    if (value.IsNumber()) return static_cast<int>(value.GetDouble());
-    return 0;
-}
-
-const rapidjson::Value& memberOf(const rapidjson::Value& object, const char* key) {
-    if (!object.IsObject()) return nullValue();
-    const auto it = object.FindMember(key);
-    return it == object.MemberEnd() ? nullValue() : it->value;
-}
+constexpr const char* kWhat = "units table";
 
 }  // namespace
 
 rapidjson::Document& UnitManager::getUnitsInfo() {
-    if (!unitsInfo.IsNull()) return unitsInfo;
-    const eng::FileUtils::TextResult file = eng::FileUtils::readText(kPackagedTableFile);
-    rapidjson::Document parsed;
-    bool good = false;
-    if (!file.found) {
-        eng::Log::error(kTag,
-                        std::string("the packaged units table \"") + kPackagedTableFile + "\" is missing");
-    } else {
-        parsed.Parse(file.text.c_str(), file.text.size());
-        if (parsed.HasParseError()) {
-            eng::Log::error(kTag, std::string("the packaged units table is not JSON: ") +
-                                      rapidjson::GetParseError_En(parsed.GetParseError()) + " at offset " +
-                                      std::to_string(parsed.GetErrorOffset()));
-        } else if (!parsed.IsObject()) {
-            eng::Log::error(kTag, "the packaged units table is not a JSON object");
-        } else {
-            good = true;
-        }
-    }
-    if (good) {
-        unitsInfo.Swap(parsed);
-    } else {
-        // An empty table answers every lookup with nulls (0 for numbers)
-        // instead of reading the file again on every lookup.
-        unitsInfo.SetObject();
-    }
-    fallbackFailed_ = !good;
+    GameDataTable::loadPackaged(unitsInfo, fallbackFailed_, kPackagedTableFile, kWhat, kTag);
     return unitsInfo;
 }
 
 const rapidjson::Value& UnitManager::getUnitInfo(const std::string& type) {
-    const rapidjson::Document& table = getUnitsInfo();
-    const auto it = table.FindMember(type.c_str());
-    if (it != table.MemberEnd()) return it->value;
+    const rapidjson::Value& entry = KindLooks::member(getUnitsInfo(), type.c_str());
     // Once per type: the pages read their entry on every refresh.
     static std::set<std::string> reported;
-    if (reported.insert(type).second)
+    if (entry.IsNull() && reported.insert(type).second)
         eng::Log::warn(kTag, "no entry in the units table for \"" + type + "\"");
-    return nullValue();
+    return entry;
 }
 
 bool UnitManager::setUnitsInfoText(const std::string& jsonText) {
-    if (!unitsInfo.IsNull() && !fallbackFailed_) return false;
-    rapidjson::Document parsed;
-    parsed.Parse(jsonText.c_str(), jsonText.size());
-    if (parsed.HasParseError() || !parsed.IsObject()) {
-        eng::Log::error(kTag, "the home record's units table is not a JSON object; ignored");
-        return false;
-    }
-    unitsInfo.Swap(parsed);
-    fallbackFailed_ = false;
-    return true;
+    return GameDataTable::takeText(unitsInfo, fallbackFailed_, jsonText, kWhat, kTag);
 }
 
 int UnitManager::getMaxLevel(const std::string& type) {
-    return intOf(memberOf(getUnitInfo(type), "maxLevel"));
+    return KindLooks::intMember(getUnitInfo(type), "maxLevel");
 }
 
 int UnitManager::getNumberAllowed(const std::string& type, int officeLevel) {
     const std::string key = std::to_string(officeLevel);
-    return intOf(memberOf(memberOf(getUnitInfo(type), "number_allowed"), key.c_str()));
+    return KindLooks::intMember(KindLooks::member(getUnitInfo(type), "number_allowed"), key.c_str());
 }
 
 Unit* UnitManager::getUnitById(int id) {
@@ -111,6 +59,22 @@ std::vector<Unit*> UnitManager::getUnitsByType(const std::string& type) {
     for (Unit* unit : units)
         if (unit->type == type) found.push_back(unit);
     return found;
+}
+
+Weapon* UnitManager::getFreeWeapon(const std::string& type) {
+    for (Weapon* weapon : WeaponManager::getWeaponsByType(type)) {
+        bool carried = false;
+        for (Unit* unit : units)
+            if (unit->isSoldier() && unit->getWeapon() == weapon) carried = true;
+        if (!carried) return weapon;
+    }
+    return nullptr;
+}
+
+void UnitManager::reset() {
+    units.clear();
+    index = 0;
+    resetUnitsInfo();
 }
 
 void UnitManager::resetUnitsInfo() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class Unit;
+class Weapon;
 
 class UnitManager {
 public:
@@ -43,6 +44,14 @@ public:
     // The units of `units` with the type, in list order.
     static std::vector<Unit*> getUnitsByType(const std::string& type);
 
+    // The first of the player's weapons of the type that no soldier of
+    // `units` carries as its first weapon (a second weapon counts as free);
+    // none when all are in use.
+    static Weapon* getFreeWeapon(const std::string& type);
+
+    // Empties the list, forgets the table and starts the numbering again, as
+    // a new process would.
+    static void reset();
     // Forgets the table (tests only; the game never replaces it).
     static void resetUnitsInfo();
 

@@ -2,6 +2,7 @@
 
 #include "base/BuildingLinks.h"
 #include "base/KindLooks.h"
+#include "base/WeaponManager.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
 #include "core/Lang.h"
@@ -88,15 +89,14 @@ void Weaponry::CheckAndShowNewItem() {
     const int weaponryLevel = level > 0 ? level : 1;
     const std::string levelKey = std::to_string(weaponryLevel);
     bool canBuild = false;
-    if (const rapidjson::Value* table = BuildingLinks::getWeaponsTable(); table && table->IsObject()) {
-        for (auto it = table->MemberBegin(); it != table->MemberEnd() && !canBuild; ++it) {
-            const int required = KindLooks::intMember(
-                KindLooks::member(KindLooks::member(it->value, "upgrades"), "1"), "weaponry_level_required");
-            if (required > kHiddenRequirement || required > weaponryLevel) continue;
-            const int allowed =
-                KindLooks::intMember(KindLooks::member(it->value, "number_allowed"), levelKey.c_str());
-            canBuild = BuildingLinks::getWeaponCount(it->name.GetString()) < allowed;
-        }
+    const rapidjson::Value& table = WeaponManager::getWeaponsInfo();
+    for (auto it = table.MemberBegin(); it != table.MemberEnd() && !canBuild; ++it) {
+        const int required = KindLooks::intMember(
+            KindLooks::member(KindLooks::member(it->value, "upgrades"), "1"), "weaponry_level_required");
+        if (required > kHiddenRequirement || required > weaponryLevel) continue;
+        const int allowed =
+            KindLooks::intMember(KindLooks::member(it->value, "number_allowed"), levelKey.c_str());
+        canBuild = static_cast<int>(WeaponManager::getWeaponsByType(it->name.GetString()).size()) < allowed;
     }
     if (!canBuild || NoticeBadge::hasRunningJob(this, false)) {
         badge.remove(this);

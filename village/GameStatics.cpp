@@ -1,12 +1,17 @@
 #include "village/GameStatics.h"
 
+#include "base/BuildingFactory.h"
 #include "base/FundManager.h"
 #include "base/GemManager.h"
 #include "base/HudHooks.h"
 #include "base/JobManager.h"
 #include "base/OilManager.h"
 #include "base/StructureManager.h"
+#include "base/UnitFactory.h"
+#include "base/UnitManager.h"
 #include "base/UserManager.h"
+#include "base/WeaponFactory.h"
+#include "base/WeaponManager.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
@@ -21,6 +26,11 @@ void resetGameStatics() {
     UserManager::reset();
     JobManager::reset();
     StructureManager::reset();
+    UnitManager::reset();
+    WeaponManager::reset();
+    UnitFactory::resetKinds();
+    WeaponFactory::resetKinds();
+    BuildingFactory::resetKinds();
     FundManager::reset();
     OilManager::reset();
     GemManager::reset();

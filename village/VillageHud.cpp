@@ -16,6 +16,8 @@
 #include "base/HudHooks.h"
 #include "base/Job.h"
 #include "base/StructureManager.h"
+#include "base/Unit.h"
+#include "base/UnitManager.h"
 #include "base/UserManager.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
@@ -506,8 +508,8 @@ void VillageScene::showAchievements() {
 // ---- Leaving for a battle or a visit ---------------------------------------------
 
 bool VillageScene::hasUsableSoldier() {
-    for (const BuildingLinks::UnitFacts& unit : BuildingLinks::getUnits())
-        if (unit.soldier && unit.level > 0 && unit.currentHealth > 0) return true;
+    for (Unit* unit : UnitManager::units)
+        if (unit->isSoldier() && unit->level > 0 && unit->GetCurrentHealth() > 0) return true;
     return false;
 }
 

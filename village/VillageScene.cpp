@@ -10,6 +10,8 @@
 #include "base/JobManager.h"
 #include "base/PushHooks.h"
 #include "base/StructureManager.h"
+#include "base/UnitManager.h"
+#include "base/WeaponManager.h"
 #include "base/Unit.h"
 #include "core/Comm.h"
 #include "core/ConfirmBox.h"
@@ -463,6 +465,9 @@ void VillageScene::cleanUp() {
     HHelper::ClearAll();
     EventManager::clearAll();
     StructureManager::cleanUp();
+    // The lists only: the scene still owns the objects.
+    UnitManager::units.clear();
+    WeaponManager::weapons.clear();
     JobManager::cleanUp();
     Comm::cleanUp();
     if (!sceneManager) return;

@@ -6,13 +6,9 @@
 #include <string>
 
 #include "base/Bank.h"
-#include "base/Barrel.h"
 #include "base/Bridge.h"
 #include "base/Cafe.h"
-#include "base/Canon.h"
 #include "base/Circus.h"
-#include "base/Dynamite.h"
-#include "base/Electro.h"
 #include "base/GasStation.h"
 #include "base/Gym.h"
 #include "base/Hospital.h"
@@ -23,9 +19,6 @@
 #include "base/OilStorage.h"
 #include "base/Restaurant.h"
 #include "base/Road.h"
-#include "base/RocketLauncher.h"
-#include "base/Turret.h"
-#include "base/WatchTower.h"
 #include "base/WeaponStorage.h"
 #include "base/Weaponry.h"
 #include "engine/Log.h"
@@ -71,13 +64,6 @@ TEST_F(BuildingFactoryTest, EveryTypeNameGivesItsClassAndFootprint) {
          "monument_ww2"},
         {"tree1", [](Building* b) { return typeid(*b) == typeid(Building); }, Vec2(2, 2), "tree1"},
         {"tree2", [](Building* b) { return typeid(*b) == typeid(Building); }, Vec2(2, 2), "tree2"},
-        {"canon", is<Canon>, Vec2(3, 3), "canon"},
-        {"rocketLauncher", is<RocketLauncher>, Vec2(3, 3), "rocketLauncher"},
-        {"electro", is<Electro>, Vec2(3, 3), "electro"},
-        {"turret", is<Turret>, Vec2(3, 3), "turret"},
-        {"watch_tower", is<WatchTower>, Vec2(3, 3), "watch_tower"},
-        {"dynamite", is<Dynamite>, Vec2(2, 2), "dynamite"},
-        {"barrel", is<Barrel>, Vec2(2, 2), "barrel"},
         // Exact and case-sensitive: anything else is a plain unknown building.
         {"Bank", [](Building* b) { return typeid(*b) == typeid(Building); }, Vec2(3, 3), "unknown"},
         {"castle", [](Building* b) { return typeid(*b) == typeid(Building); }, Vec2(3, 3), "unknown"},
@@ -111,8 +97,8 @@ TEST_F(BuildingFactoryTest, GroundPiecesAndBlockingFollowTheKind) {
         bool ground;
         bool blocks;
     };
-    const Case cases[] = {{"road", true, true},    {"bridge", true, false}, {"dynamite", true, true},
-                          {"barrel", false, true}, {"bank", false, true},   {"office", false, true}};
+    const Case cases[] = {
+        {"road", true, true}, {"bridge", true, false}, {"bank", false, true}, {"office", false, true}};
     for (const Case& c : cases) {
         Building* b = make(c.type, 1);
         EXPECT_EQ(dynamic_cast<IGround*>(b) != nullptr, c.ground) << c.type;
@@ -163,6 +149,32 @@ TEST_F(BuildingFactoryTest, ABrokenRecordIsLoggedAndStillYieldsABuilding) {
     eng::RefPtr<Building> unknown(BuildingFactory::newBuilding(world, notAnObject));
     unknown->release();
     EXPECT_EQ(unknown->type, "unknown");
+}
+
+TEST_F(BuildingFactoryTest, ADefenseNobodyRegisteredIsLoggedAndStandsInAsUnknown) {
+    eng::LogCapture log;
+    Building* turret = make("turret", 2);
+    EXPECT_EQ(turret->type, "unknown");
+    EXPECT_EQ(typeid(*turret), typeid(Building));
+    EXPECT_TRUE(log.contains("no kind registered for \"turret\""));
+
+    log.clear();
+    make("skyscraper", 1);
+    EXPECT_FALSE(log.contains("no kind registered")) << "a name the game does not know is no missing kind";
+}
+
+TEST_F(BuildingFactoryTest, ARegisteredKindBuildsTheTypeFromTheReadRecord) {
+    BuildingRecord seen;
+    BuildingFactory::registerKind("barrel", [&seen](SceneManager* scene, const BuildingRecord& r) -> Building* {
+        seen = r;
+        return new Building(scene, r.id, r.level, "barrel", r.tile);
+    });
+    Building* barrel = make("barrel", 2, Vec2(5, 6), 9);
+    BuildingFactory::resetKinds();
+    EXPECT_EQ(barrel->type, "barrel");
+    EXPECT_EQ(seen.id, 9);
+    EXPECT_EQ(seen.level, 2);
+    EXPECT_EQ(seen.tile, Vec2(5, 6));
 }
 
 }  // namespace

@@ -9,9 +9,6 @@
 #include "base/Bank.h"
 #include "base/BuildingLinks.h"
 #include "base/Cafe.h"
-#include "base/Canon.h"
-#include "base/Dynamite.h"
-#include "base/Electro.h"
 #include "base/FundManager.h"
 #include "base/GasStation.h"
 #include "base/Gym.h"
@@ -22,7 +19,6 @@
 #include "base/OilManager.h"
 #include "base/OilPump.h"
 #include "base/OilStorage.h"
-#include "base/Turret.h"
 #include "base/Unit.h"
 #include "base/UserManager.h"
 #include "base/Weaponry.h"
@@ -79,14 +75,6 @@ protected:
         return job;
     }
 
-    // Units the player owns, for the badge rules.
-    std::vector<BuildingLinks::UnitFacts> units;
-    rapidjson::Document unitsTable;
-    rapidjson::Document weaponsTable;
-    void linkUnits() {
-        BuildingLinks::units = [this] { return units; };
-        BuildingLinks::unitsTable = [this] { return &unitsTable; };
-    }
 };
 
 // ---- Looks --------------------------------------------------------------------------
@@ -113,16 +101,6 @@ TEST_F(BuildingKindsTest, EachKindShowsThePictureOfItsLevel) {
         {"hotel", 1, "hotel-1.png", Vec2(4, 4)},
         {"restaurant", 4, "restaurant-4.png", Vec2(4, 4)},
         {"oil_pump", 0, "oil_pump-1-1.png", Vec2(3, 3)},
-        {"turret", 0, "turret-1-0.png", Vec2(3, 3)},
-        {"turret", 3, "turret-2-0.png", Vec2(3, 3)},
-        {"canon", 5, "canon-3-0.png", Vec2(3, 3)},
-        {"watch_tower", 1, "watch_tower-1-0.png", Vec2(3, 3)},
-        {"rocketLauncher", 0, "rocketLauncher-0.png", Vec2(3, 3)},
-        {"rocketLauncher", 4, "rocketLauncher-2-0.png", Vec2(3, 3)},
-        {"electro", 3, "electro-2.png", Vec2(3, 3)},
-        {"barrel", 0, "barrel-0.png", Vec2(2, 2)},
-        {"barrel", 2, "barrel-2.png", Vec2(2, 2)},
-        {"dynamite", 0, "dynamite-0.png", Vec2(2, 2)},
     };
     for (const Case& c : cases) addFrame(c.picture, 240, 200);
     for (const Case& c : cases) {
@@ -158,12 +136,6 @@ TEST_F(BuildingKindsTest, ScalesAndAnchorsFollowTheKindsTable) {
         {"hotel", 1, "hotel-1.png", 240.0f / 200 * 0.65f, Vec2(0.45f, -0.2f)},
         {"restaurant", 1, "restaurant-1.png", 240.0f / 200 * 0.65f, Vec2(0.5f, -0.2f)},
         {"oil_pump", 0, "oil_pump-1-1.png", 180.0f / 200 * 0.65f, Vec2(0.5f, -0.25f)},
-        {"canon", 1, "canon-1-0.png", 180.0f / 200 * 0.55f, Vec2(0.52f, -0.35f)},
-        {"rocketLauncher", 1, "rocketLauncher-1-0.png", 180.0f / 200 * 1.2f, Vec2(0.48f, 0)},
-        {"electro", 1, "electro-1.png", 180.0f / 200 * 0.75f, Vec2(0.5f, -0.1f)},
-        {"turret", 1, "turret-1-0.png", 180.0f / 200 * 0.7f, Vec2(0.42f, -0.14f)},
-        {"watch_tower", 1, "watch_tower-1-0.png", 180.0f / 200 * 0.55f, Vec2(0.47f, -0.2f)},
-        {"barrel", 1, "barrel-1.png", 120.0f / 200 * 0.6f, Vec2(0.5f, -0.22f)},
     };
     for (const Case& c : cases) addFrame(c.picture, 200, 160);
     for (const Case& c : cases) {
@@ -256,43 +228,6 @@ TEST_F(BuildingKindsTest, StoragesShowHowFullThePlayersStoreIs) {
     }
 }
 
-TEST_F(BuildingKindsTest, DynamiteBlinksTwiceAsFastOnceLit) {
-    auto* dynamite = dynamic_cast<Dynamite*>(make("dynamite", 2));
-    ASSERT_NE(dynamite, nullptr);
-    dynamite->blinkCounter = 0;
-    Names seen;
-    for (int i = 0; i < 41; ++i) seen.push_back(dynamite->pictureName());
-    EXPECT_EQ(seen[19], "dynamite-2-0-1.png");
-    EXPECT_EQ(seen[20], "dynamite-2-0-2.png");
-    EXPECT_EQ(seen[39], "dynamite-2-0-2.png");
-    EXPECT_EQ(seen[40], "dynamite-2-0-1.png");
-
-    dynamite->lit = true;
-    dynamite->blinkCounter = 0;
-    seen.clear();
-    for (int i = 0; i < 21; ++i) seen.push_back(dynamite->pictureName());
-    EXPECT_EQ(seen[9], "dynamite-2-1-1.png");
-    EXPECT_EQ(seen[10], "dynamite-2-1-2.png");
-    EXPECT_EQ(seen[20], "dynamite-2-1-1.png");
-}
-
-TEST_F(BuildingKindsTest, DefensesKeepTheirKindsValues) {
-    auto* turret = dynamic_cast<IDefense*>(make("turret", 2));
-    auto* canon = dynamic_cast<IDefense*>(make("canon", 2));
-    auto* electro = dynamic_cast<IDefense*>(make("electro", 2));
-    ASSERT_TRUE(turret && canon && electro);
-    EXPECT_EQ(turret->name, "IDefense");
-    EXPECT_EQ(turret->range, 9);
-    EXPECT_EQ(turret->dps, 30);
-    EXPECT_FLOAT_EQ(turret->interval, 0.1f);
-    EXPECT_FLOAT_EQ(turret->bulletSpeed, 20);
-    EXPECT_EQ(turret->shotSound, "sounds/turret.mp3");
-    EXPECT_EQ(canon->arc, 1);
-    EXPECT_FLOAT_EQ(canon->interval, 3);
-    EXPECT_FALSE(electro->rotating);
-    EXPECT_FLOAT_EQ(electro->interval, 0.5f);
-}
-
 // ---- Menus ----------------------------------------------------------------------------
 
 TEST_F(BuildingKindsTest, KindsAppendTheirEntriesAsTheStateAllows) {
@@ -379,111 +314,6 @@ TEST_F(BuildingKindsTest, AHospitalWithQueuedUnitsOffersNoCancelOrGem) {
 }
 
 // ---- Notice badges ------------------------------------------------------------------------
-
-TEST_F(BuildingKindsTest, TheWeaponryBadgeCountsLevelZeroAsOneAndSkipsHiddenWeapons) {
-    weaponsTable.Parse(R"({
-        "pistol": {"number_allowed": {"1": 2, "2": 4}, "upgrades": {"1": {"weaponry_level_required": 1}}},
-        "rocket": {"number_allowed": {"1": 9}, "upgrades": {"1": {"weaponry_level_required": 600}}}
-    })");
-    int pistols = 2;
-    BuildingLinks::weaponsTable = [this] { return &weaponsTable; };
-    BuildingLinks::weaponCount = [&](const std::string& type) { return type == "pistol" ? pistols : 0; };
-
-    auto* weaponry = dynamic_cast<Weaponry*>(placed("weaponry", 0, Vec2(10, 12)));
-    weaponry->CheckAndShowNewItem();
-    // Two pistols of two allowed at level 1; the rocket is never offered.
-    EXPECT_FALSE(weaponry->badge.shown());
-
-    pistols = 1;
-    weaponry->CheckAndShowNewItem();
-    ASSERT_TRUE(weaponry->badge.shown());
-    EXPECT_EQ(weaponry->badge.label()->string(), Lang::getString("build"));
-
-    // A running job on the weaponry suppresses it, and its end brings it back.
-    runningJob(weaponry, nullptr, 0.5f);
-    EXPECT_FALSE(weaponry->badge.shown());
-    JobManager::tick(0.6f);
-    EXPECT_TRUE(weaponry->badge.shown());
-}
-
-TEST_F(BuildingKindsTest, TheOfficeBadgeSaysHireOrAsksToJoinAGangAndFadesInsteadOfGoing) {
-    unitsTable.Parse(R"({
-        "male": {"maxLevel": 5, "number_allowed": {"1": 2, "2": 3},
-                 "upgrades": {"1": {"office_level": 1}, "2": {"office_level": 2}}}
-    })");
-    linkUnits();
-    UserManager::_clanId = 12;
-    units = {{"male", 1, true, 100, 100}, {"male", 1, true, 100, 100}};
-
-    auto* office = dynamic_cast<Office*>(placed("office", 1, Vec2(10, 12)));
-    office->CheckAndShowNewItem();
-    EXPECT_FALSE(office->badge.shown());
-
-    UserManager::SetUpClan(0, "", false);
-    ASSERT_TRUE(office->badge.shown());
-    EXPECT_EQ(office->badge.label()->string(), Lang::getString("join_gang_please"));
-    EXPECT_EQ(office->badge.item()->name(), "itemHire");
-    harness.stepSeconds(0.6);
-    EXPECT_EQ(office->badge.holder()->opacity(), 255);
-
-    // In a gang again and nothing to hire: faded out, kept.
-    UserManager::SetUpClan(12, "The Twelve", false);
-    harness.stepSeconds(0.6);
-    ASSERT_TRUE(office->badge.shown());
-    EXPECT_EQ(office->badge.holder()->opacity(), 0);
-
-    // A unit type becomes hirable: the same badge fades back in with "hire".
-    eng::Node* sameHolder = office->badge.holder();
-    units.pop_back();
-    office->CheckAndShowNewItem();
-    harness.stepSeconds(0.6);
-    EXPECT_EQ(office->badge.holder(), sameHolder);
-    EXPECT_EQ(office->badge.holder()->opacity(), 255);
-    EXPECT_EQ(office->badge.label()->string(), Lang::getString("hire"));
-}
-
-TEST_F(BuildingKindsTest, TheOfficeIgnoresTheConstructionsItHostsButNotItsOwnJob) {
-    unitsTable.Parse(R"({"male": {"number_allowed": {"1": 5}, "upgrades": {"1": {"office_level": 1}}}})");
-    linkUnits();
-    auto* office = dynamic_cast<Office*>(placed("office", 1, Vec2(10, 12), 1));
-    Building* bank = placed("bank", 0, Vec2(30, 30), 2);
-    runningJob(bank, office);
-    harness.stepSeconds(0.6);
-    ASSERT_TRUE(office->badge.shown());
-    EXPECT_EQ(office->badge.holder()->opacity(), 255);
-
-    runningJob(office, office);
-    harness.stepSeconds(0.6);
-    EXPECT_EQ(office->badge.holder()->opacity(), 0);
-}
-
-TEST_F(BuildingKindsTest, HospitalAndGymBadgesFollowTheUnits) {
-    unitsTable.Parse(
-        R"({"male": {"maxLevel": 3, "upgrades": {"2": {"office_level": 2}, "3": {"office_level": 5}}}})");
-    linkUnits();
-    auto* hospital = dynamic_cast<Hospital*>(placed("hospital", 1, Vec2(2, 2)));
-    auto* gym = dynamic_cast<Gym*>(placed("gym", 2, Vec2(20, 2)));
-
-    units = {{"male", 2, true, 100, 100}};
-    EventManager::Raise(EventManager::SetupHomeComplete);
-    EXPECT_FALSE(hospital->badge.shown());
-    EXPECT_FALSE(gym->badge.shown());  // level 3 needs office level 5 > gym level 2
-
-    units = {{"male", 1, true, 80, 100}};
-    EventManager::Raise(EventManager::SetupHomeComplete);
-    ASSERT_TRUE(hospital->badge.shown());
-    EXPECT_EQ(hospital->badge.label()->string(), Lang::getString("heal"));
-    ASSERT_TRUE(gym->badge.shown());
-    EXPECT_EQ(gym->badge.label()->string(), Lang::getString("upgrade"));
-    // Tapping a badge does nothing.
-    EXPECT_FALSE(hospital->badge.item()->hasCallback());
-
-    // Townsfolk are never trained; healed units need no hospital.
-    units = {{"citizen", 1, false, 100, 100}};
-    EventManager::Raise(EventManager::SetupHomeComplete);
-    EXPECT_FALSE(hospital->badge.shown());
-    EXPECT_FALSE(gym->badge.shown());
-}
 
 TEST_F(BuildingKindsTest, ABadgeMovesWithItsBuildingAndSitsAboveIt) {
     auto* cafe = dynamic_cast<Cafe*>(placed("cafe", 5, Vec2(10, 12)));
@@ -608,13 +438,6 @@ TEST_F(BuildingKindsTest, InfoRowsOfTheKinds) {
     ASSERT_EQ(station.size(), 3u);
     EXPECT_EQ(station[1], Row("moneyRate", Lang::getString("money_rate"), 1800, 1800));
     EXPECT_EQ(station[2], Row("moneyLimit", Lang::getString("money_capacity"), 600, 600));
-
-    auto turret = make("turret", 5)->getInfoItems();
-    ASSERT_EQ(turret.size(), 3u);
-    EXPECT_EQ(turret[1], Row("range", Lang::getString("range"), 9, 0));
-    EXPECT_EQ(turret[2], Row("dps", Lang::getString("dps"), 30, 0));
-    auto lowTurret = make("turret", 2)->getInfoItems();
-    EXPECT_EQ(lowTurret[1], Row("range", Lang::getString("range"), 9, 9));
 
     auto cafe = make("cafe", 5)->getInfoItems();
     EXPECT_EQ(cafe, (Building::InfoItems{Row("capacity", Lang::getString("capacity"), 20, 20)}));

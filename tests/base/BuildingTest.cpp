@@ -83,12 +83,10 @@ TEST_F(BuildingTest, GroundPlatesFollowTheType) {
     const Case cases[] = {
         {"bank", 1, "buildings/ground4.png"},
         {"office", 1, "buildings/ground6.png"},
-        {"barrel", 1, "icons3/transparent.png"},
         {"tree1", 1, ""},
         {"tree2", 1, ""},
         {"monument_ww2", 1, ""},
         {"road", 1, ""},
-        {"dynamite", 1, ""},
     };
     int x = 2;
     for (const Case& c : cases) {

@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(UnitManager::setUnitsInfoText(kTable));
     }
     void TearDown() override {
-        UnitFactory::unregisterKind("male");
+        UnitFactory::resetKinds();
         UnitManager::units.clear();
         UnitManager::resetUnitsInfo();
         world->release();
@@ -108,16 +108,19 @@ TEST_F(UnitFactoryTest, ARegisteredKindBuildsTheSoldierFromTheWorkedOutRecord) {
     EXPECT_EQ(unit->getSprite()->parent(), nullptr) << "not attached";
 }
 
-TEST_F(UnitFactoryTest, WithoutARegisteredKindASoldierStandsInAsAPlainUnitWithItsStats) {
+TEST_F(UnitFactoryTest, AKindNobodyRegisteredIsLoggedAndMadeLikeAnUnknownType) {
+    eng::LogCapture log;
     eng::RefPtr<Unit> unit = make(kMaleRecord);
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(unit->type, "male");
-    EXPECT_FLOAT_EQ(unit->GetCurrentHealth(), 132);
-    EXPECT_FLOAT_EQ(unit->GetTotalHealth(), 132);
-    EXPECT_FLOAT_EQ(unit->speed, 1.26f);
+    EXPECT_EQ(unit->type, "unknown");
+    EXPECT_EQ(unit->title, "");
+    EXPECT_FLOAT_EQ(unit->GetCurrentHealth(), 100);
+    EXPECT_FLOAT_EQ(unit->GetTotalHealth(), 100);
+    EXPECT_FALSE(unit->isSoldier());
+    EXPECT_TRUE(log.contains("no kind registered for \"male\""));
 }
 
-TEST_F(UnitFactoryTest, TheCarKeepsItsRawValuesAndGetsFiveThousandHealth) {
+TEST_F(UnitFactoryTest, TheCarKeepsItsRawValues) {
     constexpr const char* record = R"({"type": "car", "title": "Van", "id": 2, "level": 1, "health": 3.9,
         "shootingAccuracy": 7.8, "speed": 1.5, "weapons": [4]})";
     const UnitRecord read = UnitFactory::readRecord(parse(record));
@@ -125,38 +128,22 @@ TEST_F(UnitFactoryTest, TheCarKeepsItsRawValuesAndGetsFiveThousandHealth) {
     EXPECT_FLOAT_EQ(read.shootingAccuracy, 7);
     EXPECT_FLOAT_EQ(read.speed, 1.5f);
     EXPECT_TRUE(read.weaponIds.empty()) << "the car has no weapons";
-    eng::RefPtr<Unit> car = make(record);
-    EXPECT_EQ(car->type, "car");
-    EXPECT_FLOAT_EQ(car->GetCurrentHealth(), 5000);
-    EXPECT_FLOAT_EQ(car->GetTotalHealth(), 5000);
-    EXPECT_FLOAT_EQ(car->speed, 1.5f);
 }
 
-TEST_F(UnitFactoryTest, EachRecordTypeGivesItsKind) {
-    const struct {
-        const char* record;
-        const char* type;
-        float current;
-        float total;
-    } cases[] = {
-        {R"({"type": "citizen", "title": "ignored", "level": 1})", "citizen", 100, 200},
-        {R"({"type": "policeman", "level": 1})", "policeman", 100, 200},
-        {R"({"type": "journalist2", "level": 1})", "journalist2", 100, 100},
-        {R"({"type": "dragon", "level": 1})", "unknown", 100, 100},
-        {R"({"type": "", "level": 1})", "unknown", 100, 100},
-        {R"({"level": 1})", "unknown", 100, 100},
-        {R"([1, 2])", "unknown", 100, 100},
-    };
-    for (const auto& c : cases) {
-        eng::RefPtr<Unit> unit = make(c.record);
-        ASSERT_NE(unit, nullptr) << c.record;
-        EXPECT_EQ(unit->type, c.type) << c.record;
-        EXPECT_EQ(unit->title, "") << c.record;
-        EXPECT_FLOAT_EQ(unit->GetCurrentHealth(), c.current) << c.record;
-        EXPECT_FLOAT_EQ(unit->GetTotalHealth(), c.total) << c.record;
+TEST_F(UnitFactoryTest, ARecordOfNoKnownTypeGivesAPlainUnknownUnit) {
+    const char* const records[] = {
+        R"({"type": "dragon", "level": 1})", R"({"type": "", "level": 1})", R"({"level": 1})", R"([1, 2])",
+        // Robots come only from newRobot.
+        R"({"type": "heal", "level": 1})"};
+    for (const char* record : records) {
+        eng::RefPtr<Unit> unit = make(record);
+        ASSERT_NE(unit, nullptr) << record;
+        EXPECT_EQ(unit->type, "unknown") << record;
+        EXPECT_EQ(unit->title, "") << record;
+        EXPECT_FLOAT_EQ(unit->GetCurrentHealth(), 100) << record;
+        EXPECT_FLOAT_EQ(unit->GetTotalHealth(), 100) << record;
     }
-    eng::RefPtr<Unit> unknown = make(R"({"type": "dragon"})");
-    EXPECT_EQ(unknown->getIconAddress(), "units/unknown/icon.png");
+    EXPECT_EQ(make(R"({"type": "dragon"})")->getIconAddress(), "units/unknown/icon.png");
 }
 
 TEST_F(UnitFactoryTest, AStealingSuitSoldierRecordMakesNoUnit) {
@@ -176,9 +163,14 @@ TEST_F(UnitFactoryTest, UnitsMadeInARowGetRunningSerials) {
 
 TEST_F(UnitFactoryTest, LookupsByIdAndTypeFollowTheListOrder) {
     EXPECT_TRUE(UnitManager::getUnitsByType("female").empty());
-    eng::RefPtr<Unit> a = make(R"({"type": "citizen", "id": 4})");
-    eng::RefPtr<Unit> b = make(R"({"type": "policeman", "id": 4})");
-    eng::RefPtr<Unit> c = make(R"({"type": "citizen", "id": 9})");
+    auto plain = [this](const char* type, int id) {
+        eng::RefPtr<Unit> unit(new Unit(world, id, type, "", 1, eng::Vec2(1, 1)));
+        unit->release();
+        return unit;
+    };
+    eng::RefPtr<Unit> a = plain("citizen", 4);
+    eng::RefPtr<Unit> b = plain("policeman", 4);
+    eng::RefPtr<Unit> c = plain("citizen", 9);
     UnitManager::units = {b.get(), a.get(), c.get()};
     EXPECT_EQ(UnitManager::getUnitById(4), b.get()) << "the first with the id";
     EXPECT_EQ(UnitManager::getUnitById(5), nullptr);

@@ -22,6 +22,7 @@
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/testing/Harness.h"
+#include "support/UnitLooks.h"
 
 namespace {
 
@@ -119,22 +120,6 @@ TEST_F(UnitTest, StopEndsTheWalkButLeavesOtherActions) {
 }
 
 // The frame names of the picture loop that runs on the sprite, and whether it loops.
-struct ShownLoop {
-    std::vector<std::string> frames;
-    bool loops = false;
-};
-
-ShownLoop shownLoop(eng::Sprite* sprite) {
-    ShownLoop shown;
-    eng::Action* action = sprite->actionByTag(Unit::kAnimationTag);
-    if (auto* forever = dynamic_cast<eng::RepeatForever*>(action)) {
-        shown.loops = true;
-        action = forever->inner();
-    }
-    if (auto* animation = dynamic_cast<eng::FrameAnimation*>(action)) shown.frames = animation->frameNames();
-    return shown;
-}
-
 TEST_F(UnitTest, OneHalfTileStepAndAQueuedSecondOneCrossIntoTheNextTile) {
     eng::RefPtr<Unit> unit = placed();
     EXPECT_TRUE(unit->Move(2));
@@ -170,7 +155,7 @@ TEST_F(UnitTest, TurningRestartsTheWalkingLoopButGoingStraightOnDoesNot) {
     eng::RefPtr<Unit> unit = placed();
     unit->Move(2);
     eng::Action* firstLoop = unit->getSprite()->actionByTag(Unit::kAnimationTag);
-    EXPECT_EQ(shownLoop(unit->getSprite()).frames.front(), "citizen-2-1.png");
+    EXPECT_EQ(unittests::shownLoop(unit->getSprite()).frames.front(), "citizen-2-1.png");
     unit->Move(2);
     harness.stepSeconds(0.45);
     EXPECT_EQ(unit->getSprite()->actionByTag(Unit::kAnimationTag), firstLoop) << "straight on";
@@ -178,18 +163,33 @@ TEST_F(UnitTest, TurningRestartsTheWalkingLoopButGoingStraightOnDoesNot) {
     harness.stepSeconds(0.45);
     EXPECT_EQ(unit->direction, 8);
     EXPECT_NE(unit->getSprite()->actionByTag(Unit::kAnimationTag), firstLoop) << "turned";
-    EXPECT_EQ(shownLoop(unit->getSprite()).frames.front(), "citizen-8-1.png");
+    EXPECT_EQ(unittests::shownLoop(unit->getSprite()).frames.front(), "citizen-8-1.png");
     unit->Stop();
-    EXPECT_EQ(shownLoop(unit->getSprite()).frames, std::vector<std::string>{"citizen-8-1.png"});
+    EXPECT_EQ(unittests::shownLoop(unit->getSprite()).frames, std::vector<std::string>{"citizen-8-1.png"});
     world->remove(unit.get());
 }
 
-TEST_F(UnitTest, ACodeOutsideTheEightEndsTheWalkWithoutAStep) {
-    eng::RefPtr<Unit> unit = placed();
-    unit->Move(9);
-    EXPECT_EQ(unit->getAccurateLocation(), eng::Vec2(6, 8));
-    EXPECT_EQ(unit->getSprite()->actionByTag(Unit::kStepActionTag), nullptr);
-    world->remove(unit.get());
+TEST_F(UnitTest, ACodeOutsideTheEightStopsTheUnitWithoutAStep) {
+    for (int code : {0, 9, -3}) {
+        SCOPED_TRACE(code);
+        eng::RefPtr<Unit> unit = placed();
+        unit->Move(2);
+        unit->Move(code);
+        unit->Move(2);  // queued behind the broken code: dropped with it
+        harness.stepSeconds(0.45);
+        EXPECT_EQ(unit->getAccurateLocation(), eng::Vec2(7, 8)) << "only the first step was made";
+        EXPECT_FALSE(unit->walking) << "a unit left walking with no step would never walk again";
+        EXPECT_TRUE(unit->directionQueue.empty());
+        EXPECT_EQ(unit->direction, 2) << "it keeps facing where it went";
+        EXPECT_EQ(unittests::shownLoop(unit->getSprite()).frames, std::vector<std::string>{"citizen-2-1.png"});
+        EXPECT_EQ(unit->getSprite()->actionByTag(Unit::kStepActionTag), nullptr);
+
+        unit->Move(2);
+        EXPECT_TRUE(unit->walking) << "and it walks again on the next order";
+        harness.stepSeconds(0.45);
+        EXPECT_EQ(unit->getAccurateLocation(), eng::Vec2(8, 8));
+        world->remove(unit.get());
+    }
 }
 
 TEST_F(UnitTest, GoToWalksThePathAndAnUnreachableGoalChangesNothing) {
@@ -271,96 +271,18 @@ TEST_F(UnitTest, EachTypeGetsItsPictureShadowAndScale) {
         EXPECT_EQ(unit->attached.size(), c.shadow ? 2u : 1u) << c.type;
         EXPECT_EQ(unit->attached.back(), unit->getSprite()) << "the shadow comes first";
         EXPECT_EQ(unit->walkLoops.size(), 8u);
-        EXPECT_EQ(shownLoop(unit->getSprite()).frames, std::vector<std::string>{c.standing}) << c.type;
+        EXPECT_EQ(unittests::shownLoop(unit->getSprite()).frames, std::vector<std::string>{c.standing}) << c.type;
         EXPECT_EQ(unit->getSprite()->position(), unit->getIsoLocation()) << c.type;
     }
 }
 
-// A soldier as the battle code makes one: the unit asks it for its weapon and
-// whether it is shooting.
-class FakeSoldier : public Unit {
-public:
-    FakeSoldier(SceneManager* scene, std::string type, std::string weapon)
-        : Unit(scene, 1, std::move(type), "Bo", 1, eng::Vec2(3, 4)), weapon(std::move(weapon)) {}
-    bool isSoldier() const override { return true; }
-    std::string firstWeaponType() override { return weapon; }
-    bool isShooting() override { return shooting; }
-    std::string weapon;
-    bool shooting = false;
-};
-
-TEST_F(UnitTest, ASoldiersPicturesFollowItsFirstWeapon) {
-    const struct {
-        const char* type;
-        const char* weapon;
-        int direction;
-        bool shooting;
-        const char* shadow;
-        const char* standing;
-    } cases[] = {
-        {"male", "pistol", 1, false, "pistol_male_shadow.png", "pistol_male-1-9.png"},
-        {"female", "pistol", 2, true, "pistol_female_shadow.png", "pistol_female-2-10.png"},
-        {"male", "rifle", 3, false, "rifle_shadow.png", "rifle-3-9.png"},
-        {"male", "rifle", 3, true, "rifle_shadow.png", "rifle-3-10.png"},
-        {"female", "stealing_suit", 5, false, "stealing_suit_shadow.png", "stealing_suit-5-9.png"},
-    };
-    for (const auto& c : cases) {
-        // Frames in the cache so that the sprite shows the name it asked for.
-        for (const char* name : {c.shadow})
-            eng::SpriteFrameCache::add(eng::SpriteFrame::create(
-                name, "units/units0.png", nullptr, eng::Rect(0, 0, 10, 20), false, eng::Size(10, 20)));
-        eng::RefPtr<FakeSoldier> soldier(new FakeSoldier(world, c.type, c.weapon));
-        soldier->release();
-        soldier->init();
-        // The sprite's first picture is replaced at once by the standing
-        // loop; the shadow keeps the prefix the sprite was made with.
-        ASSERT_NE(soldier->shadowSprite, nullptr);
-        EXPECT_EQ(soldier->shadowSprite->pictureName(), c.shadow);
-        EXPECT_NEAR(soldier->getScale(), 0.608f, 1e-6);
-        soldier->direction = c.direction;
-        soldier->shooting = c.shooting;
-        soldier->loadAnimation();
-        const ShownLoop shown = shownLoop(soldier->getSprite());
-        EXPECT_TRUE(shown.loops) << c.standing;
-        EXPECT_EQ(shown.frames, std::vector<std::string>{c.standing});
-    }
-    eng::SpriteFrameCache::clear();
-}
-
-TEST_F(UnitTest, AShootingStealingSuitPlaysItsFifteenFramesOnce) {
-    eng::RefPtr<FakeSoldier> soldier(new FakeSoldier(world, "male", "stealing_suit"));
-    soldier->release();
-    soldier->init();
-    soldier->direction = 4;
-    soldier->shooting = true;
-    soldier->loadAnimation();
-    const ShownLoop shown = shownLoop(soldier->getSprite());
-    EXPECT_FALSE(shown.loops);
-    std::vector<std::string> expected;
-    for (int n : {18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 9, 11, 13, 15, 17})
-        expected.push_back("stealing_suit-4-" + std::to_string(n) + ".png");
-    EXPECT_EQ(shown.frames, expected);
-}
-
-TEST_F(UnitTest, ASoldierWalksOnFramesOneToEightAndTownsfolkOnTwoToNine) {
-    eng::RefPtr<FakeSoldier> soldier(new FakeSoldier(world, "male", "rifle"));
-    soldier->release();
-    soldier->init();
+TEST_F(UnitTest, TownsfolkWalkOnFramesTwoToNine) {
     eng::RefPtr<Unit> citizen = make();
     citizen->init();
-    auto loopFrames = [](Unit& unit, int direction) {
-        auto* forever = dynamic_cast<eng::RepeatForever*>(unit.walkLoops.at(direction - 1).get());
-        auto* animation = forever ? dynamic_cast<eng::FrameAnimation*>(forever->inner()) : nullptr;
-        return animation ? animation->frameNames() : std::vector<std::string>();
-    };
-    const std::vector<std::string> rifle = loopFrames(*soldier, 7);
-    ASSERT_EQ(rifle.size(), 8u);
-    EXPECT_EQ(rifle.front(), "rifle-7-1.png");
-    EXPECT_EQ(rifle.back(), "rifle-7-8.png");
-    const std::vector<std::string> townsman = loopFrames(*citizen, 2);
-    ASSERT_EQ(townsman.size(), 8u);
-    EXPECT_EQ(townsman.front(), "citizen-2-2.png");
-    EXPECT_EQ(townsman.back(), "citizen-2-9.png");
+    const std::vector<std::string> walk = unittests::walkFrames(*citizen, 2);
+    ASSERT_EQ(walk.size(), 8u);
+    EXPECT_EQ(walk.front(), "citizen-2-2.png");
+    EXPECT_EQ(walk.back(), "citizen-2-9.png");
 }
 
 TEST_F(UnitTest, CancellingAHireOrAnUpgradeGivesBackHalfThePrice) {

@@ -15,6 +15,9 @@
 #include "base/FundManager.h"
 #include "base/GemManager.h"
 #include "base/OilManager.h"
+#include "base/Unit.h"
+#include "base/UnitFactory.h"
+#include "base/UnitManager.h"
 #include "base/UserManager.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
@@ -46,19 +49,29 @@ protected:
         startWith(homeRecord());
     }
     void TearDown() override {
+        UnitManager::units.clear();
+        soldiers.clear();
         BuildingLinks::reset();
         RunningHome::TearDown();
     }
-    // One soldier of the level and health given, as the units' code reports.
-    static void ownSoldier(int level, float health) {
-        BuildingLinks::units = [level, health] {
-            BuildingLinks::UnitFacts unit;
-            unit.type = "soldier1";
-            unit.soldier = true;
-            unit.level = level;
-            unit.currentHealth = health;
-            unit.totalHealth = 100;
-            return std::vector<BuildingLinks::UnitFacts>{unit};
+    // The player's only soldier, of the level and current health given, as
+    // the home record lists one.
+    void ownSoldier(int level, float health) {
+        const std::string record = R"({"type": "male", "title": "Rocco", "id": 3, "level": )" +
+                                   std::to_string(level) + R"(, "health": 1, "shootingAccuracy": 1, "speed": 1})";
+        rapidjson::Document parsed;
+        parsed.Parse(record.c_str());
+        eng::RefPtr<Unit> soldier(UnitFactory::newUnit(home->sceneManager, parsed));
+        ASSERT_NE(soldier.get(), nullptr);
+        soldier->release();
+        // Stored directly, as the home record reader stores "currentHealth".
+        soldier->currentHealth = health;
+        UnitManager::units = {soldier.get()};
+        soldiers.push_back(soldier);
+    }
+
+    std::vector<eng::RefPtr<Unit>> soldiers;
+};
         };
     }
 };

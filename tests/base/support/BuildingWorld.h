@@ -17,7 +17,11 @@
 #include "base/JobManager.h"
 #include "base/OilManager.h"
 #include "base/StructureManager.h"
+#include "base/UnitFactory.h"
+#include "base/UnitManager.h"
 #include "base/UserManager.h"
+#include "base/WeaponFactory.h"
+#include "base/WeaponManager.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/Lang.h"
@@ -124,6 +128,11 @@ protected:
         FundManager::reset();
         GemManager::reset();
         BuildingLinks::reset();
+        UnitManager::reset();
+        WeaponManager::reset();
+        BuildingFactory::resetKinds();
+        UnitFactory::resetKinds();
+        WeaponFactory::resetKinds();
         UserManager::reset();
         Comm::reset();
         eng::SpriteFrameCache::clear();

@@ -30,6 +30,7 @@
 #include "core/ModalLayer.h"
 #include "core/SceneLoader.h"
 #include "core/SceneManager.h"
+#include "combat/CombatKinds.h"
 #include "core/SceneRegistry.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -90,6 +91,7 @@ protected:
         resetGameStatics();
         ErrorScene::message.clear();
         VillageScene::registerScene();
+        CombatKinds::registerAll();
         SceneLoader::SetDefaultMasterScene(eng::Scene::create());
     }
 

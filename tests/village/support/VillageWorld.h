@@ -22,6 +22,7 @@
 #include "base/OilManager.h"
 #include "base/StructureManager.h"
 #include "base/UserManager.h"
+#include "combat/CombatKinds.h"
 #include "core/Comm.h"
 #include "core/ErrorScene.h"
 #include "core/EventManager.h"
@@ -68,6 +69,8 @@ protected:
 
     void SetUp() override {
         resetStatics();
+        // What the game's start-up registers before the first home.
+        CombatKinds::registerAll();
         eng::FileUtils::setWritableDir(folder.path());
         eng::Settings::shared().reloadDefault();
         eng::SecureStore::setActive(std::make_unique<eng::MemorySecureStore>());

@@ -1,7 +1,7 @@
 #pragma once
 // A rocket launcher; its rockets scorch the ground where they land.
 
-#include "base/IDefense.h"
+#include "combat/IDefense.h"
 
 class RocketLauncher : public IDefenseSingle {
 public:

@@ -1,4 +1,4 @@
-#include "base/Canon.h"
+#include "combat/Canon.h"
 
 Canon::Canon(SceneManager* scene, int id, int level, eng::Vec2 location)
     : IDefenseArea(scene, id, level, "canon", location) {

@@ -1,4 +1,4 @@
-#include "base/WatchTower.h"
+#include "combat/WatchTower.h"
 
 WatchTower::WatchTower(SceneManager* scene, int id, int level, eng::Vec2 location)
     : IDefenseSingle(scene, id, level, "watch_tower", location) {

@@ -1,7 +1,7 @@
 #pragma once
 // A canon whose shells splash over five by five tiles.
 
-#include "base/IDefense.h"
+#include "combat/IDefense.h"
 
 class Canon : public IDefenseArea {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // An exploding barrel: it never shoots, it blasts the soldiers around it when destroyed.
 
-#include "base/IDefense.h"
+#include "combat/IDefense.h"
 
 class Barrel : public IDefenseArea {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A rapid-fire turret, heard on every other shot.
 
-#include "base/IDefense.h"
+#include "combat/IDefense.h"
 
 class Turret : public IDefenseSingle {
 public:

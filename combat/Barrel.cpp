@@ -1,4 +1,4 @@
-#include "base/Barrel.h"
+#include "combat/Barrel.h"
 
 Barrel::Barrel(SceneManager* scene, int id, int level, eng::Vec2 location)
     : IDefenseArea(scene, id, level, "barrel", location) {

@@ -1,4 +1,4 @@
-#include "base/RocketLauncher.h"
+#include "combat/RocketLauncher.h"
 
 RocketLauncher::RocketLauncher(SceneManager* scene, int id, int level, eng::Vec2 location)
     : IDefenseSingle(scene, id, level, "rocketLauncher", location) {

@@ -1,7 +1,7 @@
 #pragma once
 // A watch tower with a rifleman.
 
-#include "base/IDefense.h"
+#include "combat/IDefense.h"
 
 class WatchTower : public IDefenseSingle {
 public:

@@ -1,4 +1,4 @@
-#include "base/Dynamite.h"
+#include "combat/Dynamite.h"
 
 Dynamite::Dynamite(SceneManager* scene, int id, int level, eng::Vec2 location)
     : IDefenseArea(scene, id, level, "dynamite", location) {

@@ -16,7 +16,7 @@
 #include "engine/Layer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
-#include "support/BuildingWorld.h"
+#include "support/CombatWorld.h"
 
 namespace {
 
@@ -25,10 +25,10 @@ using eng::Vec2;
 
 constexpr int kHitBlinkTag = 23730;
 
-class BuildingDamageTest : public buildingtests::BuildingWorld {
+class BuildingDamageTest : public combattests::CombatWorld {
 protected:
     void SetUp() override {
-        BuildingWorld::SetUp();
+        CombatWorld::SetUp();
         for (const char* frame : {"fountain-0.png", "fountain-1.png", "monument_ww2-1.png", "barrel-1.png",
                                   "dynamite-1-0-1.png", "dynamite-1-0-2.png", "fountain-shadow.png",
                                   "monument_ww2-shadow.png", "barrel-shadow.png", "dynamite-shadow.png"})

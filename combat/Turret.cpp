@@ -1,4 +1,4 @@
-#include "base/Turret.h"
+#include "combat/Turret.h"
 
 Turret::Turret(SceneManager* scene, int id, int level, eng::Vec2 location)
     : IDefenseSingle(scene, id, level, "turret", location) {

@@ -1,4 +1,4 @@
-#include "base/IDefense.h"
+#include "combat/IDefense.h"
 
 #include <cmath>
 

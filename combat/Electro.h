@@ -1,7 +1,7 @@
 #pragma once
 // An electric tower that throws lightning at everything on a tile. Its picture does not turn.
 
-#include "base/IDefense.h"
+#include "combat/IDefense.h"
 
 class Electro : public IDefenseArea {
 public:

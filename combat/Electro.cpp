@@ -1,4 +1,4 @@
-#include "base/Electro.h"
+#include "combat/Electro.h"
 
 Electro::Electro(SceneManager* scene, int id, int level, eng::Vec2 location)
     : IDefenseArea(scene, id, level, "electro", location) {

@@ -2,7 +2,7 @@
 // A hidden dynamite charge with a fuse, lit by the first soldier in range. A ground piece: units walk over it
 // and it draws no ground plate.
 
-#include "base/IDefense.h"
+#include "combat/IDefense.h"
 #include "base/IGround.h"
 
 class Dynamite : public IDefenseArea, public IGround {

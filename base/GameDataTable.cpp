@@ -1,0 +1,53 @@
+#include "base/GameDataTable.h"
+
+#include <rapidjson/error/en.h>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+bool GameDataTable::parseObject(rapidjson::Document& into, const std::string& text, const char* what,
+                                const char* tag) {
+    into.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (into.HasParseError()) {
+        eng::Log::error(tag, std::string("the ") + what + " is not JSON: " +
+                                 rapidjson::GetParseError_En(into.GetParseError()) + " at offset " +
+                                 std::to_string(into.GetErrorOffset()));
+        return false;
+    }
+    if (!into.IsObject()) {
+        eng::Log::error(tag, std::string("the ") + what + " is not a JSON object");
+        return false;
+    }
+    return true;
+}
+
+void GameDataTable::loadPackaged(rapidjson::Document& table, bool& standIn, const char* file, const char* what,
+                                 const char* tag) {
+    if (!table.IsNull()) return;
+    const eng::FileUtils::TextResult read = eng::FileUtils::readText(file);
+    rapidjson::Document parsed;
+    bool good = false;
+    if (!read.found) {
+        eng::Log::error(tag, std::string("the packaged ") + what + " \"" + file + "\" is missing");
+    } else {
+        good = parseObject(parsed, read.text, (std::string("packaged ") + what).c_str(), tag);
+    }
+    if (good)
+        table.Swap(parsed);
+    else
+        table.SetObject();
+    standIn = !good;
+}
+
+bool GameDataTable::takeText(rapidjson::Document& table, bool& standIn, const std::string& text,
+                             const char* what, const char* tag) {
+    if (!table.IsNull() && !standIn) return false;
+    rapidjson::Document parsed;
+    if (!parseObject(parsed, text, (std::string("home record's ") + what).c_str(), tag)) {
+        eng::Log::error(tag, std::string("the home record's ") + what + " is ignored");
+        return false;
+    }
+    table.Swap(parsed);
+    standIn = false;
+    return true;
+}

@@ -1,0 +1,63 @@
+#include "base/WeaponManager.h"
+
+#include <set>
+
+#include "base/GameDataTable.h"
+#include "base/KindLooks.h"
+#include "base/UpgradeLookup.h"
+#include "base/Weapon.h"
+#include "engine/Log.h"
+
+std::vector<Weapon*> WeaponManager::weapons;
+rapidjson::Document WeaponManager::weaponsInfo;
+bool WeaponManager::fallbackFailed_ = false;
+
+namespace {
+constexpr const char* kTag = "WeaponManager";
+constexpr const char* kWhat = "weapons table";
+}  // namespace
+
+rapidjson::Document& WeaponManager::getWeaponsInfo() {
+    GameDataTable::loadPackaged(weaponsInfo, fallbackFailed_, kPackagedTableFile, kWhat, kTag);
+    return weaponsInfo;
+}
+
+const rapidjson::Value& WeaponManager::getWeaponInfo(const std::string& type) {
+    const rapidjson::Value& entry = KindLooks::member(getWeaponsInfo(), type.c_str());
+    // Once per type: the pages read their entry on every refresh.
+    static std::set<std::string> reported;
+    if (entry.IsNull() && reported.insert(type).second)
+        eng::Log::warn(kTag, "no entry in the weapons table for \"" + type + "\"");
+    return entry;
+}
+
+bool WeaponManager::setWeaponsInfoText(const std::string& jsonText) {
+    return GameDataTable::takeText(weaponsInfo, fallbackFailed_, jsonText, kWhat, kTag);
+}
+
+int WeaponManager::getLevelValue(const std::string& type, int level, const char* key) {
+    return UpgradeLookup::intAt(&getWeaponInfo(type), level, key);
+}
+
+int WeaponManager::getEnergyForWeapon(const std::string& type) {
+    return KindLooks::intMember(getWeaponInfo(type), "energy");
+}
+
+Weapon* WeaponManager::getWeaponById(int id) {
+    for (Weapon* weapon : weapons)
+        if (weapon->getId() == id) return weapon;
+    return nullptr;
+}
+
+std::vector<Weapon*> WeaponManager::getWeaponsByType(const std::string& type) {
+    std::vector<Weapon*> found;
+    for (Weapon* weapon : weapons)
+        if (weapon->type == type) found.push_back(weapon);
+    return found;
+}
+
+void WeaponManager::reset() {
+    weapons.clear();
+    weaponsInfo.SetNull();
+    fallbackFailed_ = false;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The player's weapons and the weapons table, as statics for the whole run.
+// The list is the scenes' to fill and empty (a weapon built at the weaponry
+// joins it when its job ends); the table is filled once (from the home record
+// or the packaged file) and never replaced. The default pistols the unit
+// factory gives unarmed soldiers are never in the list. Main thread only; no
+// lock.
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <vector>
+
+class Weapon;
+
+class WeaponManager {
+public:
+    static constexpr const char* kPackagedTableFile = "json/weapons.j";
+
+    // The player's weapons in record order (not owned here).
+    static std::vector<Weapon*> weapons;
+    // Null until first filled.
+    static rapidjson::Document weaponsInfo;
+
+    // The table; read from the packaged file on first use when the home
+    // record has not filled it. A missing or broken file gives an empty table.
+    static rapidjson::Document& getWeaponsInfo();
+    // The type's entry, or the null value when the table has none.
+    static const rapidjson::Value& getWeaponInfo(const std::string& type);
+    // The home record's "weaponsInfo" text; taken only while no table is
+    // loaded (or only the empty stand-in of a broken packaged file). Answers
+    // whether it was taken.
+    static bool setWeaponsInfoText(const std::string& jsonText);
+    // A whole number of the type's entry at a level ("cost", "time",
+    // "weaponry_level_required"); 0 when the table does not say.
+    static int getLevelValue(const std::string& type, int level, const char* key);
+    // The "energy" a soldier with this weapon costs to deploy; 0 when the
+    // type or the member is missing.
+    static int getEnergyForWeapon(const std::string& type);
+
+    // The first weapon of `weapons` with the id, or none.
+    static Weapon* getWeaponById(int id);
+    // The weapons of `weapons` with the type, in list order.
+    static std::vector<Weapon*> getWeaponsByType(const std::string& type);
+
+    // Empties the list and forgets the table (a new process; tests).
+    static void reset();
+
+private:
+    static bool fallbackFailed_;
+};
