@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,8 +293,8 @@ void setUpArmy(Runner& r, const std::shared_ptr<SessionState>& state) {
         place(unit);
         unit->release();
     }
-    r.note(std::to_string(UnitManager::units.size()) + " units listed, " + std::to_string(world->units.size()) +
-           " on the map");
+    r.note(std::to_string(UnitManager::units.size()) + " units listed, " +
+           std::to_string(world->units.size()) + " on the map");
 }
 
 // Every soldier set on the map has walked off the tile it started on.
@@ -305,7 +305,8 @@ bool everyoneWandered(Runner& r, const std::shared_ptr<SessionState>& state) {
         if (!unit || unit->getLocation() == start) return false;
     }
     for (const auto& [watched, start] : state->wanderers)
-        r.note(watched->title + " wandered from " + tileText(start) + " to " + tileText(watched->getLocation()));
+        r.note(watched->title + " wandered from " + tileText(start) + " to " +
+               tileText(watched->getLocation()));
     return true;
 }
 

@@ -86,8 +86,8 @@ const std::map<std::string, Maker>& makers() {
 }
 
 // The defenses: built only through the makers their folder registers.
-const char* const kDefenseTypes[] = {"canon",  "rocketLauncher", "electro", "turret",
-                                     "watch_tower", "dynamite", "barrel"};
+const char* const kDefenseTypes[] = {"canon",       "rocketLauncher", "electro", "turret",
+                                     "watch_tower", "dynamite",       "barrel"};
 
 bool isSmallBusiness(const std::string& type) {
     return type == "gasstation" || type == "circus" || type == "hotel" || type == "restaurant" ||
@@ -120,7 +120,8 @@ Building* BuildingFactory::newBuilding(SceneManager* scene, const rapidjson::Val
         made = maker->second(scene, r);
     } else if (const auto kind = registered().find(r.type); kind != registered().end()) {
         made = kind->second(scene, r);
-        if (!made) eng::Log::error(kTag, "the \"" + r.type + "\" kind made no building; \"unknown\" stands in");
+        if (!made)
+            eng::Log::error(kTag, "the \"" + r.type + "\" kind made no building; \"unknown\" stands in");
     } else if (isDefenseType(r.type)) {
         eng::Log::error(kTag, "no kind registered for \"" + r.type + "\"; an \"unknown\" building stands in");
     }

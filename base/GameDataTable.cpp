@@ -9,9 +9,9 @@ bool GameDataTable::parseObject(rapidjson::Document& into, const std::string& te
                                 const char* tag) {
     into.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (into.HasParseError()) {
-        eng::Log::error(tag, std::string("the ") + what + " is not JSON: " +
-                                 rapidjson::GetParseError_En(into.GetParseError()) + " at offset " +
-                                 std::to_string(into.GetErrorOffset()));
+        eng::Log::error(tag, std::string("the ") + what +
+                                 " is not JSON: " + rapidjson::GetParseError_En(into.GetParseError()) +
+                                 " at offset " + std::to_string(into.GetErrorOffset()));
         return false;
     }
     if (!into.IsObject()) {
@@ -21,8 +21,8 @@ bool GameDataTable::parseObject(rapidjson::Document& into, const std::string& te
     return true;
 }
 
-void GameDataTable::loadPackaged(rapidjson::Document& table, bool& standIn, const char* file, const char* what,
-                                 const char* tag) {
+void GameDataTable::loadPackaged(rapidjson::Document& table, bool& standIn, const char* file,
+                                 const char* what, const char* tag) {
     if (!table.IsNull()) return;
     const eng::FileUtils::TextResult read = eng::FileUtils::readText(file);
     rapidjson::Document parsed;

@@ -73,8 +73,8 @@ void Gym::CheckAndShowNewItem() {
     for (Unit* unit : UnitManager::units) {
         if (!unit->isSoldier()) continue;
         if (unit->level >= UnitManager::getMaxLevel(unit->type)) continue;
-        const int required = UpgradeLookup::intAt(&UnitManager::getUnitInfo(unit->type), unit->level + 1,
-                                                  "office_level");
+        const int required =
+            UpgradeLookup::intAt(&UnitManager::getUnitInfo(unit->type), unit->level + 1, "office_level");
         if (required <= level) {
             canTrain = true;
             break;

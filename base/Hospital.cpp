@@ -1,9 +1,9 @@
 #include "base/Hospital.h"
 
 #include "base/BuildingLinks.h"
+#include "base/StructureManager.h"
 #include "base/Unit.h"
 #include "base/UnitManager.h"
-#include "base/StructureManager.h"
 #include "core/EventManager.h"
 #include "core/Lang.h"
 #include "engine/Menu.h"

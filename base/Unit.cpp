@@ -310,7 +310,8 @@ void Unit::Move() {
             // Ending here without stopping would leave the unit "walking"
             // with no step under way: it would never take another. It keeps
             // facing where it faced and stands.
-            eng::Log::warn(kTag, "direction code " + std::to_string(direction) + " is not a step; the unit stops");
+            eng::Log::warn(kTag,
+                           "direction code " + std::to_string(direction) + " is not a step; the unit stops");
             direction = previous;
             Stop();
             return;

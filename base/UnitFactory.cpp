@@ -175,8 +175,8 @@ void UnitFactory::arm(SceneManager* scene, Unit* soldier, const UnitRecord& reco
         } else {
             // Kept as none, the id would arm the soldier with nothing and
             // still stop it from getting its own pistol.
-            eng::Log::warn(kTag, "soldier " + std::to_string(record.id) + " lists weapon " + std::to_string(id) +
-                                     ", which the player does not have; skipped");
+            eng::Log::warn(kTag, "soldier " + std::to_string(record.id) + " lists weapon " +
+                                     std::to_string(id) + ", which the player does not have; skipped");
         }
     }
     if (!weapons.empty()) {

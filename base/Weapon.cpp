@@ -32,7 +32,12 @@ eng::Vec2 raisedCentre(IGameObj* obj) {
 }  // namespace
 
 Weapon::Weapon(SceneManager* scene, int id, std::string type, float dps, float shootingSpeed, float range)
-    : IGameObj(id), type(std::move(type)), scene(scene), dps(dps), shootingSpeed(shootingSpeed), range(range) {
+    : IGameObj(id),
+      type(std::move(type)),
+      scene(scene),
+      dps(dps),
+      shootingSpeed(shootingSpeed),
+      range(range) {
     sceneManager = scene;
     size = eng::Vec2(0, 0);
     anchorPoint = eng::Vec2(0.5f, 0);
@@ -128,11 +133,11 @@ void Weapon::playBulletAnimation(Unit* shooter, IGameObj* target, std::function<
     const float width = bullet->contentSize().width;
     if (width > 0) bullet->setScale(kBulletWidth / width);
     bullet->setPosition(from + d * along);
-    bullet->runAction(eng::Sequence::create(
-        {MoveAction::create(static_cast<float>(seconds), bullet, target), eng::Hide::create(),
-         eng::Call::create([arrival = std::move(onArrival)] {
-             if (arrival) arrival();
-         })}));
+    bullet->runAction(
+        eng::Sequence::create({MoveAction::create(static_cast<float>(seconds), bullet, target),
+                               eng::Hide::create(), eng::Call::create([arrival = std::move(onArrival)] {
+                                   if (arrival) arrival();
+                               })}));
 }
 
 eng::ParticleSystem* Weapon::GetHitParticle() {

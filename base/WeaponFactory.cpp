@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* kTag = "WeaponFactory";
 
-const char* const kKnownTypes[] = {"pistol", "rifle", "uzi", "stealing_suit", "bazooka", "shotgun", "grenade"};
+const char* const kKnownTypes[] = {"pistol",  "rifle",   "uzi",    "stealing_suit",
+                                   "bazooka", "shotgun", "grenade"};
 
 float numberOf(const rapidjson::Value& value) {
     return value.IsNumber() ? static_cast<float>(value.GetDouble()) : 0.0f;
@@ -21,7 +22,8 @@ float numberOf(const rapidjson::Value& value) {
 int wholeNumberOf(const rapidjson::Value& record, const char* key) {
     const rapidjson::Value& value = KindLooks::member(record, key);
     if (value.IsInt()) return value.GetInt();
-    if (!value.IsNull()) eng::Log::warn(kTag, std::string("weapon record: \"") + key + "\" is not an int; 0 taken");
+    if (!value.IsNull())
+        eng::Log::warn(kTag, std::string("weapon record: \"") + key + "\" is not an int; 0 taken");
     return 0;
 }
 
@@ -66,13 +68,15 @@ WeaponRecord WeaponFactory::readRecord(const rapidjson::Value& record) {
 }
 
 Weapon* WeaponFactory::newWeapon(SceneManager* scene, const rapidjson::Value& record) {
-    if (!record.IsObject()) eng::Log::error(kTag, "weapon record is not a JSON object; an unknown weapon is made");
+    if (!record.IsObject())
+        eng::Log::error(kTag, "weapon record is not a JSON object; an unknown weapon is made");
     WeaponRecord read = readRecord(record);
 
     Weapon* weapon = nullptr;
     if (const auto maker = makers().find(read.type); maker != makers().end()) {
         weapon = maker->second(scene, read);
-        if (!weapon) eng::Log::error(kTag, "the \"" + read.type + "\" kind made no weapon; an unknown one stands in");
+        if (!weapon)
+            eng::Log::error(kTag, "the \"" + read.type + "\" kind made no weapon; an unknown one stands in");
     } else if (isKnownType(read.type)) {
         eng::Log::error(kTag, "no kind registered for \"" + read.type + "\"; an unknown weapon stands in");
     } else {

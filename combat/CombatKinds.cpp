@@ -26,8 +26,9 @@ void soldier(const char* type) {
 
 template <class Kind>
 void townsperson(const char* type) {
-    UnitFactory::registerKind(
-        type, [](SceneManager* scene, const UnitRecord& r) -> Unit* { return new Kind(scene, r.id, r.level, r.tile); });
+    UnitFactory::registerKind(type, [](SceneManager* scene, const UnitRecord& r) -> Unit* {
+        return new Kind(scene, r.id, r.level, r.tile);
+    });
 }
 
 void journalist(const char* type) {

@@ -2,8 +2,8 @@
 // A hidden dynamite charge with a fuse, lit by the first soldier in range. A ground piece: units walk over it
 // and it draws no ground plate.
 
-#include "combat/IDefense.h"
 #include "base/IGround.h"
+#include "combat/IDefense.h"
 
 class Dynamite : public IDefenseArea, public IGround {
 public:

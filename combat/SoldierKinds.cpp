@@ -2,13 +2,14 @@
 
 #include <utility>
 
-Male::Male(SceneManager* scene, int id, std::string title, int level, eng::Vec2 location, int age, float health,
-           float shootingAccuracy, float speed)
+Male::Male(SceneManager* scene, int id, std::string title, int level, eng::Vec2 location, int age,
+           float health, float shootingAccuracy, float speed)
     : ISoldier(scene, id, "male", std::move(title), level, location, age, health, shootingAccuracy, speed) {}
 
 Female::Female(SceneManager* scene, int id, std::string title, int level, eng::Vec2 location, int age,
                float health, float shootingAccuracy, float speed)
-    : ISoldier(scene, id, "female", std::move(title), level, location, age, health, shootingAccuracy, speed) {}
+    : ISoldier(scene, id, "female", std::move(title), level, location, age, health, shootingAccuracy, speed) {
+}
 
 Car::Car(SceneManager* scene, int id, std::string title, int level, eng::Vec2 location, int age, float health,
          float shootingAccuracy, float speed)

@@ -16,8 +16,8 @@ public:
 
 class Female : public ISoldier {
 public:
-    Female(SceneManager* scene, int id, std::string title, int level, eng::Vec2 location, int age, float health,
-           float shootingAccuracy, float speed);
+    Female(SceneManager* scene, int id, std::string title, int level, eng::Vec2 location, int age,
+           float health, float shootingAccuracy, float speed);
 };
 
 class Car : public ISoldier {

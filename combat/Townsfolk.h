@@ -14,7 +14,8 @@ public:
     // Running to the office.
     static constexpr float kFleeingSpeed = 3.3f;
 
-    Townsfolk(SceneManager* scene, int id, std::string type, std::string title, int level, eng::Vec2 location);
+    Townsfolk(SceneManager* scene, int id, std::string type, std::string title, int level,
+              eng::Vec2 location);
 
     // Standing: sets out now and then for a random tile. Fleeing: runs, and
     // leaves the scene once the run is over.
@@ -40,5 +41,6 @@ public:
 // "journalist" or "journalist2": two looks of the same kind.
 class Journalist : public Townsfolk {
 public:
-    Journalist(SceneManager* scene, int id, std::string title, int level, eng::Vec2 location, std::string type);
+    Journalist(SceneManager* scene, int id, std::string title, int level, eng::Vec2 location,
+               std::string type);
 };

@@ -12,7 +12,6 @@ namespace eng {
 class Node;
 }
 
-
 class Pistol : public Weapon {
 public:
     static constexpr float kBulletSpeed = 10;

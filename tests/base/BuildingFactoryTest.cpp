@@ -165,10 +165,11 @@ TEST_F(BuildingFactoryTest, ADefenseNobodyRegisteredIsLoggedAndStandsInAsUnknown
 
 TEST_F(BuildingFactoryTest, ARegisteredKindBuildsTheTypeFromTheReadRecord) {
     BuildingRecord seen;
-    BuildingFactory::registerKind("barrel", [&seen](SceneManager* scene, const BuildingRecord& r) -> Building* {
-        seen = r;
-        return new Building(scene, r.id, r.level, "barrel", r.tile);
-    });
+    BuildingFactory::registerKind("barrel",
+                                  [&seen](SceneManager* scene, const BuildingRecord& r) -> Building* {
+                                      seen = r;
+                                      return new Building(scene, r.id, r.level, "barrel", r.tile);
+                                  });
     Building* barrel = make("barrel", 2, Vec2(5, 6), 9);
     BuildingFactory::resetKinds();
     EXPECT_EQ(barrel->type, "barrel");

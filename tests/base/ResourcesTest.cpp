@@ -217,6 +217,18 @@ TEST_F(ResourcesTest, AddGemStopsAtTheIntLimit) {
     EXPECT_TRUE(toasts.empty());
 }
 
+TEST_F(ResourcesTest, ANegativeGemAddIsRefusedLikeMoneyAndOil) {
+    eng::LogCapture capture;
+    GemManager::gems = 5;
+    EXPECT_EQ(GemManager::addGem(-20), 0);
+    EXPECT_EQ(GemManager::gems, 5) << "an add never takes gems away, nor below zero";
+    EXPECT_TRUE(gems.empty()) << "nothing changed, nobody told";
+    EXPECT_TRUE(toasts.empty());
+    EXPECT_TRUE(capture.contains("GemManager: negative gem gain -20 refused"));
+    EXPECT_EQ(GemManager::addGem(0), 0);
+    EXPECT_EQ(GemManager::gems, 5);
+}
+
 struct TimePrice {
     int seconds;
     int gems;

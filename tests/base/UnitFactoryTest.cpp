@@ -131,10 +131,10 @@ TEST_F(UnitFactoryTest, TheCarKeepsItsRawValues) {
 }
 
 TEST_F(UnitFactoryTest, ARecordOfNoKnownTypeGivesAPlainUnknownUnit) {
-    const char* const records[] = {
-        R"({"type": "dragon", "level": 1})", R"({"type": "", "level": 1})", R"({"level": 1})", R"([1, 2])",
-        // Robots come only from newRobot.
-        R"({"type": "heal", "level": 1})"};
+    const char* const records[] = {R"({"type": "dragon", "level": 1})", R"({"type": "", "level": 1})",
+                                   R"({"level": 1})", R"([1, 2])",
+                                   // Robots come only from newRobot.
+                                   R"({"type": "heal", "level": 1})"};
     for (const char* record : records) {
         eng::RefPtr<Unit> unit = make(record);
         ASSERT_NE(unit, nullptr) << record;

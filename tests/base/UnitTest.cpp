@@ -181,7 +181,8 @@ TEST_F(UnitTest, ACodeOutsideTheEightStopsTheUnitWithoutAStep) {
         EXPECT_FALSE(unit->walking) << "a unit left walking with no step would never walk again";
         EXPECT_TRUE(unit->directionQueue.empty());
         EXPECT_EQ(unit->direction, 2) << "it keeps facing where it went";
-        EXPECT_EQ(unittests::shownLoop(unit->getSprite()).frames, std::vector<std::string>{"citizen-2-1.png"});
+        EXPECT_EQ(unittests::shownLoop(unit->getSprite()).frames,
+                  std::vector<std::string>{"citizen-2-1.png"});
         EXPECT_EQ(unit->getSprite()->actionByTag(Unit::kStepActionTag), nullptr);
 
         unit->Move(2);
@@ -271,7 +272,8 @@ TEST_F(UnitTest, EachTypeGetsItsPictureShadowAndScale) {
         EXPECT_EQ(unit->attached.size(), c.shadow ? 2u : 1u) << c.type;
         EXPECT_EQ(unit->attached.back(), unit->getSprite()) << "the shadow comes first";
         EXPECT_EQ(unit->walkLoops.size(), 8u);
-        EXPECT_EQ(unittests::shownLoop(unit->getSprite()).frames, std::vector<std::string>{c.standing}) << c.type;
+        EXPECT_EQ(unittests::shownLoop(unit->getSprite()).frames, std::vector<std::string>{c.standing})
+            << c.type;
         EXPECT_EQ(unit->getSprite()->position(), unit->getIsoLocation()) << c.type;
     }
 }

@@ -87,14 +87,20 @@ TEST_F(DefenseKindsTest, EachDefenseShowsThePictureOfItsLevelAndDirection) {
         int level;
         const char* picture;
     } cases[] = {
-        {"turret", 0, "turret-1-0.png"},        {"turret", 3, "turret-2-0.png"},
-        {"canon", 5, "canon-3-0.png"},          {"watch_tower", 1, "watch_tower-1-0.png"},
-        {"rocketLauncher", 0, "rocketLauncher-0.png"}, {"rocketLauncher", 4, "rocketLauncher-2-0.png"},
-        {"electro", 3, "electro-2.png"},        {"barrel", 0, "barrel-0.png"},
-        {"barrel", 2, "barrel-2.png"},          {"dynamite", 0, "dynamite-0.png"},
+        {"turret", 0, "turret-1-0.png"},
+        {"turret", 3, "turret-2-0.png"},
+        {"canon", 5, "canon-3-0.png"},
+        {"watch_tower", 1, "watch_tower-1-0.png"},
+        {"rocketLauncher", 0, "rocketLauncher-0.png"},
+        {"rocketLauncher", 4, "rocketLauncher-2-0.png"},
+        {"electro", 3, "electro-2.png"},
+        {"barrel", 0, "barrel-0.png"},
+        {"barrel", 2, "barrel-2.png"},
+        {"dynamite", 0, "dynamite-0.png"},
     };
     for (const auto& c : cases) addFrame(c.picture, 240, 200);
-    for (const auto& c : cases) EXPECT_EQ(picture(make(c.type, c.level)), c.picture) << c.type << " " << c.level;
+    for (const auto& c : cases)
+        EXPECT_EQ(picture(make(c.type, c.level)), c.picture) << c.type << " " << c.level;
 }
 
 TEST_F(DefenseKindsTest, ScalesAndAnchorsFollowTheKindsTable) {

@@ -70,8 +70,8 @@ TEST_F(SoldierTest, EachRecordTypeGivesItsKind) {
         {R"({"type": "male", "title": "Rocco", "id": 7, "level": 2, "health": 1.1, "shootingAccuracy": 0.9,
              "speed": 1.05})",
          is<Male>, "male", "Rocco", 132, 132, 1.26f, true},
-        {R"({"type": "female", "title": "Mia", "level": 1, "health": 1.0, "speed": 1.0})", is<Female>, "female",
-         "Mia", 90, 90, 1.1f, true},
+        {R"({"type": "female", "title": "Mia", "level": 1, "health": 1.0, "speed": 1.0})", is<Female>,
+         "female", "Mia", 90, 90, 1.1f, true},
         {R"({"type": "car", "title": "Van", "level": 1, "health": 3.9, "speed": 1.5})", is<Car>, "car", "Van",
          5000, 5000, 1.5f, true},
         {R"({"type": "citizen", "title": "ignored", "level": 1})", is<Citizen>, "citizen", "", 100, 200, 1.2f,
@@ -155,9 +155,11 @@ TEST_F(SoldierTest, AnOwnPistolDiesWithItsSoldierAndASharedWeaponOutlivesIt) {
     eng::WeakRef<Weapon> pistol;
     eng::WeakRef<Unit> gone;
     {
-        eng::RefPtr<Unit> armed(UnitFactory::newUnit(world, combattests::parse(soldierRecord("male", 1, 1, "[501]"))));
+        eng::RefPtr<Unit> armed(
+            UnitFactory::newUnit(world, combattests::parse(soldierRecord("male", 1, 1, "[501]"))));
         armed->release();
-        eng::RefPtr<Unit> unarmed(UnitFactory::newUnit(world, combattests::parse(soldierRecord("male", 2, 1, "[]"))));
+        eng::RefPtr<Unit> unarmed(
+            UnitFactory::newUnit(world, combattests::parse(soldierRecord("male", 2, 1, "[]"))));
         unarmed->release();
         pistol = unarmed->getWeapon();
         gone = unarmed.get();
@@ -339,7 +341,8 @@ TEST_F(SoldierTest, ATownsfolkRecordInTheUnitsListIsFreedOnceByEachOwner) {
     // own list and the world both hold it, and each gives up its own.
     eng::WeakRef<Unit> watch;
     {
-        eng::RefPtr<Unit> own(UnitFactory::newUnit(world, combattests::parse(R"({"type": "citizen", "level": 1})")));
+        eng::RefPtr<Unit> own(
+            UnitFactory::newUnit(world, combattests::parse(R"({"type": "citizen", "level": 1})")));
         own->release();
         own->setLocation(Vec2(12, 30));
         ASSERT_TRUE(own->joinWorld());
@@ -370,8 +373,8 @@ TEST_F(SoldierTest, TheFreeWeaponIsTheFirstThatNoSoldierCarriesFirst) {
 
 TEST_F(SoldierTest, RobotsComeFromTheirOwnMakerAndCannotBeHurt) {
     const int before = UnitManager::index;
-    eng::RefPtr<Unit> made(UnitFactory::newRobot(world, combattests::parse(
-                                                            R"({"type": "freeze", "id": 0, "level": 1, "loc_x": 4, "loc_y": 6})")));
+    eng::RefPtr<Unit> made(UnitFactory::newRobot(
+        world, combattests::parse(R"({"type": "freeze", "id": 0, "level": 1, "loc_x": 4, "loc_y": 6})")));
     made->release();
     auto* robot = dynamic_cast<Robot*>(made.get());
     ASSERT_NE(robot, nullptr);
