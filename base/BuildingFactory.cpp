@@ -118,8 +118,8 @@ Building* BuildingFactory::newBuilding(SceneManager* scene, const rapidjson::Val
     const auto& table = makers();
     if (const auto maker = table.find(r.type); maker != table.end()) {
         made = maker->second(scene, r);
-    } else if (const auto kind = registered().find(r.type); kind != registered().end()) {
-        made = kind->second(scene, r);
+    } else if (const KindMaker* kind = kinds().find(r.type)) {
+        made = (*kind)(scene, r);
         if (!made)
             eng::Log::error(kTag, "the \"" + r.type + "\" kind made no building; \"unknown\" stands in");
     } else if (isDefenseType(r.type)) {
@@ -130,17 +130,17 @@ Building* BuildingFactory::newBuilding(SceneManager* scene, const rapidjson::Val
     return made;
 }
 
-std::map<std::string, BuildingFactory::KindMaker>& BuildingFactory::registered() {
-    static std::map<std::string, KindMaker> kinds;
-    return kinds;
+KindRegistry<BuildingFactory::KindMaker>& BuildingFactory::kinds() {
+    static KindRegistry<KindMaker> registry;
+    return registry;
 }
 
 void BuildingFactory::registerKind(const std::string& type, KindMaker maker) {
-    registered()[type] = std::move(maker);
+    kinds().add(type, std::move(maker));
 }
 
 void BuildingFactory::resetKinds() {
-    registered().clear();
+    kinds().clear();
 }
 
 bool BuildingFactory::isDefenseType(const std::string& type) {

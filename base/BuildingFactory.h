@@ -13,9 +13,9 @@
 #include <rapidjson/document.h>
 
 #include <functional>
-#include <map>
 #include <string>
 
+#include "base/KindRegistry.h"
 #include "engine/Types.h"
 
 class Building;
@@ -52,5 +52,5 @@ public:
     static bool isDefenseType(const std::string& type);
 
 private:
-    static std::map<std::string, KindMaker>& registered();
+    static KindRegistry<KindMaker>& kinds();
 };

@@ -2,6 +2,10 @@
 
 #include <rapidjson/error/en.h>
 
+#include <set>
+#include <utility>
+
+#include "base/KindLooks.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -50,4 +54,13 @@ bool GameDataTable::takeText(rapidjson::Document& table, bool& standIn, const st
     table.Swap(parsed);
     standIn = false;
     return true;
+}
+
+const rapidjson::Value& GameDataTable::entryOf(const rapidjson::Value& table, const std::string& type,
+                                               const char* what, const char* tag) {
+    const rapidjson::Value& entry = KindLooks::member(table, type.c_str());
+    static std::set<std::pair<std::string, std::string>> reported;
+    if (entry.IsNull() && reported.insert({what, type}).second)
+        eng::Log::warn(tag, "no entry in the " + std::string(what) + " for \"" + type + "\"");
+    return entry;
 }

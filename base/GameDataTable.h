@@ -22,6 +22,12 @@ public:
     static void loadPackaged(rapidjson::Document& table, bool& standIn, const char* file, const char* what,
                              const char* tag);
 
+    // The type's entry of a table, or the null value; a missing type is
+    // logged once per table and type (pages read their entry on every
+    // refresh).
+    static const rapidjson::Value& entryOf(const rapidjson::Value& table, const std::string& type,
+                                           const char* what, const char* tag);
+
     // The home record's text, taken only while the table is null or a
     // stand-in. Answers whether it was taken.
     static bool takeText(rapidjson::Document& table, bool& standIn, const std::string& text, const char* what,

@@ -55,17 +55,17 @@ bool isSoldierType(const std::string& type) {
 
 }  // namespace
 
-std::map<std::string, UnitFactory::KindMaker>& UnitFactory::makers() {
-    static std::map<std::string, KindMaker> registered;
-    return registered;
+KindRegistry<UnitFactory::KindMaker>& UnitFactory::kinds() {
+    static KindRegistry<KindMaker> registry;
+    return registry;
 }
 
 void UnitFactory::registerKind(const std::string& type, KindMaker maker) {
-    makers()[type] = std::move(maker);
+    kinds().add(type, std::move(maker));
 }
 
 void UnitFactory::resetKinds() {
-    makers().clear();
+    kinds().clear();
 }
 
 bool UnitFactory::isKnownType(const std::string& type) {
@@ -127,9 +127,9 @@ Unit* UnitFactory::newUnit(SceneManager* scene, const rapidjson::Value& record) 
     }
 
     Unit* unit = nullptr;
-    const auto maker = makers().find(read.type);
-    if (isKnownType(read.type) && maker != makers().end()) {
-        unit = maker->second(scene, read);
+    const KindMaker* maker = kinds().find(read.type);
+    if (isKnownType(read.type) && maker) {
+        unit = (*maker)(scene, read);
         if (!unit) {
             eng::Log::error(kTag, "the \"" + read.type + "\" kind made no unit");
             return nullptr;
@@ -154,12 +154,12 @@ Unit* UnitFactory::newRobot(SceneManager* scene, const rapidjson::Value& record)
         eng::Log::error(kTag, "no robot of type \"" + read.type + "\"");
         return nullptr;
     }
-    const auto maker = makers().find(read.type);
-    if (maker == makers().end()) {
+    const KindMaker* maker = kinds().find(read.type);
+    if (!maker) {
         eng::Log::error(kTag, "no kind registered for the \"" + read.type + "\" robot");
         return nullptr;
     }
-    Unit* robot = maker->second(scene, read);
+    Unit* robot = (*maker)(scene, read);
     if (!robot) {
         eng::Log::error(kTag, "the \"" + read.type + "\" robot kind made no robot");
         return nullptr;

@@ -13,10 +13,10 @@
 #include <rapidjson/document.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "base/KindRegistry.h"
 #include "engine/Types.h"
 
 class SceneManager;
@@ -73,7 +73,7 @@ public:
     static bool isRobotType(const std::string& type);
 
 private:
-    static std::map<std::string, KindMaker>& makers();
+    static KindRegistry<KindMaker>& kinds();
     // The soldier's weapons: the player's weapons with the record's ids, in
     // order, skipping ids that name none; when that leaves none, a new
     // level-1 pistol with id -1 that is in no list and dies with the soldier.

@@ -1,7 +1,5 @@
 #include "base/UnitManager.h"
 
-#include <set>
-
 #include "base/GameDataTable.h"
 #include "base/KindLooks.h"
 #include "base/Unit.h"
@@ -27,12 +25,7 @@ rapidjson::Document& UnitManager::getUnitsInfo() {
 }
 
 const rapidjson::Value& UnitManager::getUnitInfo(const std::string& type) {
-    const rapidjson::Value& entry = KindLooks::member(getUnitsInfo(), type.c_str());
-    // Once per type: the pages read their entry on every refresh.
-    static std::set<std::string> reported;
-    if (entry.IsNull() && reported.insert(type).second)
-        eng::Log::warn(kTag, "no entry in the units table for \"" + type + "\"");
-    return entry;
+    return GameDataTable::entryOf(getUnitsInfo(), type, kWhat, kTag);
 }
 
 bool UnitManager::setUnitsInfoText(const std::string& jsonText) {

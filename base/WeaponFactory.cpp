@@ -29,17 +29,17 @@ int wholeNumberOf(const rapidjson::Value& record, const char* key) {
 
 }  // namespace
 
-std::map<std::string, WeaponFactory::KindMaker>& WeaponFactory::makers() {
-    static std::map<std::string, KindMaker> registered;
-    return registered;
+KindRegistry<WeaponFactory::KindMaker>& WeaponFactory::kinds() {
+    static KindRegistry<KindMaker> registry;
+    return registry;
 }
 
 void WeaponFactory::registerKind(const std::string& type, KindMaker maker) {
-    makers()[type] = std::move(maker);
+    kinds().add(type, std::move(maker));
 }
 
 void WeaponFactory::resetKinds() {
-    makers().clear();
+    kinds().clear();
 }
 
 bool WeaponFactory::isKnownType(const std::string& type) {
@@ -73,8 +73,8 @@ Weapon* WeaponFactory::newWeapon(SceneManager* scene, const rapidjson::Value& re
     WeaponRecord read = readRecord(record);
 
     Weapon* weapon = nullptr;
-    if (const auto maker = makers().find(read.type); maker != makers().end()) {
-        weapon = maker->second(scene, read);
+    if (const KindMaker* maker = kinds().find(read.type)) {
+        weapon = (*maker)(scene, read);
         if (!weapon)
             eng::Log::error(kTag, "the \"" + read.type + "\" kind made no weapon; an unknown one stands in");
     } else if (isKnownType(read.type)) {

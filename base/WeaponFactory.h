@@ -12,8 +12,9 @@
 #include <rapidjson/document.h>
 
 #include <functional>
-#include <map>
 #include <string>
+
+#include "base/KindRegistry.h"
 
 class SceneManager;
 class Weapon;
@@ -53,5 +54,5 @@ public:
     static bool isKnownType(const std::string& type);
 
 private:
-    static std::map<std::string, KindMaker>& makers();
+    static KindRegistry<KindMaker>& kinds();
 };

@@ -1,7 +1,5 @@
 #include "base/WeaponManager.h"
 
-#include <set>
-
 #include "base/GameDataTable.h"
 #include "base/KindLooks.h"
 #include "base/UpgradeLookup.h"
@@ -23,12 +21,7 @@ rapidjson::Document& WeaponManager::getWeaponsInfo() {
 }
 
 const rapidjson::Value& WeaponManager::getWeaponInfo(const std::string& type) {
-    const rapidjson::Value& entry = KindLooks::member(getWeaponsInfo(), type.c_str());
-    // Once per type: the pages read their entry on every refresh.
-    static std::set<std::string> reported;
-    if (entry.IsNull() && reported.insert(type).second)
-        eng::Log::warn(kTag, "no entry in the weapons table for \"" + type + "\"");
-    return entry;
+    return GameDataTable::entryOf(getWeaponsInfo(), type, kWhat, kTag);
 }
 
 bool WeaponManager::setWeaponsInfoText(const std::string& jsonText) {

@@ -65,15 +65,6 @@ protected:
         }
         return names;
     }
-
-    // A running building job hosted by the office.
-    Job* runningJob(Building* target, Building* parent, float seconds = 60) {
-        Job* job = new Job(
-            JobManager::getNewJid(), target, seconds, seconds, Job::emptyData(), "test", [] {}, [] {});
-        job->parent = parent;
-        JobManager::addJob(job);
-        return job;
-    }
 };
 
 // ---- Looks --------------------------------------------------------------------------

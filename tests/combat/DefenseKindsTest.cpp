@@ -25,6 +25,7 @@
 namespace {
 
 using buildingtests::addFrame;
+using combattests::is;
 using eng::Vec2;
 using Names = std::vector<std::string>;
 
@@ -32,11 +33,6 @@ class DefenseKindsTest : public combattests::CombatWorld {
 protected:
     std::string picture(Building* b) { return b->getSprite() ? b->getSprite()->pictureName() : "none"; }
 };
-
-template <class Kind>
-bool is(Building* b) {
-    return dynamic_cast<Kind*>(b) != nullptr;
-}
 
 TEST_F(DefenseKindsTest, EachDefenseTypeGivesItsClassFootprintAndGroundRole) {
     const struct {
@@ -46,13 +42,13 @@ TEST_F(DefenseKindsTest, EachDefenseTypeGivesItsClassFootprintAndGroundRole) {
         bool area;
         bool ground;
     } cases[] = {
-        {"canon", is<Canon>, Vec2(3, 3), true, false},
-        {"rocketLauncher", is<RocketLauncher>, Vec2(3, 3), false, false},
-        {"electro", is<Electro>, Vec2(3, 3), true, false},
-        {"turret", is<Turret>, Vec2(3, 3), false, false},
-        {"watch_tower", is<WatchTower>, Vec2(3, 3), false, false},
-        {"dynamite", is<Dynamite>, Vec2(2, 2), true, true},
-        {"barrel", is<Barrel>, Vec2(2, 2), true, false},
+        {"canon", is<Canon, Building>, Vec2(3, 3), true, false},
+        {"rocketLauncher", is<RocketLauncher, Building>, Vec2(3, 3), false, false},
+        {"electro", is<Electro, Building>, Vec2(3, 3), true, false},
+        {"turret", is<Turret, Building>, Vec2(3, 3), false, false},
+        {"watch_tower", is<WatchTower, Building>, Vec2(3, 3), false, false},
+        {"dynamite", is<Dynamite, Building>, Vec2(2, 2), true, true},
+        {"barrel", is<Barrel, Building>, Vec2(2, 2), true, false},
     };
     for (const auto& c : cases) {
         Building* b = make(c.type, 1, Vec2(10, 12), 31);

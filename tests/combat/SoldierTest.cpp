@@ -28,6 +28,7 @@
 
 namespace {
 
+using combattests::is;
 using eng::Vec2;
 
 class SoldierTest : public combattests::CombatWorld {
@@ -50,11 +51,6 @@ protected:
     }
 };
 
-template <class Kind>
-bool is(Unit* u) {
-    return dynamic_cast<Kind*>(u) != nullptr;
-}
-
 TEST_F(SoldierTest, EachRecordTypeGivesItsKind) {
     const struct {
         const char* record;
@@ -69,16 +65,18 @@ TEST_F(SoldierTest, EachRecordTypeGivesItsKind) {
         // Level 2: health 1.1 x 120, speed 1.05 x 1.2 (not rounded).
         {R"({"type": "male", "title": "Rocco", "id": 7, "level": 2, "health": 1.1, "shootingAccuracy": 0.9,
              "speed": 1.05})",
-         is<Male>, "male", "Rocco", 132, 132, 1.26f, true},
-        {R"({"type": "female", "title": "Mia", "level": 1, "health": 1.0, "speed": 1.0})", is<Female>,
+         is<Male, Unit>, "male", "Rocco", 132, 132, 1.26f, true},
+        {R"({"type": "female", "title": "Mia", "level": 1, "health": 1.0, "speed": 1.0})", is<Female, Unit>,
          "female", "Mia", 90, 90, 1.1f, true},
-        {R"({"type": "car", "title": "Van", "level": 1, "health": 3.9, "speed": 1.5})", is<Car>, "car", "Van",
-         5000, 5000, 1.5f, true},
-        {R"({"type": "citizen", "title": "ignored", "level": 1})", is<Citizen>, "citizen", "", 100, 200, 1.2f,
+        {R"({"type": "car", "title": "Van", "level": 1, "health": 3.9, "speed": 1.5})", is<Car, Unit>, "car",
+         "Van", 5000, 5000, 1.5f, true},
+        {R"({"type": "citizen", "title": "ignored", "level": 1})", is<Citizen, Unit>, "citizen", "", 100, 200,
+         1.2f, false},
+        {R"({"type": "policeman", "level": 1})", is<Policeman, Unit>, "policeman", "", 100, 200, 1.2f, false},
+        {R"({"type": "journalist", "level": 1})", is<Journalist, Unit>, "journalist", "", 100, 200, 1.2f,
          false},
-        {R"({"type": "policeman", "level": 1})", is<Policeman>, "policeman", "", 100, 200, 1.2f, false},
-        {R"({"type": "journalist", "level": 1})", is<Journalist>, "journalist", "", 100, 200, 1.2f, false},
-        {R"({"type": "journalist2", "level": 1})", is<Journalist>, "journalist2", "", 100, 200, 1.2f, false},
+        {R"({"type": "journalist2", "level": 1})", is<Journalist, Unit>, "journalist2", "", 100, 200, 1.2f,
+         false},
         {R"({"type": "dragon", "title": "Puff", "level": 1})",
          [](Unit* u) { return typeid(*u) == typeid(Unit); }, "unknown", "", 100, 100, 1.2f, false},
         {R"({"level": 1})", [](Unit* u) { return typeid(*u) == typeid(Unit); }, "unknown", "", 100, 100, 1.2f,

@@ -11,12 +11,9 @@
 
 namespace {
 
-class WeaponKindsTest : public combattests::CombatWorld {};
+using combattests::is;
 
-template <class Kind>
-bool is(Weapon* w) {
-    return dynamic_cast<Kind*>(w) != nullptr;
-}
+class WeaponKindsTest : public combattests::CombatWorld {};
 
 TEST_F(WeaponKindsTest, EachTypeGivesItsKindWithTheTablesFigures) {
     const struct {
@@ -28,13 +25,13 @@ TEST_F(WeaponKindsTest, EachTypeGivesItsKindWithTheTablesFigures) {
         float shootingSpeed;
         float range;
     } cases[] = {
-        {"pistol", is<Pistol>, 10, "sounds/magnum.mp3", 12, 1.0f, 4},
-        {"rifle", is<Rifle>, 25, "sounds/rifle.mp3", 30, 1.5f, 6.5f},
-        {"uzi", is<Uzi>, 40, "sounds/uzi.mp3", 36, 0.3f, 3},
-        {"stealing_suit", is<StealingSuit>, 20, "sounds/canon_shot.mp3", 400, 4, 1},
-        {"bazooka", is<Bazooka>, 12, "sounds/bazooka.mp3", 80, 3, 7},
-        {"shotgun", is<ShotGun>, 20, "sounds/shotgun.mp3", 45, 1.2f, 2},
-        {"grenade", is<Grenade>, 12, "sounds/grenade.mp3", 60, 2.5f, 5},
+        {"pistol", is<Pistol, Weapon>, 10, "sounds/magnum.mp3", 12, 1.0f, 4},
+        {"rifle", is<Rifle, Weapon>, 25, "sounds/rifle.mp3", 30, 1.5f, 6.5f},
+        {"uzi", is<Uzi, Weapon>, 40, "sounds/uzi.mp3", 36, 0.3f, 3},
+        {"stealing_suit", is<StealingSuit, Weapon>, 20, "sounds/canon_shot.mp3", 400, 4, 1},
+        {"bazooka", is<Bazooka, Weapon>, 12, "sounds/bazooka.mp3", 80, 3, 7},
+        {"shotgun", is<ShotGun, Weapon>, 20, "sounds/shotgun.mp3", 45, 1.2f, 2},
+        {"grenade", is<Grenade, Weapon>, 12, "sounds/grenade.mp3", 60, 2.5f, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -59,7 +56,7 @@ TEST_F(WeaponKindsTest, EachTypeGivesItsKindWithTheTablesFigures) {
 
 TEST_F(WeaponKindsTest, AWeaponBeingBuiltShowsTheFiguresOfLevelZero) {
     Weapon* building = weapon("rifle", -1, 0);
-    EXPECT_TRUE(is<Rifle>(building));
+    EXPECT_TRUE((is<Rifle, Weapon>(building)));
     EXPECT_FLOAT_EQ(building->GetDPS(), 30);
     Weapon* pistol = weapon("pistol", -1, 0);
     EXPECT_FLOAT_EQ(pistol->GetDPS(), 11);

@@ -52,6 +52,12 @@ inline constexpr const char* kWeaponsTable = R"({
   "grenade": {"range": 5, "upgrades": {"1": {"dps": 60, "shooting_speed": 2.5}}}
 })";
 
+// Whether the object is of the kind (the factories' answers in the tables).
+template <class Kind, class Object>
+bool is(Object* object) {
+    return dynamic_cast<Kind*>(object) != nullptr;
+}
+
 inline rapidjson::Document parse(const std::string& text) {
     rapidjson::Document document;
     document.Parse(text.c_str());
