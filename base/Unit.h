@@ -8,11 +8,12 @@
 // Units never fill cells and never block.
 //
 // The unit does not own its nodes: they are children of the world layer and
-// listed in `attached` so that they move with it. Main thread only.
+// listed in `attached` so that they move with it (it only keeps its sprite
+// and shadow alive until a layer takes them). Main thread only.
 //
 // The soldier kinds live in a higher folder; this class learns what it needs
-// of them (their first weapon, whether they are shooting) through the two
-// virtual queries below instead of knowing their class.
+// of them (their weapons, whether they are shooting, how they settle at home)
+// through the virtual operations below instead of knowing their class.
 
 #include <deque>
 #include <string>

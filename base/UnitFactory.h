@@ -38,8 +38,8 @@ struct UnitRecord {
     float health = 0;
     float shootingAccuracy = 0;
     float speed = 0;
-    // The record's "weapons", in order; the soldier kind turns them into its
-    // weapons (a new level-1 pistol when there are none).
+    // The record's "weapons", in order ("car": none); the factory looks
+    // them up in the player's weapons.
     std::vector<int> weaponIds;
 };
 
