@@ -215,6 +215,10 @@ bool jobOver(const std::shared_ptr<SessionState>& state) {
     return building && !JobManager::isRunning(building->job);
 }
 
+std::string tileText(eng::Vec2 tile) {
+    return std::to_string(static_cast<int>(tile.x)) + "," + std::to_string(static_cast<int>(tile.y));
+}
+
 // The player's army as a home record lists it: two weapons, a soldier with
 // a rifle, one whose weapon id names nothing (she gets a pistol of her own),
 // a hire still at level 0 (kept off the map) and a record that stands for no
@@ -240,10 +244,6 @@ rapidjson::Document recordOf(const char* text) {
     rapidjson::Document record;
     record.Parse<rapidjson::kParseIterativeFlag>(text);
     return record;
-}
-
-std::string tileText(eng::Vec2 tile) {
-    return std::to_string(static_cast<int>(tile.x)) + "," + std::to_string(static_cast<int>(tile.y));
 }
 
 // Builds the army and the townsfolk the way the home does and sets them on
@@ -334,10 +334,6 @@ void dragTiles(VillageScene* home, eng::Vec2 from, eng::Vec2 to) {
         input.touchMove(4, screenPointOfTile(home, eng::Vec2(from.x + dx * t, from.y + dy * t)));
     }
     input.touchUp(4, screenPointOfTile(home, to));
-}
-
-std::string tileText(eng::Vec2 tile) {
-    return std::to_string(static_cast<int>(tile.x)) + "," + std::to_string(static_cast<int>(tile.y));
 }
 
 // The server's tile of a building of the runner's account.

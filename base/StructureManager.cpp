@@ -122,13 +122,10 @@ int StructureManager::getLevelValue(const std::string& type, int level, const ch
 }
 
 const rapidjson::Document& StructureManager::packagedTable() {
-    static rapidjson::Document table = [] {
-        rapidjson::Document parsed;
-        const eng::FileUtils::TextResult file = eng::FileUtils::readText(kPackagedTableFile);
-        if (file.found) parsed.Parse<rapidjson::kParseIterativeFlag>(file.text.c_str(), file.text.size());
-        if (!file.found || parsed.HasParseError() || !parsed.IsObject()) parsed.SetObject();
-        return parsed;
-    }();
+    // Read once, whatever table the home record brought.
+    static rapidjson::Document table;
+    static bool standIn = false;
+    GameDataTable::loadPackaged(table, standIn, kPackagedTableFile, "building table", kTag);
     return table;
 }
 

@@ -58,7 +58,8 @@ protected:
     // the home record lists one.
     void ownSoldier(int level, float health) {
         const std::string record = R"({"type": "male", "title": "Rocco", "id": 3, "level": )" +
-                                   std::to_string(level) + R"(, "health": 1, "shootingAccuracy": 1, "speed": 1})";
+                                   std::to_string(level) +
+                                   R"(, "health": 1, "shootingAccuracy": 1, "speed": 1})";
         rapidjson::Document parsed;
         parsed.Parse(record.c_str());
         eng::RefPtr<Unit> soldier(UnitFactory::newUnit(home->sceneManager, parsed));
@@ -71,9 +72,6 @@ protected:
     }
 
     std::vector<eng::RefPtr<Unit>> soldiers;
-};
-        };
-    }
 };
 
 TEST_F(HomeHudTest, TheCountersShowTheRecordAndFollowEveryChange) {
