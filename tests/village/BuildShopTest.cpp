@@ -15,6 +15,7 @@
 #include "base/OilManager.h"
 #include "base/StructureManager.h"
 #include "core/EventManager.h"
+#include "core/HHelper.h"
 #include "core/IArg.h"
 #include "core/Lang.h"
 #include "core/ModalLayer.h"
@@ -22,9 +23,11 @@
 #include "core/SceneManager.h"
 #include "core/TabView.h"
 #include "core/TileListPanel.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItemSprite.h"
 #include "engine/ui/LayoutReader.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiInjection.h"
 #include "village/support/RunningHome.h"
 
@@ -161,6 +164,28 @@ TEST_F(BuildShopTest, WithoutAnOfficeTheShopOpensWithEveryTileLocked) {
     EXPECT_TRUE(eng::ui::tapWidget(part("bank", TileListPanel::kTileOkButton)));
     EXPECT_EQ(shown, std::vector<std::string>{Lang::getString("building_office_level_required")});
     EXPECT_FALSE(world->pendingPlacement);
+}
+
+TEST_F(BuildShopTest, ATilesInfoButtonShowsTheTitleAndTheOfficeLevelNeeded) {
+    start();
+    ModalLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(eng::ui::tapWidget(part("bank", TileListPanel::kTileInfoButton)));
+    ModalLayer* info = topWindow();
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info, shop);
+    EXPECT_EQ(info->contentSize(), eng::Size(300, 420));
+    auto* title = dynamic_cast<eng::ui::Text*>(eng::ui::LayoutReader::find(info, "_labelTitle"));
+    auto* level = dynamic_cast<eng::ui::Text*>(eng::ui::LayoutReader::find(info, "_labelRequireIndo"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(level, nullptr);
+    auto* titleShown = dynamic_cast<eng::Label*>(HHelper::GetNodeByText(title));
+    auto* levelShown = dynamic_cast<eng::Label*>(HHelper::GetNodeByText(level));
+    ASSERT_NE(titleShown, nullptr);
+    ASSERT_NE(levelShown, nullptr);
+    EXPECT_EQ(titleShown->string(),
+              StructureManager::getStructureInfo("bank")["title_" + Lang::GetLangKey()].GetString());
+    EXPECT_EQ(levelShown->string(), Lang::getString("office_level") + "1");
 }
 
 TEST_F(BuildShopTest, LockedAndFullTilesSayWhyAndPlaceNothing) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Building.h"
+#include "base/OilManager.h"
 #include "base/StructureManager.h"
 #include "base/UserManager.h"
 #include "core/Lang.h"
@@ -20,6 +21,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItemSprite.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/UiInjection.h"
 #include "village/support/RunningHome.h"
 
 namespace {
@@ -139,6 +141,26 @@ TEST_F(HomeTouchTest, TheInfoPageListsTheRowsAndTheUpgradePageTheNextLevel) {
     EXPECT_TRUE(has(std::to_string(StructureManager::getLevelValue("office", 3, "cost"))));
     EXPECT_TRUE(has(std::to_string(StructureManager::getLevelValue("office", 3, "experience"))));
     EXPECT_TRUE(has(Lang::getString("time") + " "));
+}
+
+TEST_F(HomeTouchTest, TheUpgradePagesButtonClosesThePageAndStartsTheUpgrade) {
+    OilManager::oil = 5000;
+    auto* page = dynamic_cast<ModalLayer*>(bank->showUpgrade());
+    ASSERT_NE(page, nullptr);
+    eng::MenuItem* button = nullptr;
+    for (eng::Node* child : page->children())
+        if (auto* menu = dynamic_cast<eng::Menu*>(child))
+            if (auto* found = dynamic_cast<eng::MenuItem*>(menu->childByName("upgradeButton")))
+                button = found;
+    ASSERT_NE(button, nullptr);
+    eng::WeakRef<ModalLayer> weak(page);
+    harness.stepSeconds(1.6);
+    ASSERT_TRUE(eng::ui::tapMenuItem(button));
+    harness.stepSeconds(0.5);
+    EXPECT_TRUE(weak.expired());
+    ASSERT_NE(bank->job, nullptr);
+    EXPECT_EQ(OilManager::oil, 5000 - StructureManager::getLevelValue("bank", 2, "cost"));
+    EXPECT_TRUE(sent("ns=StructureManager&m=upgradeStructure"));
 }
 
 TEST_F(HomeTouchTest, AnOfficeUpgradeWaitsForTheExperienceOfTheSession) {
