@@ -1,21 +1,18 @@
 #include "base/GameDataTable.h"
 
-#include <rapidjson/error/en.h>
-
 #include <set>
 #include <utility>
 
 #include "base/KindLooks.h"
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 bool GameDataTable::parseObject(rapidjson::Document& into, const std::string& text, const char* what,
                                 const char* tag) {
-    into.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (into.HasParseError()) {
-        eng::Log::error(tag, std::string("the ") + what +
-                                 " is not JSON: " + rapidjson::GetParseError_En(into.GetParseError()) +
-                                 " at offset " + std::to_string(into.GetErrorOffset()));
+    std::string problem;
+    if (!eng::parseJson(into, text, &problem)) {
+        eng::Log::error(tag, std::string("the ") + what + " is not JSON: " + problem);
         return false;
     }
     if (!into.IsObject()) {

@@ -11,8 +11,8 @@
 
 class GameDataTable {
 public:
-    // Parses JSON text; a nesting depth that would overflow the stack is a
-    // parse error like any other. Answers whether it is a JSON object.
+    // Parses JSON text (eng::parseJson: nesting beyond its cap is a parse
+    // error like any other). Answers whether it is a JSON object.
     static bool parseObject(rapidjson::Document& into, const std::string& text, const char* what,
                             const char* tag);
 

@@ -10,6 +10,7 @@
 #include "engine/HttpClient.h"
 #include "engine/HttpRequest.h"
 #include "engine/HttpResponse.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 
@@ -250,13 +251,11 @@ void Comm::onHttpRequestCompleted(eng::HttpClient* client, eng::HttpResponse* re
     timeoutCounter = 0;
     EventManager::Raise(EventManager::FineConnection);
 
-    // Iterative parsing: a hostile or broken reply nested a million levels
-    // deep costs heap, not stack. (The document's pool allocator frees
-    // without recursing, so destroying such a document is safe too.)
+    // The whole body must be the one object: a NUL byte and junk after it,
+    // or a stray byte before it, make it no reply at all.
     const std::string& body = response->body();
     rapidjson::Document reply;
-    reply.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
-    if (reply.HasParseError() || !reply.IsObject()) {
+    if (!eng::parseJson(reply, body) || !reply.IsObject()) {
         eng::Log::warn(kTag,
                        what + ": the reply is not a JSON object (" + std::to_string(body.size()) + " bytes)");
         if (isPing) rearmPing();

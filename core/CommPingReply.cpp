@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
 #include "engine/Log.h"
+#include "engine/TextMetrics.h"
 
 namespace {
 
@@ -20,6 +22,13 @@ constexpr const char* kTag = "comm";
 // The chat message types that carry a donation request's progress.
 bool isDonationType(const std::string& type) {
     return type == "donate" || type == "donate_oil" || type == "donate_money";
+}
+
+// Every text of this reply may reach the screen (a chat line, a sender's
+// name, a toast, a popup), and another player or a broken server wrote it:
+// it is made valid UTF-8 before anything draws it.
+std::string shownText(const rapidjson::Value& text) {
+    return eng::toValidUtf8(std::string_view(text.GetString(), text.GetStringLength()));
 }
 
 // Reads the members of one element of a reply array, logging each member
@@ -48,7 +57,7 @@ public:
     std::string stringOr(const char* name, const std::string& fallback, bool required = true) const {
         const rapidjson::Value* value = find(name, required);
         if (!value) return fallback;
-        if (value->IsString()) return std::string(value->GetString(), value->GetStringLength());
+        if (value->IsString()) return shownText(*value);
         complain(name, "is not a string");
         return fallback;
     }
@@ -126,9 +135,8 @@ void raiseChatMessage(const rapidjson::Value& element, const std::string& where)
 
     EventManager::Raise(
         EventManager::SendChatMessage,
-        new ChatPackArg(msgId, userId, username,
-                        std::string(text->value.GetString(), text->value.GetStringLength()), date, time, type,
-                        scope, currentEnergy, maxEnergy, cost, donationPerClick, rank, coffeeshopId,
+        new ChatPackArg(msgId, userId, username, shownText(text->value), date, time, type, scope,
+                        currentEnergy, maxEnergy, cost, donationPerClick, rank, coffeeshopId,
                         /*refreshList=*/true, /*refreshFlag=*/false));
 }
 
@@ -147,7 +155,7 @@ void showNotification(const rapidjson::Value& element, const std::string& where)
         eng::Log::warn(kTag, "ping reply: " + where + " has no \"msg\" text; skipped");
         return;
     }
-    EventManager::showError(std::string(text->value.GetString(), text->value.GetStringLength()));
+    EventManager::showError(shownText(text->value));
 }
 
 void raiseSystemMessage(const rapidjson::Value& element, const std::string& where) {

@@ -1,13 +1,13 @@
 #include "core/Lang.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <functional>
 #include <map>
 #include <set>
 
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 
@@ -43,16 +43,12 @@ std::string shown(std::string_view value) {
 }
 
 void parseInto(Table& t, const std::string& text) {
-    std::string_view json(text);
-    // Editors on some machines save UTF-8 with a byte-order mark.
-    if (json.size() >= 3 && json.substr(0, 3) == "\xEF\xBB\xBF") json.remove_prefix(3);
-
+    // Editors on some machines save UTF-8 with a byte-order mark; the parse
+    // takes one.
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (doc.HasParseError()) {
-        eng::Log::error(kTag, t.file + " does not parse (" +
-                                  rapidjson::GetParseError_En(doc.GetParseError()) + " at byte " +
-                                  std::to_string(doc.GetErrorOffset()) + "); texts show their keys");
+    std::string problem;
+    if (!eng::parseJson(doc, text, &problem)) {
+        eng::Log::error(kTag, t.file + " does not parse (" + problem + "); texts show their keys");
         return;
     }
     if (!doc.IsObject()) {

@@ -1,12 +1,12 @@
 #include "engine/AssetSizes.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <map>
 #include <mutex>
 
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -49,12 +49,12 @@ bool AssetSizes::loadManifest(std::string_view name) {
     bool usable = false;
     auto file = FileUtils::readText(name);
     rapidjson::Document doc;
+    std::string problem;
     if (!file.found) {
         Log::warn("assets", "size manifest \"" + std::string(name) + "\" not found; no picture sizes");
-    } else if (doc.Parse(file.text.c_str(), file.text.size()).HasParseError()) {
-        Log::error("assets", "size manifest \"" + std::string(name) + "\" is not JSON (" +
-                                 rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                                 std::to_string(doc.GetErrorOffset()) + "); no picture sizes");
+    } else if (!parseJson(doc, file.text, &problem)) {
+        Log::error("assets", "size manifest \"" + std::string(name) + "\" is not JSON (" + problem +
+                                 "); no picture sizes");
     } else if (!doc.IsObject() || !doc.HasMember("pictures") || !doc["pictures"].IsObject()) {
         Log::error("assets", "size manifest \"" + std::string(name) +
                                  "\" has no \"pictures\" object; no picture sizes");

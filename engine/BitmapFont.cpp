@@ -1,9 +1,9 @@
 #include "engine/BitmapFont.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 
@@ -45,9 +45,8 @@ void BitmapFont::clearCache() {
 
 std::shared_ptr<const BitmapFont> BitmapFont::parse(const std::string& name, std::string_view json) {
     rapidjson::Document doc;
-    if (doc.Parse(json.data(), json.size()).HasParseError())
-        return fail(name, std::string("is not JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                              " at offset " + std::to_string(doc.GetErrorOffset()) + ")");
+    std::string problem;
+    if (!parseJson(doc, json, &problem)) return fail(name, "is not JSON (" + problem + ")");
     if (!doc.IsObject()) return fail(name, "is not a JSON object");
 
     auto font = std::make_shared<BitmapFont>();

@@ -1,7 +1,6 @@
 #include "engine/ParticleSystem.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <set>
 
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/MissingAssets.h"
@@ -183,10 +183,9 @@ double ParticleSettings::effectiveEmissionRate() const {
 std::optional<ParticleSettings> ParticleSettings::parse(const std::string& json,
                                                         const std::string& sourceName) {
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError()) {
-        Log::error(kTag, sourceName + ": not JSON (" + rapidjson::GetParseError_En(doc.GetParseError()) +
-                             " at byte " + std::to_string(doc.GetErrorOffset()) + ")");
+    std::string problem;
+    if (!parseJson(doc, json, &problem)) {
+        Log::error(kTag, sourceName + ": not JSON (" + problem + ")");
         return std::nullopt;
     }
     if (!doc.IsObject()) {

@@ -1,12 +1,12 @@
 #include "engine/SecureStore.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <sys/stat.h>
 
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 
@@ -96,10 +96,10 @@ void FileSecureStore::load() {
 
     // Messages below name the file and the fault, never its contents.
     rapidjson::Document doc;
-    doc.Parse(text->data(), text->size());
-    if (doc.HasParseError()) {
-        Log::warn("secure", "unreadable protected storage file " + path_ + " (" +
-                                rapidjson::GetParseError_En(doc.GetParseError()) + "), starting empty");
+    std::string problem;
+    if (!parseJson(doc, *text, &problem)) {
+        Log::warn("secure",
+                  "unreadable protected storage file " + path_ + " (" + problem + "), starting empty");
         return;
     }
     if (!doc.IsObject() || !doc.HasMember("format") || !doc["format"].IsString() ||

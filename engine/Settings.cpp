@@ -1,13 +1,16 @@
 #include "engine/Settings.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 
@@ -17,9 +20,6 @@ namespace {
 constexpr const char* kFormat = "dravolune-settings";
 constexpr int kVersion = 1;
 
-// Full precision, so a double read back is the double written; NaN and the
-// infinities are written as words rather than failing the whole file.
-constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseNanAndInfFlag;
 constexpr unsigned kWriteFlags = rapidjson::kWriteNanAndInfFlag;
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
@@ -30,6 +30,13 @@ std::string jsonString(std::string_view text) {
     Writer writer(buffer);
     writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
     return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// NaN and the infinities are floats too; a finite double beyond the float
+// range is not (the conversion would be undefined, and no float was ever
+// written as one).
+bool fitsFloat(double d) {
+    return !std::isfinite(d) || std::fabs(d) <= std::numeric_limits<float>::max();
 }
 
 const char* typeName(std::size_t index) {
@@ -49,7 +56,12 @@ Settings& Settings::shared() {
 }
 
 bool Settings::isProtectedKey(std::string_view key) {
-    return key == "password";
+    // However it is spelt: "Password" must not slip into the plain file.
+    constexpr std::string_view kProtected = "password";
+    if (key.size() != kProtected.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(key[i])) != kProtected[i]) return false;
+    return true;
 }
 
 const Settings::Value* Settings::find(std::string_view key) const {
@@ -148,11 +160,11 @@ void Settings::loadFrom(std::string path) {
     }
 
     rapidjson::Document doc;
-    doc.Parse<kParseFlags>(text->data(), text->size());
     std::string problem;
-    if (doc.HasParseError()) {
-        problem = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
-                  std::to_string(doc.GetErrorOffset());
+    // NaN and the infinities are written as words rather than failing the
+    // whole file; the parse reads every double back bit for bit.
+    if (!parseJson(doc, *text, &problem, JsonNumbers::WithNanAndInfinity)) {
+        problem = "not JSON: " + problem;
     } else if (!doc.IsObject() || !doc.HasMember("values") || !doc["values"].IsObject()) {
         problem = "no \"values\" object";
     } else if (!doc.HasMember("format") || !doc["format"].IsString() ||
@@ -194,7 +206,7 @@ void Settings::loadFrom(std::string path) {
             values_[key] = v.GetBool();
         } else if (type == "int" && v.IsInt()) {
             values_[key] = v.GetInt();
-        } else if (type == "float" && v.IsNumber()) {
+        } else if (type == "float" && v.IsNumber() && fitsFloat(v.GetDouble())) {
             values_[key] = static_cast<float>(v.GetDouble());
         } else if (type == "double" && v.IsNumber()) {
             values_[key] = v.GetDouble();

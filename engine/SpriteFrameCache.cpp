@@ -1,12 +1,12 @@
 #include "engine/SpriteFrameCache.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <map>
 #include <set>
 
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/MissingAssets.h"
@@ -93,10 +93,8 @@ bool SpriteFrameCache::addFrameList(const std::string& listName) {
     auto file = FileUtils::readText(listName);
     if (!file.found) return reject(listName, "not found");
     rapidjson::Document doc;
-    if (doc.Parse(file.text.c_str(), file.text.size()).HasParseError())
-        return reject(listName, std::string("is not JSON (") +
-                                    rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                                    std::to_string(doc.GetErrorOffset()) + ")");
+    std::string problem;
+    if (!parseJson(doc, file.text, &problem)) return reject(listName, "is not JSON (" + problem + ")");
     if (!doc.IsObject()) return reject(listName, "is not a JSON object");
     auto texture = doc.FindMember("texture");
     if (texture == doc.MemberEnd() || !texture->value.IsString() || texture->value.GetStringLength() == 0)

@@ -149,6 +149,31 @@ std::vector<Utf8CodePoint> decodeUtf8(std::string_view text) {
     return out;
 }
 
+std::string toValidUtf8(std::string_view text) {
+    static constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
+    auto codePoints = decodeUtf8(text);
+    const bool valid = std::none_of(codePoints.begin(), codePoints.end(), [&](const Utf8CodePoint& cp) {
+        return cp.value == kReplacement && text.substr(cp.offset, cp.length) != kReplacementBytes;
+    });
+    if (valid) return std::string(text);
+    auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < codePoints.size(); ++i) {
+        const Utf8CodePoint& cp = codePoints[i];
+        if (cp.value != kReplacement || cp.length != 1) {
+            out.append(text.substr(cp.offset, cp.length));
+            continue;
+        }
+        out.append(kReplacementBytes);
+        const bool surrogate = byteAt(cp.offset) == 0xED && cp.offset + 2 < text.size() &&
+                               byteAt(cp.offset + 1) >= 0xA0 && byteAt(cp.offset + 1) <= 0xBF &&
+                               (byteAt(cp.offset + 2) & 0xC0) == 0x80;
+        if (surrogate) i += 2;  // its two continuation bytes read as two more U+FFFD
+    }
+    return out;
+}
+
 TextLayout layoutText(std::string_view text, const FontMetrics& font, Size dimensions, float maxLineWidth) {
     TextLayout out;
     out.lineHeight = font.lineHeight();

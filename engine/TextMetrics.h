@@ -49,6 +49,13 @@ struct Utf8CodePoint {
 // as one U+FFFD of one byte, so bad text is measured rather than crashing.
 std::vector<Utf8CodePoint> decodeUtf8(std::string_view text);
 
+// The text as valid UTF-8, for text from outside (a server reply) that is
+// about to be shown: every byte decodeUtf8 reads as U+FFFD becomes the three
+// bytes of U+FFFD, except that a lone surrogate (three bytes ED A0-BF 80-BF,
+// as a JSON "\udc00" escape gives) becomes one U+FFFD in all. Valid text
+// comes back unchanged.
+std::string toValidUtf8(std::string_view text);
+
 struct TextLayout {
     std::vector<std::string> lines;  // byte ranges of the text, spaces at wrap points left out
     std::vector<float> lineWidths;

@@ -25,6 +25,7 @@
 #include "engine/Scene.h"
 #include "engine/SecureStore.h"
 #include "engine/Settings.h"
+#include "engine/TextMetrics.h"
 #include "engine/ui/Button.h"
 #include "host/Analytics.h"
 #include "village/Comic.h"
@@ -271,6 +272,9 @@ void LoginManager::onLoginReply(VillageScene* scene, const std::string& username
         failLogin(scene, "the reply lacks its token, name, gang or language");
         return;
     }
+    // The name and the gang go onto the HUD and into chat lines as they are.
+    name = eng::toValidUtf8(name);
+    clan = eng::toValidUtf8(clan);
 
     // The account's flags, in the order the reply lists them.
     UserManager::hasWar = isTrue(reply, "hasWar");

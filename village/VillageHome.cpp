@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/Building.h"
 #include "base/BuildingFactory.h"
@@ -22,6 +23,7 @@
 #include "core/HHelper.h"
 #include "core/SceneManager.h"
 #include "engine/Log.h"
+#include "engine/TextMetrics.h"
 #include "village/PageServices.h"
 #include "village/VillageScene.h"
 
@@ -66,9 +68,15 @@ std::int64_t int64Of(const rapidjson::Value& object, const char* name) {
     return 0;
 }
 
+// The record's texts (names, titles, messages, tips) are shown as they are,
+// so they are made valid UTF-8 here, where they leave the reply.
+std::string shownText(const rapidjson::Value& text) {
+    return eng::toValidUtf8(std::string_view(text.GetString(), text.GetStringLength()));
+}
+
 std::string stringOf(const rapidjson::Value& object, const char* name) {
     const rapidjson::Value& value = member(object, name);
-    if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
+    if (value.IsString()) return shownText(value);
     if (!value.IsNull())
         eng::Log::warn(kTag, std::string("home record: \"") + name + "\" is not a text; \"\" taken");
     return std::string();
@@ -129,7 +137,7 @@ void VillageScene::readHomeRecord(rapidjson::Document* record) {
         const rapidjson::Value& tips = member(home, "tips");
         if (tips.IsArray())
             for (const auto& tip : tips.GetArray())
-                if (tip.IsString()) msgTips.emplace_back(tip.GetString(), tip.GetStringLength());
+                if (tip.IsString()) msgTips.push_back(shownText(tip));
     }
 
     for (const auto& row : listOf(home, "attacksLog", "log").GetArray()) {

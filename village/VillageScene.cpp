@@ -33,6 +33,7 @@
 #include "engine/Director.h"
 #include "engine/Easing.h"
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
@@ -251,7 +252,7 @@ void VillageScene::readTips() {
         rapidjson::Document tips;
         if (!file.found) {
             eng::Log::warn(kTag, std::string("no tips: \"") + kTipsFile + "\" not found");
-        } else if (tips.Parse(file.text.c_str()).HasParseError() || !tips.IsObject()) {
+        } else if (!eng::parseJson(tips, file.text) || !tips.IsObject()) {
             eng::Log::warn(kTag, std::string("no tips: \"") + kTipsFile + "\" is not a JSON object");
         } else {
             for (const auto& member : tips.GetObject()) {

@@ -1,7 +1,6 @@
 #include "engine/ui/LayoutReader.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <cmath>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
@@ -171,14 +171,8 @@ public:
     // The root's description, or none after logging why.
     std::optional<WidgetDesc> parse(std::string_view json) {
         rapidjson::Document doc;
-        // Iterative: a file of deeply nested brackets cannot exhaust the
-        // stack while it is read. The document's pool allocator frees it
-        // without recursion too.
-        doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-        if (doc.HasParseError()) {
-            return fail(std::string("is not JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                        " at offset " + std::to_string(doc.GetErrorOffset()) + ")");
-        }
+        std::string problem;
+        if (!parseJson(doc, json, &problem)) return fail("is not JSON (" + problem + ")");
         if (!doc.IsObject()) return fail("is not a JSON object");
         const Json* root = nullptr;
         bool formatSeen = false, versionSeen = false;

@@ -265,6 +265,9 @@ TEST_F(CommTest, EachKindOfReplyTakesItsPath) {
     std::string deepObject;
     for (int i = 0; i < 200000; ++i) deepObject += R"({"a":)";
     deepObject += "1" + std::string(200000, '}');
+    std::string shallowEnough;
+    for (int i = 0; i < 500; ++i) shallowEnough += R"({"a":)";
+    shallowEnough += "1" + std::string(500, '}');
 
     const struct {
         const char* name;
@@ -299,7 +302,26 @@ TEST_F(CommTest, EachKindOfReplyTakesItsPath) {
         {"number", "42", false, {"FineConnection", "ConsistencyFailed"}},
         {"null", "null", false, {"FineConnection", "ConsistencyFailed"}},
         {"deep array", deepArray, false, {"FineConnection", "ConsistencyFailed"}},
-        {"deep object", deepObject, true, {"FineConnection"}},
+        {"deep object", deepObject, false, {"FineConnection", "ConsistencyFailed"}},
+        {"object within the depth limit", shallowEnough, true, {"FineConnection"}},
+        {"junk after a NUL",
+         std::string(kOk) + '\0' + "junk",
+         false,
+         {"FineConnection", "ConsistencyFailed"}},
+        {"NUL at the end", std::string(kOk) + '\0', false, {"FineConnection", "ConsistencyFailed"}},
+        {"whitespace around", " \t\r\n" + std::string(kOk) + "\n ", true, {"FineConnection"}},
+        {"byte-order mark", "\xEF\xBB\xBF" + std::string(kOk), true, {"FineConnection"}},
+        {"two byte-order marks",
+         "\xEF\xBB\xBF\xEF\xBB\xBF" + std::string(kOk),
+         false,
+         {"FineConnection", "ConsistencyFailed"}},
+        {"lone 0xEF", "\xEF" + std::string(kOk), false, {"FineConnection", "ConsistencyFailed"}},
+        {"lone 0xBB", "\xBB" + std::string(kOk), false, {"FineConnection", "ConsistencyFailed"}},
+        {"lone 0xBF", "\xBF" + std::string(kOk), false, {"FineConnection", "ConsistencyFailed"}},
+        {"cut byte-order mark",
+         "\xEF\xBB" + std::string(kOk),
+         false,
+         {"FineConnection", "ConsistencyFailed"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -137,7 +137,8 @@ TEST_F(LangTest, BrokenTablesAreToleratedAndLogged) {
         {"[\"ok\", \"A\"]", 0, "not an object"},
         {"\"ok\"", 0, "not an object"},
         // Nesting this deep overflows the stack of a recursive parser.
-        {std::string(200000, '[') + std::string(200000, ']'), 0, "not an object"},
+        {std::string(200000, '[') + std::string(200000, ']'), 0, "does not parse"},
+        {std::string(500, '[') + std::string(500, ']'), 0, "not an object"},
         {"{\"ok\": 5, \"profile\": {\"a\": 1}, \"view_map\": \"V\", \"later\": null}", 1,
          "3 entries are not texts"},
         {"\xEF\xBB\xBF{\"ok\": \"A\"}", 1, "loaded"},

@@ -421,22 +421,29 @@ TEST_F(LayoutReaderTest, DeepestAllowedTreeLoads) {
     EXPECT_NE(LayoutReader::find(root, "level32"), nullptr);
 }
 
-// Brackets nested far beyond any stack's depth are read without recursion.
+// Brackets nested far beyond any stack's depth are read without recursion
+// and refused by the parse; nesting within its limit reaches the reader.
 TEST_F(LayoutReaderTest, PathologicalNestingIsRefusedWithoutCrashing) {
     const std::size_t depth = 200000;
+    const std::size_t allowed = 500;
     struct Case {
         const char* name;
         std::string json;
         const char* why;
     };
     const Case cases[] = {
-        {"root of arrays", layout(std::string(depth, '[') + std::string(depth, ']')),
-         "a widget must be an object"},
+        {"root of arrays", layout(std::string(depth, '[') + std::string(depth, ']')), "is not JSON (Nested"},
         {"member of arrays",
          layout(R"({"type": "panel", "position": )" + std::string(depth, '[') + std::string(depth, ']') +
                 "}"),
-         "member \"position\" must be [x, y]"},
+         "is not JSON (Nested"},
         {"unclosed", std::string(depth, '{'), "is not JSON"},
+        {"root of arrays within the limit", layout(std::string(allowed, '[') + std::string(allowed, ']')),
+         "a widget must be an object"},
+        {"member of arrays within the limit",
+         layout(R"({"type": "panel", "position": )" + std::string(allowed, '[') + std::string(allowed, ']') +
+                "}"),
+         "member \"position\" must be [x, y]"},
     };
     for (const Case& c : cases) {
         eng::LogCapture log;

@@ -269,25 +269,66 @@ TEST_F(SettingsTest, RemoveForgetsAKeyOnDisk) {
     EXPECT_TRUE(again.getBool("BMute", false));
 }
 
-TEST_F(SettingsTest, PasswordIsRefusedAndPurged) {
+TEST_F(SettingsTest, PasswordIsRefusedAndPurgedHoweverItIsSpelt) {
     const std::string kSecret = "Hunter2-Very-Secret";
+    for (const char* key : {"password", "Password", "PASSWORD", "pAsSwOrD"}) {
+        SCOPED_TRACE(key);
+        eng::LogCapture log;
+        Settings store;
+        store.loadFrom(settingsPath());
+        store.setString(key, kSecret);
+        EXPECT_FALSE(store.has(key));
+        EXPECT_TRUE(log.contains("belongs in protected storage"));
+        EXPECT_EQ(folder_.read("settings.json").find(kSecret), std::string::npos);
+
+        // A file from an older build that held it: dropped and rewritten at once.
+        folder_.write("settings.json", R"({"format": "dravolune-settings", "version": 1, "values": {
+            ")" + std::string(key) + R"(": {"type": "string", "value": ")" +
+                                           kSecret + R"("},
+            "username": {"type": "string", "value": "me"}}})");
+        store.loadFrom(settingsPath());
+        EXPECT_FALSE(store.has(key));
+        EXPECT_EQ(store.getString("username", ""), "me");
+        EXPECT_EQ(folder_.read("settings.json").find(kSecret), std::string::npos);
+        for (const auto& line : log.lines()) EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+    }
+    Settings store;
+    store.loadFrom(settingsPath());
+    store.setString("passwords", "not the protected key");
+    EXPECT_TRUE(store.has("passwords"));
+}
+
+// Number texts a hand or a broken disk may leave. The full-precision mode of
+// the JSON library this once used had undefined behaviour on "0e40"; a float
+// beyond the float range was stored as infinity.
+TEST_F(SettingsTest, NumbersThatDoNotFitAreSkipped) {
+    folder_.write("settings.json", R"({"format": "dravolune-settings", "version": 1, "values": {
+        "zeroExp": {"type": "float", "value": 0e40},
+        "zeroExpD": {"type": "double", "value": 0e40},
+        "tooBigF": {"type": "float", "value": 1e300},
+        "tooBigNegF": {"type": "float", "value": -1e300},
+        "bigD": {"type": "double", "value": 1e300},
+        "tinyD": {"type": "double", "value": 1e-400},
+        "maxF": {"type": "float", "value": 3.4028234663852886e38},
+        "infF": {"type": "float", "value": Infinity}
+    }})");
     eng::LogCapture log;
     Settings store;
     store.loadFrom(settingsPath());
-    store.setString("password", kSecret);
-    EXPECT_FALSE(store.has("password"));
-    EXPECT_TRUE(log.contains("belongs in protected storage"));
+    EXPECT_EQ(store.getFloat("zeroExp", 1.0f), 0.0f);
+    EXPECT_EQ(store.getDouble("zeroExpD", 1.0), 0.0);
+    EXPECT_FALSE(store.has("tooBigF"));
+    EXPECT_FALSE(store.has("tooBigNegF"));
+    EXPECT_TRUE(log.contains("skipped \"tooBigF\""));
+    EXPECT_EQ(store.getDouble("bigD", 0), 1e300);
+    EXPECT_EQ(store.getDouble("tinyD", 1), 0.0);
+    EXPECT_EQ(store.getFloat("maxF", 0), FLT_MAX);
+    EXPECT_EQ(store.getFloat("infF", 0), std::numeric_limits<float>::infinity());
 
-    // A file from an older build that held it: dropped and rewritten at once.
-    folder_.write("settings.json", R"({"format": "dravolune-settings", "version": 1, "values": {
-        "password": {"type": "string", "value": ")" +
-                                       kSecret + R"("},
-        "username": {"type": "string", "value": "me"}}})");
+    // A whole file of it is not a settings file, and reads as empty.
+    folder_.write("settings.json", R"({"v":0e40})");
     store.loadFrom(settingsPath());
-    EXPECT_FALSE(store.has("password"));
-    EXPECT_EQ(store.getString("username", ""), "me");
-    EXPECT_EQ(folder_.read("settings.json").find(kSecret), std::string::npos);
-    for (const auto& line : log.lines()) EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+    EXPECT_EQ(store.size(), 0u);
 }
 
 TEST_F(SettingsTest, AFailedWriteKeepsTheValueForThisRun) {

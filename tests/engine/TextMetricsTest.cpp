@@ -153,6 +153,42 @@ class BitmapFontTest : public ::testing::Test {
     eng::testing::ResourceRoot root_;
 };
 
+// Text from a reply is made valid before it is shown: what a label draws is
+// always UTF-8 that any renderer accepts.
+TEST(Utf8, ValidTextReplacesEveryBadSequence) {
+    const std::string kFffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"ascii", "hello", "hello"},
+        {"persian", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85"},
+        {"four bytes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"a real U+FFFD stays", kFffd, kFffd},
+        {"empty", "", ""},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         "a" + kFffd + "b"},
+        {"lone lead", "a\xC3", "a" + kFffd},
+        {"cut three-byte", "\xE2\x82z", kFffd + kFffd + "z"},
+        {"overlong slash", "\xC0\xAF", kFffd + kFffd},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+        {"lone high surrogate", "x\xED\xA0\x80y", "x" + kFffd + "y"},
+        {"lone low surrogate", "\xED\xB0\x80", kFffd},
+        {"surrogate pair as two", "\xED\xA0\xBD\xED\xB8\x80", kFffd + kFffd},
+        {"0xFF", "\xFF\xFE", kFffd + kFffd},
+        {"NUL kept", std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = eng::toValidUtf8(c.in);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(eng::toValidUtf8(out), out) << "valid text comes back unchanged";
+    }
+}
+
 TEST_F(BitmapFontTest, ReadsLineHeightAndAdvancesFromItsFile) {
     eng::LogCapture log;
     auto font = eng::BitmapFont::load("fonts/score.fnt");
