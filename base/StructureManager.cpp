@@ -151,7 +151,7 @@ int StructureManager::getMaxLevel(const std::string& type) {
     if (!entry.IsObject()) return 0;
     const auto it = entry.FindMember("maxLevel");
     if (it == entry.MemberEnd() || !it->value.IsNumber()) return 0;
-    return it->value.IsInt() ? it->value.GetInt() : static_cast<int>(it->value.GetDouble());
+    return UpgradeLookup::clampedInt(it->value);
 }
 
 // ---- Lookups -----------------------------------------------------------------

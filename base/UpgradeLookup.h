@@ -14,6 +14,10 @@ public:
     // beyond the int range) is truncated toward zero and held to the int
     // range; a value of another type is logged and reads as 0.
     static int intAt(const rapidjson::Value* typeEntry, int level, const char* key);
+    // A table number as an int, truncated toward zero and held to the int
+    // range (NaN reads as 0): a table may hold 1e30, and converting that
+    // straight to an int is undefined. Not a number: 0.
+    static int clampedInt(const rapidjson::Value& number);
     // The level entry itself, or none when it is missing or not an object.
     static const rapidjson::Value* levelEntry(const rapidjson::Value* typeEntry, int level);
 };

@@ -3,7 +3,7 @@
 # present it only asks dpkg and returns.
 set -euo pipefail
 packages=(build-essential cmake pkg-config rapidjson-dev libcurl4-openssl-dev libcpp-httplib-dev
-          libgtest-dev libgmock-dev googletest libbenchmark-dev)
+          libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

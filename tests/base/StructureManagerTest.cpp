@@ -8,7 +8,9 @@
 #include "base/StructureManager.h"
 
 #include <gtest/gtest.h>
+
 #include <rapidjson/document.h>
+#include <climits>
 
 #include <string>
 #include <utility>
@@ -172,6 +174,14 @@ TEST_F(StructureManagerTest, TheHomeRecordsTableIsTakenOnceAndBadTextIsIgnored) 
     EXPECT_TRUE(StructureManager::setStructuresInfoText(kTable));
     EXPECT_FALSE(StructureManager::setStructuresInfoText(R"({"office": {"maxLevel": 9}})"));
     EXPECT_EQ(StructureManager::getMaxLevel("office"), 3);
+}
+
+TEST_F(StructureManagerTest, AMaxLevelBeyondTheIntRangeIsHeldToIt) {
+    StructureManager::reset();
+    ASSERT_TRUE(StructureManager::setStructuresInfoText(
+        R"({"office": {"maxLevel": 1e300}, "bank": {"maxLevel": -5e20}})"));
+    EXPECT_EQ(StructureManager::getMaxLevel("office"), INT_MAX);
+    EXPECT_EQ(StructureManager::getMaxLevel("bank"), INT_MIN);
 }
 
 TEST_F(StructureManagerTest, MissingPiecesOfTheTableReadAsNothing) {

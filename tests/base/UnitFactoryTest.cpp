@@ -6,7 +6,9 @@
 #include "base/UnitFactory.h"
 
 #include <gtest/gtest.h>
+
 #include <rapidjson/document.h>
+#include <climits>
 
 #include <string>
 #include <vector>
@@ -183,6 +185,19 @@ TEST_F(UnitFactoryTest, TheTableIsNeverReplacedOnceFilled) {
     EXPECT_EQ(UnitManager::getNumberAllowed("male", 1), 2);
     EXPECT_EQ(UnitManager::getNumberAllowed("male", 7), 0);
     EXPECT_TRUE(UnitManager::getUnitInfo("tank").IsNull());
+}
+
+// A number of any size in the table is read without undefined behaviour (a
+// 6e30 converted straight to an int was); one that is not an int reads as 0.
+TEST_F(UnitFactoryTest, NumbersBeyondTheIntRangeReadAsZero) {
+    UnitManager::resetUnitsInfo();
+    ASSERT_TRUE(UnitManager::setUnitsInfoText(
+        R"({"male": {"maxLevel": 6.4e30, "number_allowed": {"1": -1e300, "2": 2.9, "3": "x", "4": 4}}})"));
+    EXPECT_EQ(UnitManager::getMaxLevel("male"), 0);
+    EXPECT_EQ(UnitManager::getNumberAllowed("male", 1), 0);
+    EXPECT_EQ(UnitManager::getNumberAllowed("male", 2), 0);
+    EXPECT_EQ(UnitManager::getNumberAllowed("male", 3), 0);
+    EXPECT_EQ(UnitManager::getNumberAllowed("male", 4), 4);
 }
 
 TEST_F(UnitFactoryTest, ABrokenHomeTableIsRefusedWithALogLine) {
