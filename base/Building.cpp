@@ -36,6 +36,7 @@
 #include "engine/ShaderProgram.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/TextMetrics.h"
 
 namespace {
 constexpr const char* kTag = "Building";
@@ -94,7 +95,10 @@ Building::Building(SceneManager* scene, int id, int level, std::string type, eng
     const std::string titleKey = "title_" + Lang::GetLangKey();
     if (entry.IsObject()) {
         const auto member = entry.FindMember(titleKey.c_str());
-        if (member != entry.MemberEnd() && member->value.IsString()) title = member->value.GetString();
+        // The table may come from the server's home record; the title is shown.
+        if (member != entry.MemberEnd() && member->value.IsString())
+            title = eng::toValidUtf8(
+                std::string_view(member->value.GetString(), member->value.GetStringLength()));
     }
     if (title.empty()) eng::Log::warn(kTag, "no \"" + titleKey + "\" for the type \"" + this->type + "\"");
 

@@ -30,6 +30,8 @@ public:
     // layer that keeps `previous` (may be none) for the retry.
     static eng::Scene* createScene(const std::string& text, eng::Layer* previous);
     static ErrorScene* create(eng::Layer* previous);
+    // The base class's own init stays callable beside this one.
+    using eng::Layer::init;
     bool init(eng::Layer* previous);
 
     // What OK leads to, once: the previous layer's clean-up (home first, else

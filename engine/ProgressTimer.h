@@ -31,6 +31,8 @@ public:
 
     // None (with a log line) for no sprite.
     static ProgressTimer* create(Sprite* sprite);
+    // The base class's own init stays callable beside this one.
+    using Node::init;
     bool init(Sprite* sprite);
 
     // The sprite shown; changing it takes the new sprite's size.

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fuzz::Scratch scratch;
+    static const fuzz::Scratch scratch(/*resourceRoot=*/true);
     scratch.write("fuzz.plist", fuzz::text(data, size));
     const bool added = eng::SpriteFrameCache::addFrameList("fuzz.plist");
     FUZZ_CHECK(added || eng::SpriteFrameCache::count() == 0);

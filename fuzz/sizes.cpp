@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fuzz::Scratch scratch;
+    static const fuzz::Scratch scratch(/*resourceRoot=*/true);
     scratch.write("sizes.json", fuzz::text(data, size));
     eng::AssetSizes::reset();
     eng::AssetSizes::loadManifest("sizes.json");

@@ -46,7 +46,9 @@ inline void setUp() {
 // file harnesses crawl.
 class Scratch {
 public:
-    Scratch() {
+    // `resourceRoot`: also the resource root, for readers that look their
+    // file up among the resources.
+    explicit Scratch(bool resourceRoot = false) {
         char name[] = "/dev/shm/dv-fuzz-XXXXXX";
         char fallback[] = "/tmp/dv-fuzz-XXXXXX";
         const char* made = ::mkdtemp(name);
@@ -55,11 +57,12 @@ public:
         path_ = made;
         folder() = path_;
         std::atexit(removeFolder);
-        eng::FileUtils::setResourceRoot(path_);
         eng::FileUtils::setWritableDir(path_);
+        if (resourceRoot) eng::FileUtils::setResourceRoot(path_);
     }
 
     const std::string& path() const { return path_; }
+
 
     // Writes the file and answers its full path.
     std::string write(const std::string& name, std::string_view data) const {

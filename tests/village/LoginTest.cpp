@@ -673,6 +673,20 @@ TEST_F(LoginTest, TheNameDialogSendsOnlyAnAcceptedNameAndOnlyOnOk) {
     EXPECT_EQ(gangLabel->string(), "");
 }
 
+// The name and gang of the reply go onto the HUD as valid UTF-8, whatever
+// bytes the server sent.
+TEST_F(LoginTest, TheHudShowsTheReplysNamesAsValidUtf8) {
+    VillageScene* home = signedInHome(loginReply([](rapidjson::Document& doc) {
+        setMember(doc, "name", rapidjson::Value("Am\xFFir", doc.GetAllocator()));
+        setMember(doc, "clan", rapidjson::Value("\xED\xB0\x80Wolves\xD8\xA7", doc.GetAllocator()));
+    }));
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(home->sceneManager->nameLabel, nullptr);
+    EXPECT_EQ(home->sceneManager->nameLabel->string(), "Am\xEF\xBF\xBDir");
+    EXPECT_EQ(home->sceneManager->gangLabel->string(), "\xEF\xBF\xBDWolves\xD8\xA7");
+    EXPECT_EQ(Comm::name, "Am\xEF\xBF\xBDir");
+}
+
 TEST_F(LoginTest, ARefusedNameIsAnInconsistency) {
     VillageScene* home = signedInHome();
     ASSERT_NE(home, nullptr);
