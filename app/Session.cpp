@@ -46,6 +46,7 @@
 #include "devserver/DevServer.h"
 #include "engine/Director.h"
 #include "engine/InputDispatcher.h"
+#include "engine/Json.h"
 #include "engine/MainThread.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -565,38 +566,39 @@ std::vector<SessionStep> buildSession(bool quick) {
                      },
                      [state](Runner&) { return state->replied; }, 5});
 
-    steps.push_back(
-        {"build a " + kBuildingType,
-         [state](Runner& r) {
-             VillageScene* home = currentHome();
-             if (!home || !home->sceneManager) return;
-             rapidjson::Document record;
-             record.Parse(("{\"type\": \"" + kBuildingType + "\", \"id\": -1, \"level\": 0, \"loc_x\": " +
-                           std::to_string(kBuildTileX) + ", \"loc_y\": " + std::to_string(kBuildTileY) + "}")
-                              .c_str());
-             Building* building = BuildingFactory::newBuilding(home->sceneManager, record);
-             if (!building) return;
-             // The scene owns its buildings; the factory's reference goes.
-             home->ownBuildings.emplace_back(building);
-             building->release();
-             building->attach();
-             home->sceneManager->buildings.push_back(building);
-             state->building = building;
-             const int oil = OilManager::oil;
-             bool started = StructureManager::buildStructure(building);
-             r.note(std::string("build ") + (started ? "started" : "refused") + " at tile " +
-                    std::to_string(kBuildTileX) + "," + std::to_string(kBuildTileY) + ", oil " +
-                    std::to_string(oil) + " -> " + std::to_string(OilManager::oil));
-         },
-         [state](Runner& r) {
-             Building* building = state->building.get();
-             if (!building || building->id <= 0 || !building->job || !building->job->jid) return false;
-             state->buildingId = building->id;
-             r.note("the server knows the " + kBuildingType + " (job of " +
-                    std::to_string(static_cast<int>(building->job->totalSeconds)) + " s)");
-             return true;
-         },
-         5});
+    steps.push_back({"build a " + kBuildingType,
+                     [state](Runner& r) {
+                         VillageScene* home = currentHome();
+                         if (!home || !home->sceneManager) return;
+                         rapidjson::Document record;
+                         eng::parseJson(record, "{\"type\": \"" + kBuildingType +
+                                                    "\", \"id\": -1, \"level\": 0, \"loc_x\": " +
+                                                    std::to_string(kBuildTileX) +
+                                                    ", \"loc_y\": " + std::to_string(kBuildTileY) + "}");
+                         Building* building = BuildingFactory::newBuilding(home->sceneManager, record);
+                         if (!building) return;
+                         // The scene owns its buildings; the factory's reference goes.
+                         home->ownBuildings.emplace_back(building);
+                         building->release();
+                         building->attach();
+                         home->sceneManager->buildings.push_back(building);
+                         state->building = building;
+                         const int oil = OilManager::oil;
+                         bool started = StructureManager::buildStructure(building);
+                         r.note(std::string("build ") + (started ? "started" : "refused") + " at tile " +
+                                std::to_string(kBuildTileX) + "," + std::to_string(kBuildTileY) + ", oil " +
+                                std::to_string(oil) + " -> " + std::to_string(OilManager::oil));
+                     },
+                     [state](Runner& r) {
+                         Building* building = state->building.get();
+                         if (!building || building->id <= 0 || !building->job || !building->job->jid)
+                             return false;
+                         state->buildingId = building->id;
+                         r.note("the server knows the " + kBuildingType + " (job of " +
+                                std::to_string(static_cast<int>(building->job->totalSeconds)) + " s)");
+                         return true;
+                     },
+                     5});
 
     if (quick) {
         steps.push_back({"finish the build with gems", [state](Runner& r) { askGemFinish(r, state); },

@@ -1,7 +1,5 @@
 #include "devserver/BaseRoutes.h"
 
-#include <rapidjson/error/en.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/JsonReply.h"
 #include "engine/Clock.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace devserver {
@@ -342,11 +341,9 @@ bool BaseBook::hasAccount(const std::string& user) const {
 
 std::shared_ptr<const rapidjson::Document> parseStructureTable(const std::string& jsonText) {
     auto doc = std::make_shared<rapidjson::Document>();
-    doc->Parse(jsonText.c_str(), jsonText.size());
-    if (doc->HasParseError()) {
-        eng::Log::error(kTag, std::string("structure table is not JSON: ") +
-                                  rapidjson::GetParseError_En(doc->GetParseError()) + " at offset " +
-                                  std::to_string(doc->GetErrorOffset()));
+    std::string problem;
+    if (!eng::parseJson(*doc, jsonText, &problem)) {
+        eng::Log::error(kTag, "structure table is not JSON: " + problem);
         return nullptr;
     }
     if (!doc->IsObject()) {

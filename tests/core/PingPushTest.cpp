@@ -262,16 +262,16 @@ TEST_F(PingPushTest, WithoutHandlersTheCountsAreDroppedAndTheRestDelivered) {
 // bad bytes and lone surrogates as U+FFFD, good text (Persian) untouched.
 TEST_F(PingPushTest, ShownTextsAreMadeValidUtf8) {
     const std::string fffd = "\xEF\xBF\xBD";
-    reply("{\"success\":true,\"messages\":[{\"scope\":\"global\",\"msg_id\":1,\"user_id\":2,"
-          "\"username\":\"a\xFF\",\"msg\":\"x\\udc00y\xD8\xA7\",\"date\":\"\xC3\",\"time\":1,"
-          "\"type\":\"text\",\"rank\":\"\xED\xA0\x80\"}],"
-          "\"notifications\":[{\"msg\":\"n\x80\"}],"
-          "\"system_messages\":[{\"title\":\"\\udfff\",\"msg\":\"\xF4\x90\x80\x80\"}]}");
-    EXPECT_EQ(transcript,
-              (std::vector<std::string>{
-                  "chat 1 u2 a" + fffd + " 'x" + fffd + "y\xD8\xA7' " + fffd + " t1 text @global e0/0 c0 p0 " +
-                      fffd + " shop0 list",
-                  "toast n" + fffd, "popup " + fffd + "|" + fffd + fffd + fffd + fffd}));
+    reply(
+        "{\"success\":true,\"messages\":[{\"scope\":\"global\",\"msg_id\":1,\"user_id\":2,"
+        "\"username\":\"a\xFF\",\"msg\":\"x\\udc00y\xD8\xA7\",\"date\":\"\xC3\",\"time\":1,"
+        "\"type\":\"text\",\"rank\":\"\xED\xA0\x80\"}],"
+        "\"notifications\":[{\"msg\":\"n\x80\"}],"
+        "\"system_messages\":[{\"title\":\"\\udfff\",\"msg\":\"\xF4\x90\x80\x80\"}]}");
+    EXPECT_EQ(transcript, (std::vector<std::string>{
+                              "chat 1 u2 a" + fffd + " 'x" + fffd + "y\xD8\xA7' " + fffd +
+                                  " t1 text @global e0/0 c0 p0 " + fffd + " shop0 list",
+                              "toast n" + fffd, "popup " + fffd + "|" + fffd + fffd + fffd + fffd}));
 }
 
 // Chat texts, names and notices are other players' words: a bad reply is
