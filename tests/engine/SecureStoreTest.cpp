@@ -97,6 +97,10 @@ TEST_F(FileSecureStoreTest, AnUnreadableFileGivesAnEmptyStoreWithoutShowingIt) {
         "{\"format\": \"dravolune-protected\", \"version\": 9, \"values\": {\"password\": \"" + kPassword +
             "\"}}",
         "[\"" + kPassword + "\"]",
+        // A megabyte of brackets once overflowed the stack at every start.
+        std::string(1 << 20, '['),
+        // Junk after a NUL once passed for the end of the file.
+        std::string(R"({"format": "dravolune-protected", "version": 1, "values": {}})") + '\0' + "x",
     };
     for (const auto& text : kFiles) {
         SCOPED_TRACE(text.size());

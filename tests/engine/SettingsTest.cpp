@@ -168,6 +168,10 @@ TEST_F(SettingsTest, CorruptFilesGiveDefaultsAndALogLine) {
         std::string("\x89PNG\r\n\x1a\n\0\0\0", 11),
         "{\"format\": \"dravolune-settings\", \"version\": 1, \"values\": {\"lang\": {\"type\": \"string\", "
         "\"value\": \"en\"}",
+        // A megabyte of brackets once overflowed the stack at every start.
+        std::string(1 << 20, '['),
+        std::string(R"({"format": "dravolune-settings", "version": 1, "values": {}})") + '\0' + "junk",
+        "\xEF{\"format\": \"dravolune-settings\", \"version\": 1, \"values\": {}}",
     };
     for (const auto& text : kCorrupt) {
         SCOPED_TRACE("file: " + text);
