@@ -1,7 +1,7 @@
 // The one JSON parse of the project (engine/Json.h): any bytes give a value
 // or a refusal, never a crash or undefined behaviour; a value is never
 // deeper than the cap, and writing it out gives text that parses again to
-// the same value.
+// a value written the same way.
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -19,6 +19,15 @@ int depthOf(const rapidjson::Value& value) {
     else
         return 0;
     return deepest + 1;
+}
+
+std::string written(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
+                      rapidjson::kWriteNanAndInfFlag>
+        writer(buffer);
+    FUZZ_CHECK(value.Accept(writer));
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 }  // namespace
@@ -39,16 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(depthOf(doc) <= eng::kMaxJsonDepth);
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
-                      rapidjson::kWriteNanAndInfFlag>
-        writer(buffer);
-    FUZZ_CHECK(doc.Accept(writer));
+    // Written out, the value parses again and writes the same text: a
+    // document compares by its first member of each name, so a repeated
+    // name would make even a value unequal to itself; the text does not.
+    const std::string text = written(doc);
     rapidjson::Document again;
-    FUZZ_CHECK(eng::parseJson(again, std::string_view(buffer.GetString(), buffer.GetSize()), &error,
-                              eng::JsonNumbers::WithNanAndInfinity));
-    // NaN is never equal to itself; only a value without one compares.
-    if (std::string_view(buffer.GetString(), buffer.GetSize()).find("NaN") == std::string_view::npos)
-        FUZZ_CHECK(again == doc);
+    FUZZ_CHECK(eng::parseJson(again, text, &error, eng::JsonNumbers::WithNanAndInfinity));
+    FUZZ_CHECK(written(again) == text);
     return 0;
 }
