@@ -4,6 +4,7 @@
 // experience with the upgrade button.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Building.h"
@@ -18,6 +19,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItemSprite.h"
 #include "engine/Sprite.h"
+#include "engine/TextMetrics.h"
 #include "engine/ui/ImageView.h"
 
 namespace {
@@ -104,7 +106,10 @@ eng::Node* Building::showInfo() {
     std::string description = pageTitle(*this);
     if (entry.IsObject()) {
         const auto it = entry.FindMember(("desc_" + Lang::GetLangKey()).c_str());
-        if (it != entry.MemberEnd() && it->value.IsString()) description = it->value.GetString();
+        // The table may be the home record's; the text is shown.
+        if (it != entry.MemberEnd() && it->value.IsString())
+            description =
+                eng::toValidUtf8(std::string_view(it->value.GetString(), it->value.GetStringLength()));
     }
     eng::Label* desc =
         eng::Label::createWithSystemFont(description, Lang::TEXT_FONT, kRowFontSize, eng::Size(700, 50),

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "base/Building.h"
 #include "base/BuildingFactory.h"
 #include "base/StructureManager.h"
+#include "base/UpgradeLookup.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
 #include "core/IArg.h"
@@ -27,6 +29,7 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/TextMetrics.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Text.h"
@@ -65,13 +68,13 @@ const rapidjson::Value& memberOf(const rapidjson::Value& object, const char* nam
 }
 
 int intOf(const rapidjson::Value& value) {
-    if (value.IsInt()) return value.GetInt();
-    if (value.IsNumber()) return static_cast<int>(value.GetDouble());
-    return 0;
+    return UpgradeLookup::clampedInt(value);
 }
 
+// The table may be the home record's: its titles and descriptions are shown.
 std::string textOf(const rapidjson::Value& value) {
-    return value.IsString() ? std::string(value.GetString(), value.GetStringLength()) : std::string();
+    return value.IsString() ? eng::toValidUtf8(std::string_view(value.GetString(), value.GetStringLength()))
+                            : std::string();
 }
 
 int officeLevel() {
