@@ -243,7 +243,7 @@ const eng::Vec2 kStartTiles[] = {{30, 8}, {32, 12}, {28, 30}, {12, 32}, {34, 26}
 
 rapidjson::Document recordOf(const char* text) {
     rapidjson::Document record;
-    record.Parse<rapidjson::kParseIterativeFlag>(text);
+    eng::parseJson(record, text);
     return record;
 }
 
