@@ -15,6 +15,7 @@
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/InputDispatcher.h"
+#include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/MissingAssets.h"
 #include "engine/Random.h"
@@ -31,6 +32,9 @@ namespace {
 // Where a keep-alive touch lands: the bottom-left corner, which no page uses.
 constexpr eng::Vec2 kKeepAlivePoint{1, 1};
 constexpr int kKeepAliveTouchId = 99;
+// The tag of the runner's own listeners on the bus, far above the tags the
+// game's pages and labels use.
+constexpr int kRunnerListenerTag = 2'000'000'000;
 // A loopback transfer that takes longer than this is a broken server.
 constexpr double kTransferWaitSeconds = 30;
 
@@ -78,20 +82,32 @@ Runner::Runner() : server_(std::make_unique<devserver::DevServer>()) {
 void Runner::listenToLinkEvents() {
     // The bus is emptied on every scene change, so the runner listens again
     // whenever a scene is entered.
+    // Not every scene empties it (the error scene keeps it), so the runner's
+    // own listeners go first: a second copy would count each home twice.
+    for (const std::string* event : {&EventManager::WeakConnection, &EventManager::ConnectionFailed,
+                                     &EventManager::Maintenance, &EventManager::SetupHomeComplete})
+        EventManager::CleanByTag(*event, kRunnerListenerTag);
+    EventManager::onConsistencyFailedListeners.removeOwnedBy(this);
     for (const std::string* event :
          {&EventManager::WeakConnection, &EventManager::ConnectionFailed, &EventManager::Maintenance}) {
-        EventManager::Listen(*event, [this, name = *event](IArg*) { note("event: " + name); });
+        EventManager::ListenByTag(
+            *event, [this, name = *event](IArg*) { note("event: " + name); }, kRunnerListenerTag);
     }
-    EventManager::Listen(EventManager::SetupHomeComplete, [this](IArg*) {
-        ++homesReady_;
-        note("event: " + EventManager::SetupHomeComplete);
-    });
+    EventManager::ListenByTag(
+        EventManager::SetupHomeComplete,
+        [this](IArg*) {
+            ++homesReady_;
+            note("event: " + EventManager::SetupHomeComplete);
+        },
+        kRunnerListenerTag);
     // A home whose record disagrees with the game is a failed session, even
-    // when the game recovers by reloading.
-    EventManager::onConsistencyFailedListeners.push_back([this] {
-        consistencyFailed_ = true;
-        note("event: consistency failure");
-    });
+    // when the game recovers by reloading, unless the step expects it.
+    EventManager::onConsistencyFailedListeners.add(
+        [this] {
+            if (!recoveryExpected_) consistencyFailed_ = true;
+            note("event: consistency failure");
+        },
+        this);
 }
 
 Runner::~Runner() {
@@ -126,11 +142,13 @@ void Runner::stepFrame() {
     reportSceneChange();
 }
 
+// Only the entries since the last frame: a copy of the whole record every
+// frame grew with the session (frames x requests).
 void Runner::reportServerTraffic() {
-    auto received = server_->received();
-    for (; serverRequestsSeen_ < received.size(); ++serverRequestsSeen_) {
-        const auto& r = received[serverRequestsSeen_];
-        std::string line = "server <- " + r.name + " (endpoint " + std::to_string(r.endpoint) + ")";
+    for (const devserver::ReceivedRequest& r : server_->receivedSince(serverRequestsSeen_)) {
+        serverRequestsSeen_ = r.sequence + 1;
+        std::string line =
+            "server <- " + eng::Log::outside(r.name) + " (endpoint " + std::to_string(r.endpoint) + ")";
         if (r.fault) line += std::string(" fault: ") + devserver::faultName(*r.fault);
         note(line);
     }

@@ -60,6 +60,10 @@ public:
     double simulatedSeconds() const { return simulatedSeconds_; }
     std::uint64_t frames() const { return frames_; }
     void stepFrame();
+    // While set, the error scene and a failed consistency check are what the
+    // step expects: a fault the game recovers from by starting the home again.
+    void expectRecovery(bool on) { recoveryExpected_ = on; }
+    bool recoveryExpected() const { return recoveryExpected_; }
     // The homes that finished loading (SetupHomeComplete) since the last reset.
     int homesReady() const { return homesReady_; }
     void resetHomesReady() { homesReady_ = 0; }
@@ -76,12 +80,14 @@ private:
     double simulatedSeconds_ = 0;
     double lastKeepAlive_ = 0;
     std::uint64_t frames_ = 0;
-    std::size_t serverRequestsSeen_ = 0;
+    // The sequence of the first request not yet reported.
+    std::uint64_t serverRequestsSeen_ = 0;
     // Weak, so a new scene made where a freed one lived still counts as new.
     eng::WeakRef<eng::Scene> lastScene_;
     bool sceneNoted_ = false;
     int homesReady_ = 0;
     bool consistencyFailed_ = false;
+    bool recoveryExpected_ = false;
     std::size_t liveBaseline_ = 0;
     std::string writableDir_ = "/tmp/dravolune-run";
 };

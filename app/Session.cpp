@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/FaultFlows.h"
+#include "app/SessionWords.h"
 #include "base/Building.h"
 #include "base/BuildingFactory.h"
 #include "base/FundManager.h"
@@ -86,10 +88,11 @@ struct SessionState {
     double idleUntil = 0;
     int comicTaps = 0;
     std::uint64_t lastComicTapFrame = 0;
-    double windowSeenAt = -1;
     bool nameTyped = false;
-    bool acceptTapped = false;
-    std::size_t requestsBeforeRestart = 0;
+    // The window last seen opening and whether its question was accepted
+    // (the name dialog, the shop and its pages, the gem questions).
+    QuestionState question;
+    std::uint64_t requestsBeforeRestart = 0;
     eng::WeakRef<Building> building;
     int buildingId = 0;
     // The soldiers set on the map and the tiles they started on.
@@ -107,36 +110,6 @@ struct SessionState {
     int shownTotal = -1;
 };
 
-VillageScene* homeOf(eng::Scene* scene) {
-    if (!scene) return nullptr;
-    for (eng::Node* child : scene->children())
-        if (auto* home = dynamic_cast<VillageScene*>(child)) return home;
-    return nullptr;
-}
-
-// The home the player sees, or the one a running switch brings in.
-VillageScene* currentHome() {
-    if (VillageScene* pending = homeOf(SceneLoader::pendingScene())) return pending;
-    return homeOf(SceneLoader::currentScene());
-}
-
-ErrorScene* shownErrorScene() {
-    for (eng::Scene* scene : {SceneLoader::currentScene(), SceneLoader::pendingScene()}) {
-        if (!scene) continue;
-        for (eng::Node* child : scene->children())
-            if (auto* error = dynamic_cast<ErrorScene*>(child)) return error;
-    }
-    return nullptr;
-}
-
-std::vector<ModalLayer*> openWindows(VillageScene* home) {
-    std::vector<ModalLayer*> windows;
-    if (!home || !home->sceneManager || !home->sceneManager->getPopupLayer()) return windows;
-    for (eng::Node* child : home->sceneManager->getPopupLayer()->children())
-        if (auto* window = dynamic_cast<ModalLayer*>(child)) windows.push_back(window);
-    return windows;
-}
-
 Comic* comicOf(VillageScene* home) {
     if (!home || !home->sceneManager || !home->sceneManager->getPopupLayer()) return nullptr;
     for (eng::Node* child : home->sceneManager->getPopupLayer()->children())
@@ -144,23 +117,11 @@ Comic* comicOf(VillageScene* home) {
     return nullptr;
 }
 
-// The question box's accept button: the last item of its menu (the cancel
-// button comes first).
-eng::MenuItem* acceptButtonOf(ModalLayer* window) {
-    if (!window) return nullptr;
-    for (eng::Node* child : window->children()) {
-        auto* menu = dynamic_cast<eng::Menu*>(child);
-        if (!menu || menu->children().empty()) continue;
-        return dynamic_cast<eng::MenuItem*>(menu->children().back());
-    }
-    return nullptr;
-}
-
-std::size_t countReceived(Runner& r, const std::string& name, std::size_t from) {
-    auto received = r.server().received();
+// The requests of that name from the sequence `from` on.
+std::size_t countReceived(Runner& r, const std::string& name, std::uint64_t from) {
     std::size_t count = 0;
-    for (std::size_t i = from; i < received.size(); ++i)
-        if (received[i].name == name) ++count;
+    for (const auto& request : r.server().receivedSince(from))
+        if (request.name == name) ++count;
     return count;
 }
 
@@ -180,40 +141,6 @@ void launch(Runner& r) {
     director.notifyLaunch();
     director.startFrameLoop();
     r.note("launched");
-}
-
-bool homeReady(Runner& r) {
-    return r.homesReady() > 0 && currentHome() && !SceneLoader::isSwitching();
-}
-
-// Presses the accept button of the question box once it has opened; answers
-// whether it was pressed.
-bool acceptQuestion(Runner& r, const std::shared_ptr<SessionState>& state) {
-    if (state->acceptTapped) return true;
-    std::vector<ModalLayer*> windows = openWindows(currentHome());
-    if (windows.empty()) return false;
-    if (state->windowSeenAt < 0) state->windowSeenAt = r.simulatedSeconds();
-    if (r.simulatedSeconds() - state->windowSeenAt < kWindowOpenSeconds) return false;
-    if (!eng::ui::tapMenuItem(acceptButtonOf(windows.back()))) return false;
-    state->acceptTapped = true;
-    r.note("accepted the gem price");
-    return true;
-}
-
-void askGemFinish(Runner& r, const std::shared_ptr<SessionState>& state) {
-    state->windowSeenAt = -1;
-    state->acceptTapped = false;
-    Building* building = state->building.get();
-    if (!building) return;
-    int gems = GemManager::gems;
-    JobManager::finishJobUsingGem(building, false);
-    r.note("asked to finish the job with gems (" + std::to_string(gems) + " gems)");
-}
-
-// The job is over once the building has no running job.
-bool jobOver(const std::shared_ptr<SessionState>& state) {
-    Building* building = state->building.get();
-    return building && !JobManager::isRunning(building->job);
 }
 
 std::string tileText(eng::Vec2 tile) {
@@ -365,15 +292,15 @@ bool freeTileFor(SceneManager* world, Building* building, eng::Vec2& tile) {
 ModalLayer* settledWindow(Runner& r, const std::shared_ptr<SessionState>& state) {
     std::vector<ModalLayer*> windows = openWindows(currentHome());
     if (windows.empty()) return nullptr;
-    if (state->windowSeenAt < 0) state->windowSeenAt = r.simulatedSeconds();
-    if (r.simulatedSeconds() - state->windowSeenAt < kWindowOpenSeconds) return nullptr;
+    if (state->question.windowSeenAt < 0) state->question.windowSeenAt = r.simulatedSeconds();
+    if (r.simulatedSeconds() - state->question.windowSeenAt < kWindowOpenSeconds) return nullptr;
     return windows.back();
 }
 
 void nextPhase(Runner& r, const std::shared_ptr<SessionState>& state) {
     ++state->phase;
     state->phaseAt = r.simulatedSeconds();
-    state->windowSeenAt = -1;
+    state->question.windowSeenAt = -1;
 }
 
 // Opens the shop, picks the tab and the type, drags the pending building to
@@ -481,7 +408,8 @@ std::vector<SessionStep> buildSession(bool quick) {
 
     steps.push_back({"first start: sign up and reach the home",
                      [state](Runner& r) {
-                         r.addWatchdog("error scene", [](Runner&) -> std::string {
+                         r.addWatchdog("error scene", [](Runner& runner) -> std::string {
+                             if (runner.recoveryExpected()) return {};
                              ErrorScene* error = shownErrorScene();
                              return error ? "shown: \"" + ErrorScene::message + "\"" : std::string();
                          });
@@ -528,13 +456,15 @@ std::vector<SessionStep> buildSession(bool quick) {
                      },
                      30});
 
-    steps.push_back({"choose the player's name", [state](Runner&) { state->windowSeenAt = -1; },
+    steps.push_back({"choose the player's name", [state](Runner&) { state->question.windowSeenAt = -1; },
                      [state](Runner& r) {
                          if (state->nameTyped) return Comm::name == kPlayerName;
                          std::vector<ModalLayer*> windows = openWindows(currentHome());
                          if (windows.empty()) return false;
-                         if (state->windowSeenAt < 0) state->windowSeenAt = r.simulatedSeconds();
-                         if (r.simulatedSeconds() - state->windowSeenAt < kWindowOpenSeconds) return false;
+                         if (state->question.windowSeenAt < 0)
+                             state->question.windowSeenAt = r.simulatedSeconds();
+                         if (r.simulatedSeconds() - state->question.windowSeenAt < kWindowOpenSeconds)
+                             return false;
                          eng::ui::EditBox* box = NameDialog::editBoxOf(windows.front());
                          if (!box || !eng::ui::typeIntoEditBox(box, kPlayerName, false)) return false;
                          if (!eng::ui::tapMenuItem(NameDialog::okButtonOf(windows.front()))) return false;
@@ -565,46 +495,31 @@ std::vector<SessionStep> buildSession(bool quick) {
                          r.note("queued: ping (the server will fail it once)");
                      },
                      [state](Runner&) { return state->replied; }, 5});
+    steps.push_back(baseAgreementStep("the server error"));
 
-    steps.push_back({"build a " + kBuildingType,
-                     [state](Runner& r) {
-                         VillageScene* home = currentHome();
-                         if (!home || !home->sceneManager) return;
-                         rapidjson::Document record;
-                         eng::parseJson(record, "{\"type\": \"" + kBuildingType +
-                                                    "\", \"id\": -1, \"level\": 0, \"loc_x\": " +
-                                                    std::to_string(kBuildTileX) +
-                                                    ", \"loc_y\": " + std::to_string(kBuildTileY) + "}");
-                         Building* building = BuildingFactory::newBuilding(home->sceneManager, record);
-                         if (!building) return;
-                         // The scene owns its buildings; the factory's reference goes.
-                         home->ownBuildings.emplace_back(building);
-                         building->release();
-                         building->attach();
-                         home->sceneManager->buildings.push_back(building);
-                         state->building = building;
-                         const int oil = OilManager::oil;
-                         bool started = StructureManager::buildStructure(building);
-                         r.note(std::string("build ") + (started ? "started" : "refused") + " at tile " +
-                                std::to_string(kBuildTileX) + "," + std::to_string(kBuildTileY) + ", oil " +
-                                std::to_string(oil) + " -> " + std::to_string(OilManager::oil));
-                     },
-                     [state](Runner& r) {
-                         Building* building = state->building.get();
-                         if (!building || building->id <= 0 || !building->job || !building->job->jid)
-                             return false;
-                         state->buildingId = building->id;
-                         r.note("the server knows the " + kBuildingType + " (job of " +
-                                std::to_string(static_cast<int>(building->job->totalSeconds)) + " s)");
-                         return true;
-                     },
-                     5});
+    steps.push_back(
+        {"build a " + kBuildingType,
+         [state](Runner& r) { state->building = placeAndBuild(r, kBuildingType, kBuildTileX, kBuildTileY); },
+         [state](Runner& r) {
+             Building* building = state->building.get();
+             if (!building || building->id <= 0 || !building->job || !building->job->jid) return false;
+             state->buildingId = building->id;
+             r.note("the server knows the " + kBuildingType + " (job of " +
+                    std::to_string(static_cast<int>(building->job->totalSeconds)) + " s)");
+             return true;
+         },
+         5});
 
     if (quick) {
-        steps.push_back({"finish the build with gems", [state](Runner& r) { askGemFinish(r, state); },
-                         [state](Runner& r) { return acceptQuestion(r, state) && jobOver(state); }, 10});
+        steps.push_back({"finish the build with gems",
+                         [state](Runner& r) { askGemFinish(r, state->question, state->building.get()); },
+                         [state](Runner& r) {
+                             return acceptQuestion(r, state->question) && jobOver(state->building.get());
+                         },
+                         10});
     } else {
-        steps.push_back({"wait for the build", nullptr, [state](Runner&) { return jobOver(state); }, 90});
+        steps.push_back(
+            {"wait for the build", nullptr, [state](Runner&) { return jobOver(state->building.get()); }, 90});
     }
     steps.push_back({"check the build",
                      [state](Runner& r) {
@@ -632,8 +547,11 @@ std::vector<SessionStep> buildSession(bool quick) {
                          return building && building->job && building->job->jid;
                      },
                      5});
-    steps.push_back({"finish the upgrade with gems", [state](Runner& r) { askGemFinish(r, state); },
-                     [state](Runner& r) { return acceptQuestion(r, state) && jobOver(state); }, 10});
+    steps.push_back(
+        {"finish the upgrade with gems",
+         [state](Runner& r) { askGemFinish(r, state->question, state->building.get()); },
+         [state](Runner& r) { return acceptQuestion(r, state->question) && jobOver(state->building.get()); },
+         10});
     steps.push_back({"check the upgrade",
                      [state](Runner& r) {
                          Building* building = state->building.get();
@@ -646,6 +564,13 @@ std::vector<SessionStep> buildSession(bool quick) {
                          return building && building->level == 2;
                      },
                      1});
+
+    addFaultFlows(steps);
+    // Two of the faults start the home again: its buildings are new objects.
+    steps.push_back(
+        {"find the " + kBuildingType + " in the home loaded again",
+         [state](Runner&) { state->building = StructureManager::getBuildingById(state->buildingId); },
+         [state](Runner&) { return state->building.get() != nullptr; }, 1});
 
     // ---- The HUD and the buildings under the finger ------------------------------
     steps.push_back({"select the " + kBuildingType + " and move it",
@@ -681,11 +606,14 @@ std::vector<SessionStep> buildSession(bool quick) {
     steps.push_back({"place a turret from the build shop and confirm it",
                      [state](Runner&) {
                          state->phase = 0;
-                         state->windowSeenAt = -1;
+                         state->question.windowSeenAt = -1;
                      },
                      [state](Runner& r) { return placeFromShop(r, state, 1, "turret"); }, 15});
-    steps.push_back({"finish the turret with gems", [state](Runner& r) { askGemFinish(r, state); },
-                     [state](Runner& r) { return acceptQuestion(r, state) && jobOver(state); }, 10});
+    steps.push_back(
+        {"finish the turret with gems",
+         [state](Runner& r) { askGemFinish(r, state->question, state->building.get()); },
+         [state](Runner& r) { return acceptQuestion(r, state->question) && jobOver(state->building.get()); },
+         10});
 
     steps.push_back(
         {"buy missing money with gems",
@@ -693,8 +621,8 @@ std::vector<SessionStep> buildSession(bool quick) {
              // A payment of 500 more than the player has, as the paying
              // code of the game asks for it: the missing amount and a
              // retry of the payment.
-             state->windowSeenAt = -1;
-             state->acceptTapped = false;
+             state->question.windowSeenAt = -1;
+             state->question.acceptTapped = false;
              state->purchasePaid = false;
              state->fundsBeforePurchase = FundManager::funds;
              // The payment only tests the money: nothing on the stand-in
@@ -708,7 +636,7 @@ std::vector<SessionStep> buildSession(bool quick) {
              if (!state->purchasePaid) EventManager::onBuyMissingMoney(price - FundManager::funds, pay);
          },
          [state](Runner& r) {
-             if (!acceptQuestion(r, state) || !state->purchasePaid) return false;
+             if (!acceptQuestion(r, state->question) || !state->purchasePaid) return false;
              r.note("bought the rest; the payment now goes through: money " +
                     std::to_string(FundManager::funds) + ", gems " + std::to_string(GemManager::gems));
              return true;
@@ -718,13 +646,15 @@ std::vector<SessionStep> buildSession(bool quick) {
     steps.push_back({"gain experience: a watch tower from the shop",
                      [state](Runner& r) {
                          state->phase = 0;
-                         state->windowSeenAt = -1;
+                         state->question.windowSeenAt = -1;
                          printCounters(r, currentHome());
                      },
                      [state](Runner& r) { return placeFromShop(r, state, 1, "watch_tower"); }, 15});
-    steps.push_back({"finish the watch tower with gems", [state](Runner& r) { askGemFinish(r, state); },
+    steps.push_back({"finish the watch tower with gems",
+                     [state](Runner& r) { askGemFinish(r, state->question, state->building.get()); },
                      [state](Runner& r) {
-                         if (!acceptQuestion(r, state) || !jobOver(state)) return false;
+                         if (!acceptQuestion(r, state->question) || !jobOver(state->building.get()))
+                             return false;
                          printCounters(r, currentHome());
                          return true;
                      },
@@ -733,7 +663,7 @@ std::vector<SessionStep> buildSession(bool quick) {
     steps.push_back({"a road beside the office from the shop",
                      [state](Runner&) {
                          state->phase = 0;
-                         state->windowSeenAt = -1;
+                         state->question.windowSeenAt = -1;
                      },
                      [state](Runner& r) {
                          // The office's right side: a road there makes it active,
@@ -751,8 +681,8 @@ std::vector<SessionStep> buildSession(bool quick) {
         {"upgrade the office through its menu",
          [state](Runner& r) {
              state->phase = 0;
-             state->windowSeenAt = -1;
-             state->acceptTapped = false;
+             state->question.windowSeenAt = -1;
+             state->question.acceptTapped = false;
              state->building = StructureManager::getOffice();
              r.note("office at level " + std::to_string(state->building.get() ? state->building->level : -1) +
                     ", player level " + std::to_string(UserManager::Level));
@@ -803,7 +733,8 @@ std::vector<SessionStep> buildSession(bool quick) {
                      // Short of oil, the purchase is offered first and the
                      // upgrade runs once it is bought.
                      if (!(office->job && office->job->jid)) {
-                         if (!openWindows(home).empty() && !state->acceptTapped) acceptQuestion(r, state);
+                         if (!openWindows(home).empty() && !state->question.acceptTapped)
+                             acceptQuestion(r, state->question);
                          return false;
                      }
                      r.note("the office upgrade runs (job of " +
@@ -813,10 +744,13 @@ std::vector<SessionStep> buildSession(bool quick) {
              }
          },
          15});
-    steps.push_back({"finish the office upgrade with gems", [state](Runner& r) { askGemFinish(r, state); },
+    steps.push_back({"finish the office upgrade with gems",
+                     [state](Runner& r) { askGemFinish(r, state->question, state->building.get()); },
                      [state](Runner& r) {
                          Building* office = state->building.get();
-                         if (!acceptQuestion(r, state) || !jobOver(state) || !office) return false;
+                         if (!acceptQuestion(r, state->question) || !jobOver(state->building.get()) ||
+                             !office)
+                             return false;
                          r.note("office at level " + std::to_string(office->level));
                          printCounters(r, currentHome());
                          return office->level == 2;
@@ -855,7 +789,7 @@ std::vector<SessionStep> buildSession(bool quick) {
                          ErrorScene::message.clear();
                          eng::Settings::shared().reloadDefault();
                          eng::SecureStore::setActive(nullptr);
-                         state->requestsBeforeRestart = r.server().received().size();
+                         state->requestsBeforeRestart = r.server().receivedCount();
                          launch(r);
                      },
                      homeReady, 60});
@@ -863,7 +797,7 @@ std::vector<SessionStep> buildSession(bool quick) {
     steps.push_back(
         {"check the second start",
          [state](Runner& r) {
-             const std::size_t from = state->requestsBeforeRestart;
+             const std::uint64_t from = state->requestsBeforeRestart;
              const std::size_t signups = countReceived(r, "signup", from);
              const std::size_t logins = countReceived(r, "login", from);
              int accounts = 0;
@@ -880,7 +814,7 @@ std::vector<SessionStep> buildSession(bool quick) {
              printCounters(r, currentHome());
          },
          [state](Runner& r) {
-             const std::size_t from = state->requestsBeforeRestart;
+             const std::uint64_t from = state->requestsBeforeRestart;
              Building* restored = StructureManager::getBuildingById(state->buildingId);
              return countReceived(r, "signup", from) == 0 && countReceived(r, "login", from) == 1 &&
                     Comm::name == kPlayerName && restored && restored->level == 2 && !comicOf(currentHome());

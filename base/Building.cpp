@@ -100,7 +100,9 @@ Building::Building(SceneManager* scene, int id, int level, std::string type, eng
             title = eng::toValidUtf8(
                 std::string_view(member->value.GetString(), member->value.GetStringLength()));
     }
-    if (title.empty()) eng::Log::warn(kTag, "no \"" + titleKey + "\" for the type \"" + this->type + "\"");
+    if (title.empty())
+        eng::Log::warn(kTag,
+                       "no \"" + titleKey + "\" for the type \"" + eng::Log::outside(this->type) + "\"");
 
     const rapidjson::Value& levelEntry = StructureManager::getLevelInfo(this->type, level);
     if (levelEntry.IsObject()) {
@@ -279,7 +281,7 @@ bool Building::attach() {
 
 bool Building::attach(bool flag) {
     if (!sceneManager) {
-        eng::Log::warn(kTag, "attach: \"" + type + "\" has no scene");
+        eng::Log::warn(kTag, "attach: \"" + eng::Log::outside(type) + "\" has no scene");
         return false;
     }
     const eng::Vec2 at = getLocation();
@@ -442,7 +444,8 @@ void Building::updateSprite(const std::string& name, bool animated) {
         // Once per picture: defenses re-pick theirs on every battle tick.
         static std::set<std::string> reported;
         if (reported.insert(name).second)
-            eng::Log::warn(kTag, "no picture \"" + name + "\" for \"" + type + "\"");
+            eng::Log::warn(kTag, "no picture \"" + eng::Log::outside(name) + "\" for \"" +
+                                     eng::Log::outside(type) + "\"");
         return;
     }
     // The building keeps its own sprite alive: until the grid puts it into the

@@ -1,9 +1,10 @@
 #pragma once
-// The pages that the building kinds' menu entries open, which come from
-// parts of the game above the buildings. Those parts fill these slots when
-// they start; a page that cannot be opened is logged, so the buildings work,
-// and are tested, on their own. (The player's units and weapons are
-// UnitManager's and WeaponManager's; the gang and coffeeshop UserManager's.)
+// The pages that the building kinds' menu entries open (hiring, the gangs,
+// requests, weapons, healing), whose folders sit above base. Those folders
+// fill these slots when they start; a page that cannot be opened is logged,
+// so the buildings work, and are tested, on their own. (The player's units
+// and weapons are UnitManager's and WeaponManager's; the gang and coffeeshop
+// UserManager's.)
 //
 // Main thread only, like the buildings.
 

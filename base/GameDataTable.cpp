@@ -58,6 +58,6 @@ const rapidjson::Value& GameDataTable::entryOf(const rapidjson::Value& table, co
     const rapidjson::Value& entry = KindLooks::member(table, type.c_str());
     static std::set<std::pair<std::string, std::string>> reported;
     if (entry.IsNull() && reported.insert({what, type}).second)
-        eng::Log::warn(tag, "no entry in the " + std::string(what) + " for \"" + type + "\"");
+        eng::Log::warn(tag, "no entry in the " + std::string(what) + " for \"" + eng::Log::outside(type) + "\"");
     return entry;
 }

@@ -104,7 +104,7 @@ const rapidjson::Value& StructureManager::getStructureInfo(const std::string& ty
     // Once per type: kinds read their entry every frame.
     static std::set<std::string> reported;
     if (reported.insert(type).second)
-        eng::Log::error(kTag, "no entry in the building table for \"" + type + "\"");
+        eng::Log::error(kTag, "no entry in the building table for \"" + eng::Log::outside(type) + "\"");
     return nullValue();
 }
 

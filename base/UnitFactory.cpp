@@ -131,19 +131,19 @@ Unit* UnitFactory::newUnit(SceneManager* scene, const rapidjson::Value& record) 
     if (isKnownType(read.type) && maker) {
         unit = (*maker)(scene, read);
         if (!unit) {
-            eng::Log::error(kTag, "the \"" + read.type + "\" kind made no unit");
+            eng::Log::error(kTag, "the \"" + eng::Log::outside(read.type) + "\" kind made no unit");
             return nullptr;
         }
     } else {
         if (isKnownType(read.type))
-            eng::Log::error(kTag, "no kind registered for \"" + read.type + "\"; an unknown unit stands in");
+            eng::Log::error(kTag, "no kind registered for \"" + eng::Log::outside(read.type) + "\"; an unknown unit stands in");
         else
-            eng::Log::warn(kTag, "unknown unit type \"" + read.type + "\"; a plain unit is made");
+            eng::Log::warn(kTag, "unknown unit type \"" + eng::Log::outside(read.type) + "\"; a plain unit is made");
         unit = new Unit(scene, read.id, "unknown", "", read.level, read.tile);
     }
     if (unit->isSoldier() && read.type != "car") arm(scene, unit, read);
     if ((read.type == "male" || read.type == "female") && !(unit->GetTotalHealth() > 0))
-        eng::Log::warn(kTag, "the units table gives a \"" + read.type + "\" of level " +
+        eng::Log::warn(kTag, "the units table gives a \"" + eng::Log::outside(read.type) + "\" of level " +
                                  std::to_string(read.level) + " no health; the soldier starts destroyed");
     return finish(unit);
 }
@@ -151,17 +151,17 @@ Unit* UnitFactory::newUnit(SceneManager* scene, const rapidjson::Value& record) 
 Unit* UnitFactory::newRobot(SceneManager* scene, const rapidjson::Value& record) {
     const UnitRecord read = readRecord(record);
     if (!isRobotType(read.type)) {
-        eng::Log::error(kTag, "no robot of type \"" + read.type + "\"");
+        eng::Log::error(kTag, "no robot of type \"" + eng::Log::outside(read.type) + "\"");
         return nullptr;
     }
     const KindMaker* maker = kinds().find(read.type);
     if (!maker) {
-        eng::Log::error(kTag, "no kind registered for the \"" + read.type + "\" robot");
+        eng::Log::error(kTag, "no kind registered for the \"" + eng::Log::outside(read.type) + "\" robot");
         return nullptr;
     }
     Unit* robot = (*maker)(scene, read);
     if (!robot) {
-        eng::Log::error(kTag, "the \"" + read.type + "\" robot kind made no robot");
+        eng::Log::error(kTag, "the \"" + eng::Log::outside(read.type) + "\" robot kind made no robot");
         return nullptr;
     }
     return finish(robot);

@@ -232,7 +232,8 @@ void Comm::onHttpRequestCompleted(eng::HttpClient* client, eng::HttpResponse* re
                                     ? "status " + std::to_string(response->statusCode())
                                     : response->errorText();
         if (timeoutCounter >= kMaxRetries) {
-            eng::Log::warn(kTag, what + " failed on every endpoint (" + why + "); dropped");
+            eng::Log::warn(kTag,
+                           what + " failed on every endpoint (" + eng::Log::outside(why) + "); dropped");
             // Reset before the event, so a listener that sends at once
             // starts on the first endpoint.
             timeoutCounter = 0;
@@ -241,8 +242,8 @@ void Comm::onHttpRequestCompleted(eng::HttpClient* client, eng::HttpResponse* re
             return;
         }
         ++timeoutCounter;
-        eng::Log::info(kTag, what + " failed (" + why + "); retry " + std::to_string(timeoutCounter) +
-                                 " of " + std::to_string(kMaxRetries));
+        eng::Log::info(kTag, what + " failed (" + eng::Log::outside(why) + "); retry " +
+                                 std::to_string(timeoutCounter) + " of " + std::to_string(kMaxRetries));
         get(urlPart, callback, true);
         EventManager::Raise(EventManager::WeakConnection);
         return;

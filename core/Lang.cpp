@@ -34,13 +34,9 @@ Table& table() {
     return *t;
 }
 
-// Stored values are shown in logs shortened: the settings file is the
-// player's and may hold anything.
-std::string shown(std::string_view value) {
-    constexpr std::size_t kMax = 16;
-    if (value.size() <= kMax) return std::string(value);
-    return std::string(value.substr(0, kMax)) + "...";
-}
+// Stored values are shown in logs escaped and shortened: the settings file is
+// the player's and may hold anything.
+constexpr std::size_t kShownLanguageBytes = 16;
 
 void parseInto(Table& t, const std::string& text) {
     // Editors on some machines save UTF-8 with a byte-order mark; the parse
@@ -95,8 +91,8 @@ void Lang::load() {
     const std::string stored = eng::Settings::shared().getString(kSettingsKey, kDefaultKey);
     std::string key = stored;
     if (!isKnownLanguage(key)) {
-        eng::Log::warn(kTag,
-                       "unknown language \"" + shown(stored) + "\" in the settings; using " + kDefaultKey);
+        eng::Log::warn(kTag, "unknown language \"" + eng::Log::outside(stored, kShownLanguageBytes) +
+                                 "\" in the settings; using " + kDefaultKey);
         key = kDefaultKey;
     }
     langKey = key;

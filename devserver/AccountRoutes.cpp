@@ -23,7 +23,7 @@ constexpr std::size_t kMinNameBytes = 3;
 constexpr std::size_t kMaxNameBytes = 30;
 
 std::string failure(const DevRequest& request, const std::string& why) {
-    eng::Log::warn(kTag, request.name() + " refused: " + why);
+    eng::Log::warn(kTag, eng::Log::outside(request.name()) + " refused: " + why);
     return successReply(false);
 }
 
@@ -124,7 +124,7 @@ Account* AccountBook::find(const std::string& username) {
 
 std::string answerSignup(AccountBook& book) {
     const Account& account = book.createAccount();
-    eng::Log::info(kTag, "signup made account " + account.username);
+    eng::Log::info(kTag, "signup made account " + eng::Log::outside(account.username));
     rapidjson::Document reply(rapidjson::kObjectType);
     addBool(reply, "success", true);
     addString(reply, "username", account.username);
@@ -162,7 +162,7 @@ std::string answerLogin(AccountBook& book, SessionBook& sessions, const DevReque
     account->clientJid = std::max(account->clientJid, clientJidFloor);
 
     const std::string token = issueSessionToken(sessions, account->username);
-    eng::Log::info(kTag, "login of " + account->username);
+    eng::Log::info(kTag, "login of " + eng::Log::outside(account->username));
 
     rapidjson::Document reply(rapidjson::kObjectType);
     addBool(reply, "success", true);

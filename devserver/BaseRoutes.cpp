@@ -90,7 +90,7 @@ void addClamped(int& balance, long long& total, int amount, int capacity) {
 }
 
 std::string failure(const DevRequest& request, const char* why) {
-    eng::Log::info(kTag, request.name() + " refused: " + why);
+    eng::Log::info(kTag, eng::Log::outside(request.name()) + " refused: " + why);
     return successReply(false);
 }
 

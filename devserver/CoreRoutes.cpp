@@ -67,7 +67,7 @@ DevServer::Handler requireEnvelope(DevServer::Handler handler) {
             check = checkEnvelope(request, state.get<SessionBook>());
         }
         if (check != EnvelopeCheck::NoSession && check != EnvelopeCheck::Accepted) {
-            eng::Log::warn(kTag, request.name() + " refused: " + envelopeCheckName(check));
+            eng::Log::warn(kTag, eng::Log::outside(request.name()) + " refused: " + envelopeCheckName(check));
             return successReply(false);
         }
         return inner ? inner(request, server) : successReply(false);

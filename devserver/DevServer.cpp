@@ -1,13 +1,9 @@
 #include "devserver/DevServer.h"
 
-#include <dirent.h>
-#include <httplib.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <regex>
 
 #include "devserver/JsonReply.h"
 #include "engine/Log.h"
@@ -20,36 +16,12 @@ constexpr const char* kNotJsonBody = "<html><body>Fatal error: stand-in fault</b
 // Far past any read time-out the game uses; only a bound for a forgotten test.
 constexpr auto kLongestStall = std::chrono::minutes(10);
 
-int portOf(const sockaddr_storage& address) {
-    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-    return -1;
-}
-
-// cpp-httplib does not hand its socket to handlers, and the faults need it:
-// to hang up without a reply, and to notice a stalled client giving up. The
-// server side of a loopback connection is the one socket whose own port is
-// ours and whose peer's port is the client's.
-int findConnectionSocket(int localPort, int remotePort) {
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return -1;
-    int found = -1;
-    while (dirent* entry = readdir(dir)) {
-        char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0') continue;
-        sockaddr_storage own{}, peer{};
-        socklen_t ownSize = sizeof own, peerSize = sizeof peer;
-        const int s = static_cast<int>(fd);
-        if (getsockname(s, reinterpret_cast<sockaddr*>(&own), &ownSize) != 0) continue;
-        if (portOf(own) != localPort) continue;
-        if (getpeername(s, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
-        if (portOf(peer) != remotePort) continue;
-        found = s;
-        break;
-    }
-    closedir(dir);
-    return found;
+// The endpoint (1, 2 or 3) a target names, or 0.
+int endpointOf(const std::string& target) {
+    static const std::regex kEndpoint(R"(/s([123])/api/index\.php(\?.*)?)");
+    std::smatch match;
+    if (!std::regex_match(target, match, kEndpoint)) return 0;
+    return match[1].str()[0] - '0';
 }
 
 bool peerHungUp(int socket) {
@@ -108,7 +80,7 @@ bool FaultRule::matches(const DevRequest& request) const {
     return true;
 }
 
-DevServer::DevServer() = default;
+DevServer::DevServer(HttpLimits limits) : limits_(limits) {}
 
 DevServer::~DevServer() {
     stop();
@@ -121,41 +93,10 @@ bool DevServer::start() {
         std::lock_guard<std::mutex> lock(stallMutex_);
         stopping_ = false;
     }
-    auto http = std::make_unique<httplib::Server>();
-    // One request per connection: nothing idles in keep-alive, so `stop`
-    // never waits on a connection the client left open.
-    http->set_keep_alive_max_count(1);
-    http->set_keep_alive_timeout(1);
-    http->set_read_timeout(2);
-    http->new_task_queue = [] { return new httplib::ThreadPool(8); };
-    // The body is read here rather than by cpp-httplib, which refuses form
-    // bodies over 8 KB, and the game's longer reports can exceed that.
-    http->Post(R"(/s([123])/api/index\.php)", [this](const httplib::Request& req, httplib::Response& res,
-                                                     const httplib::ContentReader& read) {
-        std::string body;
-        read([&body](const char* data, std::size_t size) {
-            body.append(data, size);
-            return true;
-        });
-        handle(req, std::move(body), res, req.matches[1].str()[0] - '0');
-    });
-    const int port = http->bind_to_any_port("127.0.0.1");
+    auto http = std::make_unique<HttpListener>(limits_, [this](const HttpIncoming& in) { return serve(in); });
+    const int port = http->start();
     if (port <= 0) {
         eng::Log::error(kTag, "could not bind a port on 127.0.0.1");
-        return false;
-    }
-    auto listening = std::make_shared<std::atomic<bool>>(true);
-    httplib::Server* raw = http.get();
-    listenThread_ = std::thread([raw, listening] {
-        raw->listen_after_bind();
-        *listening = false;
-    });
-    // `stop` only takes effect once the accept loop runs, so wait for it (or
-    // for the loop's failure, after which the thread has ended).
-    while (!raw->is_running() && *listening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!raw->is_running()) {
-        listenThread_.join();
-        eng::Log::error(kTag, "the server did not start listening");
         return false;
     }
     http_ = std::move(http);
@@ -173,7 +114,6 @@ void DevServer::stop() {
     }
     stallWake_.notify_all();
     http_->stop();
-    listenThread_.join();
     http_.reset();
     port_ = 0;
 }
@@ -233,20 +173,54 @@ std::optional<FaultRule> DevServer::takeFault(const DevRequest& request) {
 
 std::vector<ReceivedRequest> DevServer::received() const {
     std::lock_guard<std::mutex> lock(receivedMutex_);
-    return received_;
+    return {received_.begin(), received_.end()};
+}
+
+std::vector<ReceivedRequest> DevServer::receivedSince(std::uint64_t sequence) const {
+    std::lock_guard<std::mutex> lock(receivedMutex_);
+    // Sequences are consecutive, so the first wanted entry is found by offset.
+    if (received_.empty() || sequence > received_.back().sequence) return {};
+    const std::uint64_t first = received_.front().sequence;
+    const std::size_t skip = sequence <= first ? 0 : static_cast<std::size_t>(sequence - first);
+    return {received_.begin() + static_cast<std::ptrdiff_t>(skip), received_.end()};
 }
 
 std::size_t DevServer::receivedCount() const {
     std::lock_guard<std::mutex> lock(receivedMutex_);
-    return received_.size();
+    return static_cast<std::size_t>(receivedTotal_);
 }
 
 void DevServer::clearReceived() {
     std::lock_guard<std::mutex> lock(receivedMutex_);
     received_.clear();
+    receivedTotal_ = 0;
+    keptBodyBytes_ = 0;
 }
 
-void DevServer::handle(const httplib::Request& req, std::string body, httplib::Response& res, int endpoint) {
+void DevServer::record(ReceivedRequest request) {
+    std::lock_guard<std::mutex> lock(receivedMutex_);
+    request.sequence = receivedTotal_++;
+    keptBodyBytes_ += request.body.size();
+    received_.push_back(std::move(request));
+    while (received_.size() > kKeptRequests || (keptBodyBytes_ > kKeptBodyBytes && received_.size() > 1)) {
+        keptBodyBytes_ -= received_.front().body.size();
+        received_.pop_front();
+    }
+}
+
+HttpOutgoing DevServer::serve(const HttpIncoming& incoming) {
+    const int endpoint = incoming.method == "POST" ? endpointOf(incoming.target) : 0;
+    if (endpoint == 0) {
+        HttpOutgoing notFound;
+        notFound.status = 404;
+        notFound.contentType = "text/plain";
+        notFound.body = "Not Found";
+        return notFound;
+    }
+    return handle(incoming.body, incoming.socket, endpoint);
+}
+
+HttpOutgoing DevServer::handle(std::string body, int socket, int endpoint) {
     DevRequest request;
     request.endpoint = endpoint;
     request.body = std::move(body);
@@ -254,63 +228,56 @@ void DevServer::handle(const httplib::Request& req, std::string body, httplib::R
     request.ns = request.form.get("ns");
     request.m = request.form.get("m");
     const std::string name = request.name();
+    const std::string shownName = name.empty() ? std::string("(no ns)") : eng::Log::outside(name);
 
     const std::optional<FaultRule> fault = takeFault(request);
-    {
-        std::lock_guard<std::mutex> lock(receivedMutex_);
-        received_.push_back(ReceivedRequest{endpoint, request.body, name,
-                                            fault ? std::optional<Fault>(fault->kind) : std::nullopt});
-    }
+    record(ReceivedRequest{0, endpoint, request.body, name,
+                           fault ? std::optional<Fault>(fault->kind) : std::nullopt});
     if (fault) {
-        eng::Log::info(kTag, name + " on s" + std::to_string(endpoint) + ": " + faultName(fault->kind));
-        commitFault(*fault, req, res);
-        return;
+        eng::Log::info(kTag, shownName + " on s" + std::to_string(endpoint) + ": " + faultName(fault->kind));
+        return commitFault(*fault, socket);
     }
 
+    HttpOutgoing out;
     const Handler handler = findHandler(request);
     if (!handler) {
-        eng::Log::warn(kTag, "unknown request " + (name.empty() ? std::string("(no ns)") : name));
-        res.set_content(successReply(false), "application/json");
-        return;
+        eng::Log::warn(kTag, "unknown request " + shownName);
+        out.body = successReply(false);
+        return out;
     }
-    eng::Log::debug(kTag, name + " on s" + std::to_string(endpoint));
-    std::string reply;
+    eng::Log::debug(kTag, shownName + " on s" + std::to_string(endpoint));
     try {
-        reply = handler(request, *this);
+        out.body = handler(request, *this);
     } catch (const std::exception&) {
         // The exception text is not logged: a handler may have put the body in it.
-        eng::Log::error(kTag, "handler of " + name + " threw; answering failure");
-        reply = successReply(false);
+        eng::Log::error(kTag, "handler of " + shownName + " threw; answering failure");
+        out.body = successReply(false);
     }
-    res.set_content(reply, "application/json");
+    return out;
 }
 
-void DevServer::commitFault(const FaultRule& rule, const httplib::Request& req, httplib::Response& res) {
+HttpOutgoing DevServer::commitFault(const FaultRule& rule, int socket) {
+    HttpOutgoing out;
     switch (rule.kind) {
         case Fault::Status500:
-            res.status = 500;
-            res.set_content("Internal Server Error", "text/plain");
-            return;
+            out.status = 500;
+            out.contentType = "text/plain";
+            out.body = "Internal Server Error";
+            return out;
         case Fault::NotJson:
-            res.set_content(kNotJsonBody, "text/html");
-            return;
+            out.contentType = "text/html";
+            out.body = kNotJsonBody;
+            return out;
         case Fault::Maintenance:
-            res.set_content(maintenanceReply(rule.maintenanceSeconds), "application/json");
-            return;
+            out.body = maintenanceReply(rule.maintenanceSeconds);
+            return out;
         case Fault::CloseConnection:
         case Fault::Stall:
             break;
     }
-    const int socket = findConnectionSocket(port(), req.remote_port);
-    if (socket < 0) {
-        eng::Log::error(kTag, std::string("cannot find the connection to ") + faultName(rule.kind) +
-                                  "; answering 500 instead");
-        res.status = 500;
-        return;
-    }
     if (rule.kind == Fault::Stall) stall(socket);
-    // Hung up: cpp-httplib's attempt to write the reply then fails quietly.
-    ::shutdown(socket, SHUT_RDWR);
+    out.hangUp = true;
+    return out;
 }
 
 void DevServer::stall(int socket) {

@@ -6,13 +6,17 @@
 // "ns" and "m" fields (by "ns" alone when it has no "m", as "ns=ping" and
 // "ns=login&u=..." do) to a handler that answers JSON text.
 //
-// Requests are handled on the server's own threads. Bodies are kept in
-// memory for tests but never logged: they carry passwords and tokens; the
-// log shows request names ("ns.m") only.
+// Requests are read by the server's own listener (see HttpListener.h: a body
+// limit, a header limit and a deadline per request) and handled on its
+// workers. The latest bodies are kept in memory for tests but never logged:
+// they carry passwords and tokens; the log shows request names ("ns.m") only,
+// escaped, since a name is whatever the client sent.
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,13 +28,8 @@
 #include <vector>
 
 #include "devserver/FormFields.h"
+#include "devserver/HttpListener.h"
 #include "devserver/SharedState.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace devserver {
 
@@ -81,6 +80,8 @@ struct FaultRule {
 
 // What arrived, for tests.
 struct ReceivedRequest {
+    // Counts every request since the last clear, from 0, kept or not.
+    std::uint64_t sequence = 0;
     int endpoint = 0;
     std::string body;
     std::string name;
@@ -93,7 +94,12 @@ public:
     // throws answers {"success": false}.
     using Handler = std::function<std::string(const DevRequest& request, DevServer& server)>;
 
-    DevServer();
+    // The record keeps the latest requests only, so a long run (or a client
+    // sending a lot) cannot grow it without end.
+    static constexpr std::size_t kKeptRequests = 4096;
+    static constexpr std::size_t kKeptBodyBytes = 8 * 1024 * 1024;
+
+    explicit DevServer(HttpLimits limits = {});
     ~DevServer();
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
@@ -121,7 +127,12 @@ public:
     void armFault(FaultRule rule);
     void clearFaults();
 
+    // The kept requests, oldest first.
     std::vector<ReceivedRequest> received() const;
+    // The kept requests whose sequence is `sequence` or later: what a reader
+    // that has seen everything before it has not seen yet.
+    std::vector<ReceivedRequest> receivedSince(std::uint64_t sequence) const;
+    // Every request since the last clear, kept or not.
     std::size_t receivedCount() const;
     void clearReceived();
 
@@ -130,15 +141,17 @@ public:
     void resetState() { state_.reset(); }
 
 private:
-    void handle(const httplib::Request& req, std::string body, httplib::Response& res, int endpoint);
+    HttpOutgoing serve(const HttpIncoming& incoming);
+    HttpOutgoing handle(std::string body, int socket, int endpoint);
     std::optional<FaultRule> takeFault(const DevRequest& request);
-    void commitFault(const FaultRule& rule, const httplib::Request& req, httplib::Response& res);
+    HttpOutgoing commitFault(const FaultRule& rule, int socket);
     void stall(int socket);
     Handler findHandler(const DevRequest& request) const;
+    void record(ReceivedRequest request);
 
+    const HttpLimits limits_;
     std::mutex lifecycleMutex_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread listenThread_;
+    std::unique_ptr<HttpListener> http_;
     std::atomic<int> port_{0};
 
     // Wakes stalled requests when the server stops.
@@ -153,7 +166,9 @@ private:
     std::vector<FaultRule> faults_;
 
     mutable std::mutex receivedMutex_;
-    std::vector<ReceivedRequest> received_;
+    std::deque<ReceivedRequest> received_;
+    std::uint64_t receivedTotal_ = 0;
+    std::size_t keptBodyBytes_ = 0;
 
     SharedState state_;
 };

@@ -31,9 +31,53 @@ Roots& roots() {
     return *r;
 }
 
+// The real path of `path` (every link resolved), or "" when it does not exist.
+std::string realPathOf(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+bool isWithin(const std::string& real, const std::string& realRoot) {
+    if (realRoot.empty()) return false;
+    if (realRoot == "/") return true;
+    return real == realRoot ||
+           (real.size() > realRoot.size() && real.compare(0, realRoot.size(), realRoot) == 0 &&
+            real[realRoot.size()] == '/');
+}
+
+// The deepest part of `path` that exists, resolved: where a write under it
+// would really land. "" for a link whose target is missing, which could be
+// made to lead anywhere later.
+std::string realExistingPrefix(const std::string& path) {
+    std::string probe = path;
+    for (;;) {
+        std::string real = realPathOf(probe);
+        if (!real.empty()) return real;
+        struct stat st {};
+        if (::lstat(probe.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "";
+        auto slash = probe.rfind('/');
+        if (slash == std::string::npos || slash == 0) return realPathOf(slash == 0 ? "/" : ".");
+        probe.resize(slash);
+    }
+}
+
+// A link on the way (a picture or a folder replaced by a link) may point
+// anywhere, so a name is refused when its real location is outside the
+// root's. An existing file is answered by its real path, which the reads then
+// open without following links: one swapped in after the check is refused.
 std::string joinUnder(const std::string& root, std::string_view name) {
     if (!FileUtils::isSafeRelativeName(name)) return "";
-    return root + "/" + std::string(name);
+    std::string path = root + "/" + std::string(name);
+    std::string real = realExistingPrefix(path);
+    if (!isWithin(real, realExistingPrefix(root))) {
+        Log::warn("files",
+                  "refused a name that leads out of its folder through a link: " + Log::outside(name));
+        return "";
+    }
+    return realPathOf(path).empty() ? path : real;
 }
 
 // Creates every missing folder of `dir`, owner-only.
@@ -107,7 +151,7 @@ bool FileUtils::exists(std::string_view name) {
 
 FileUtils::TextResult FileUtils::readText(std::string_view name) {
     if (!isSafeRelativeName(name)) {
-        Log::warn("files", "refused unsafe resource name: " + std::string(name));
+        Log::warn("files", "refused unsafe resource name: " + Log::outside(name));
         return {};
     }
     auto text = readAbsolute(fullPath(name));
@@ -122,15 +166,27 @@ std::optional<std::vector<std::uint8_t>> FileUtils::readBytes(std::string_view n
 }
 
 std::optional<std::string> FileUtils::readAbsolute(const std::string& path) {
+    return readFile(path, false, nullptr);
+}
+
+std::optional<std::string> FileUtils::readOwnerOnly(const std::string& path, bool* narrowed) {
+    return readFile(path, true, narrowed);
+}
+
+std::optional<std::string> FileUtils::readFile(const std::string& path, bool ownerOnly, bool* narrowed) {
+    if (narrowed) *narrowed = false;
     if (path.empty()) return std::nullopt;
-    // Non-blocking, so a FIFO planted under the name cannot hang the read.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Non-blocking, so a FIFO planted under the name cannot hang the read;
+    // not through a link, which could have been planted where the file was.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return std::nullopt;
     }
+    // On the descriptor, never by path: the path may since lead elsewhere.
+    if (ownerOnly && (st.st_mode & 077) != 0 && ::fchmod(fd, 0600) == 0 && narrowed) *narrowed = true;
     std::string out;
     out.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[64 * 1024];
@@ -153,6 +209,13 @@ bool FileUtils::writeAtomically(const std::string& path, std::string_view data, 
     if (path.empty()) return false;
     auto slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    // A folder of the writable folder replaced by a link must not carry the
+    // write (nor the folders made for it) somewhere else.
+    const std::string writable = writableDir();
+    if (isWithin(path, writable) && !isWithin(realExistingPrefix(dir), realExistingPrefix(writable))) {
+        Log::error("files", "cannot write " + path + " (a link leads out of the writable folder)");
+        return false;
+    }
     makeParents(dir);
 
     // A leftover temporary file from a crash keeps its old mode under O_TRUNC,

@@ -2,7 +2,8 @@
 // Access to packaged resources (read-only) and the writable folder (settings,
 // protected storage). Names are relative; some are built from server values
 // (a language file named after the server's "lang"), so absolute paths, ".."
-// segments and backslashes read as not found rather than escaping the root.
+// segments and backslashes read as not found rather than escaping the root,
+// and so does a name whose real location (its links resolved) is outside.
 //
 // The roots are set once at start-up (runner, tests) but read from the texture
 // loader thread too, so they are guarded and handed out by value.
@@ -42,13 +43,22 @@ public:
     static TextResult readText(std::string_view name);
     static std::optional<std::vector<std::uint8_t>> readBytes(std::string_view name);
 
-    // Plain helpers on absolute paths, for the writable folder.
+    // Plain helpers on absolute paths, for the writable folder. A read never
+    // follows a link at the file's own name.
     static std::optional<std::string> readAbsolute(const std::string& path);
+    // As readAbsolute, and a file others may read is made owner-only on the
+    // descriptor read (`narrowed` says so), never again by its path.
+    static std::optional<std::string> readOwnerOnly(const std::string& path, bool* narrowed);
     // Writes through a temporary file, fsync and a rename (then fsyncs the
     // folder), so a crash or power loss leaves either the old or the new file,
     // never a mix. Missing parent folders are created owner-only. `ownerOnly`
     // makes the file mode 0600 whatever the umask or an old leftover says.
+    // A path in the writable folder whose folders lead out of it through a
+    // link is refused.
     static bool writeAtomically(const std::string& path, std::string_view data, bool ownerOnly = false);
+
+private:
+    static std::optional<std::string> readFile(const std::string& path, bool ownerOnly, bool* narrowed);
 };
 
 }  // namespace eng

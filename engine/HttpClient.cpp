@@ -119,7 +119,7 @@ void HttpClient::runDelivery(Delivery delivery) {
             response = new HttpResponse(request.get(), true, outcome.statusCode, outcome.body, "");
             break;
         case HttpOutcome::Kind::Failure:
-            Log::warn("Http", describe(*request) + " failed: " + outcome.errorText);
+            Log::warn("Http", describe(*request) + " failed: " + Log::outside(outcome.errorText));
             response =
                 new HttpResponse(request.get(), false, outcome.statusCode, outcome.body, outcome.errorText);
             break;

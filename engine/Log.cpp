@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -35,6 +36,47 @@ const char* levelName(LogLevel level) {
 }
 
 }  // namespace
+
+std::string Log::outside(std::string_view text, std::size_t maxBytes) {
+    std::size_t kept = std::min(text.size(), maxBytes);
+    // Never cut a UTF-8 sequence in two: back up over continuation bytes.
+    if (kept < text.size())
+        while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) --kept;
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(kept + 16);
+    for (std::size_t i = 0; i < kept; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '\0':
+                out += "\\0";
+                continue;
+            default:
+                break;
+        }
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+            continue;
+        }
+        out += static_cast<char>(c);
+    }
+    if (kept < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
 
 void Log::write(LogLevel level, std::string_view tag, std::string_view text) {
     LogState& s = state();

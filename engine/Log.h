@@ -3,6 +3,7 @@
 // unless a sink is installed; tests install a capturing sink to check what
 // was (and what was never) written.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,15 @@ public:
     static void info(std::string_view tag, std::string_view text) { write(LogLevel::Info, tag, text); }
     static void warn(std::string_view tag, std::string_view text) { write(LogLevel::Warn, tag, text); }
     static void error(std::string_view tag, std::string_view text) { write(LogLevel::Error, tag, text); }
+
+    // Text from outside (a request name a client sent, a name a reply
+    // carried, a file name built from a server value) made safe for one log
+    // line: control characters, DEL and the backslash are escaped ("\n",
+    // "\0", "\x1b", "\\"), so it cannot end the line or forge another, and
+    // it is cut at `maxBytes` (on a character boundary) with the full length
+    // noted, so it cannot flood the log either.
+    static constexpr std::size_t kOutsideTextBytes = 200;
+    static std::string outside(std::string_view text, std::size_t maxBytes = kOutsideTextBytes);
 
     // Replaces the sink; an empty sink restores stderr. Returns the old one.
     static Sink setSink(Sink sink);

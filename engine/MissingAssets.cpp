@@ -30,7 +30,7 @@ void MissingAssets::record(std::string_view name, std::string_view kind) {
         if (std::find(names.begin(), names.end(), name) != names.end()) return;
         names.emplace_back(name);
     }
-    Log::warn("assets", "missing " + std::string(kind) + ": \"" + std::string(name) + "\"");
+    Log::warn("assets", "missing " + std::string(kind) + ": \"" + Log::outside(name) + "\"");
 }
 
 bool MissingAssets::contains(std::string_view name) {

@@ -3,7 +3,6 @@
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
-#include <sys/stat.h>
 
 #include "engine/FileUtils.h"
 #include "engine/Json.h"
@@ -85,14 +84,11 @@ void FileSecureStore::remove(std::string_view key) {
 void FileSecureStore::load() {
     Values& kept = values();
     kept.clear();
-    auto text = FileUtils::readAbsolute(path_);
+    bool narrowed = false;
+    auto text = FileUtils::readOwnerOnly(path_, &narrowed);
     if (!text) return;
-
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
-        ::chmod(path_.c_str(), 0600);
+    if (narrowed)
         Log::warn("secure", "protected storage file was readable by others; made owner-only: " + path_);
-    }
 
     // Messages below name the file and the fault, never its contents.
     rapidjson::Document doc;
@@ -112,7 +108,7 @@ void FileSecureStore::load() {
     for (const auto& member : doc["values"].GetObject()) {
         std::string key(member.name.GetString(), member.name.GetStringLength());
         if (!member.value.IsString()) {
-            Log::warn("secure", "skipped \"" + key + "\": not a string");
+            Log::warn("secure", "skipped \"" + Log::outside(key) + "\": not a string");
             continue;
         }
         kept[key] = std::string(member.value.GetString(), member.value.GetStringLength());

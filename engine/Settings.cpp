@@ -186,7 +186,7 @@ void Settings::loadFrom(std::string path) {
         std::string key(member.name.GetString(), member.name.GetStringLength());
         const auto& entry = member.value;
         auto skip = [&](const std::string& why) {
-            Log::warn("settings", "skipped \"" + key + "\": " + why);
+            Log::warn("settings", "skipped \"" + Log::outside(key) + "\": " + why);
             droppedAny = true;
         };
         if (isProtectedKey(key)) {

@@ -68,7 +68,7 @@ void finish(const std::string& name, std::optional<Size> pixels, const std::stri
     Texture* texture = TextureCache::find(name);
     if (!texture && pixels) texture = insert(name, *pixels);
     if (!texture) {
-        if (!refusal.empty()) Log::warn("textures", refusal + ": \"" + name + "\"");
+        if (!refusal.empty()) Log::warn("textures", refusal + ": \"" + Log::outside(name) + "\"");
         MissingAssets::record(name, "picture");
     }
     if (done) done(texture);
@@ -101,7 +101,7 @@ Texture* TextureCache::add(const std::string& name) {
     if (Texture* cached = find(name)) return cached;
     std::string refusal = refusalReason(name);
     if (!refusal.empty()) {
-        Log::warn("textures", refusal + ": \"" + name + "\"");
+        Log::warn("textures", refusal + ": \"" + Log::outside(name) + "\"");
         MissingAssets::record(name, "picture");
         return nullptr;
     }

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs. Idempotent: when everything is
 # present it only asks dpkg and returns.
 set -euo pipefail
-packages=(build-essential cmake pkg-config rapidjson-dev libcurl4-openssl-dev libcpp-httplib-dev
+packages=(build-essential cmake pkg-config rapidjson-dev libcurl4-openssl-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -398,7 +398,7 @@ void VillageScene::start(float) {
 }
 
 void VillageScene::loadingPartFinished() {
-    loadingTotal = loginStep + kPartsAfterSheets;
+    loadingTotal = loginStep + kLoadingStepsAfterSheets;
     ++loadingCount;
 }
 

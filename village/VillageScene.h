@@ -4,7 +4,7 @@
 // engine scene (`VillageScene::scene`) together with the full-screen layers
 // that its set-up adds above the map.
 //
-// A home start is counted in loading parts: the 16 sprite sheets, the tick
+// A home start is counted in loading steps: the 16 sprite sheets, the tick
 // that starts the log-in, the log-in reply, the queued home request and
 // three points of the home record reader make 22. The loading screen (a tip
 // and a bar) stays until the tick after the count reaches the total; from
@@ -76,9 +76,9 @@ public:
     static constexpr double kStartDelaySeconds = 1.0;
     // More than this many seconds without a touch ends the scene.
     static constexpr std::int64_t kInactivitySeconds = 180;
-    // Parts after the sprite sheets: the log-in step, the log-in reply, the
+    // Loading steps after the sprite sheets: the log-in step, the log-in reply, the
     // queued home request and three points of the home record reader.
-    static constexpr int kPartsAfterSheets = 6;
+    static constexpr int kLoadingStepsAfterSheets = 6;
     static constexpr double kDefaultClientVersion = 10.4;
     static constexpr const char* kTipsFile = "json/tips.j";
     static constexpr const char* kUsernameKey = "username";
@@ -151,15 +151,15 @@ public:
     virtual void enterName();
     // Builds the world and the HUD; called once, by the log-in reply.
     virtual void initHome();
-    // Queues the home request and counts a loading part.
+    // Queues the home request and counts a loading step.
     virtual void setupHome();
     // The comic for a new player; onEnd after its last page.
     virtual void showComic(std::function<void()> onEnd);
     virtual void showFeedBackPage();
     virtual void tick(float dt);
-    // One loading part done; the total is fixed by the first part.
+    // One loading step done; the total is fixed by the first one.
     virtual void loadingPartFinished();
-    // The bar and the counter; on the tick after the last part, the end of
+    // The bar and the counter; on the tick after the last step, the end of
     // the loading screen.
     virtual void updateLoadingProgress();
     // The scene's tear-down before another scene is switched in.

@@ -1,6 +1,6 @@
 # Plays the quick session twice; both runs must pass and print the same
-# transcript, line for line. The transcript must also show the two starts
-# the way the stand-in server saw them, and no secret may reach either the
+# transcript, line for line. The transcript must also show the starts the
+# way the stand-in server saw them, each fault met and recovered from, and no secret may reach either the
 # transcript or the log.
 execute_process(COMMAND ${RUNNER} --quick OUTPUT_VARIABLE first ERROR_VARIABLE firstLog RESULT_VARIABLE rc1)
 execute_process(COMMAND ${RUNNER} --quick OUTPUT_VARIABLE second ERROR_VARIABLE secondLog RESULT_VARIABLE rc2)
@@ -19,13 +19,28 @@ function(count_lines text pattern out)
     set(${out} ${n} PARENT_SCOPE)
 endfunction()
 
-# One sign-up on the first start; a log-in on each start; each home loaded.
+# One sign-up on the first start; a log-in on each start of the home (the
+# two starts of the app, and the two the error scene's OK makes); each of
+# those homes loaded.
 count_lines("${first}" "server <- signup " signups)
 count_lines("${first}" "server <- login " logins)
 count_lines("${first}" "event: SetupHomeComplete" homes)
-if(NOT signups EQUAL 1 OR NOT logins EQUAL 2 OR NOT homes EQUAL 2)
-    message(FATAL_ERROR "expected 1 sign-up, 2 log-ins and 2 loaded homes; "
+if(NOT signups EQUAL 1 OR NOT logins EQUAL 4 OR NOT homes EQUAL 4)
+    message(FATAL_ERROR "expected 1 sign-up, 4 log-ins and 4 loaded homes; "
                         "saw ${signups}, ${logins} and ${homes}:\n${first}")
+endif()
+
+# Each fault of the stand-in server met once, each followed by a check that
+# the game and the server agree.
+foreach(fault "close connection" "stall" "status 500" "not JSON" "maintenance")
+    count_lines("${first}" "fault: ${fault}\n" n)
+    if(NOT n EQUAL 1)
+        message(FATAL_ERROR "expected the fault \"${fault}\" once; saw it ${n} times:\n${first}")
+    endif()
+endforeach()
+count_lines("${first}" "money, oil, gems and buildings as on the server" agreements)
+if(NOT agreements EQUAL 5)
+    message(FATAL_ERROR "expected 5 checks of the game against the server; saw ${agreements}:\n${first}")
 endif()
 
 # Request bodies carry the password ("p=") and the token ("t="); neither may

@@ -279,21 +279,36 @@ TEST_F(BuildingTest, TheUpgradeMarkerShowsOnlyWhenTheNextLevelIsAffordableAndAll
 
 // ---- Listeners live as long as the building ---------------------------------------------
 
+// Every named listener on the bus, whatever its name: a count of names alone
+// would not see a listener left under a name that others still use.
+std::size_t namedListenerCount() {
+    std::size_t count = 0;
+    for (const auto& [name, listeners] : EventManager::namedEventsLisneters) count += listeners.size();
+    return count;
+}
+
 TEST_F(BuildingTest, AReleasedBuildingLeavesNoListenerBehind) {
-    const std::size_t namedBefore = EventManager::namedEventsLisneters.size();
+    // Another listener keeps each of the building's event names on the bus.
+    int heard = 0;
+    for (const std::string* name :
+         {&EventManager::OnJobStarted, &EventManager::SetupHomeComplete, &EventManager::OilChanged})
+        EventManager::Listen(*name, [&heard](IArg*) { ++heard; });
+    const std::size_t namedBefore = namedListenerCount();
     {
         eng::RefPtr<Building> gone = make("bank", 1);
         kept.clear();  // the handle above is the last one
         gone->finalize();
+        EXPECT_GT(namedListenerCount(), namedBefore);
         EXPECT_EQ(EventManager::onJobFinishListeners.size(), 1u);
         EXPECT_EQ(EventManager::onFundChangeListeners.size(), 1u);
     }
     EXPECT_EQ(EventManager::onJobFinishListeners.size(), 0u);
     EXPECT_EQ(EventManager::onFundChangeListeners.size(), 0u);
-    EXPECT_EQ(EventManager::namedEventsLisneters.size(), namedBefore);
-    // Raising the events now reaches nothing that is gone.
+    EXPECT_EQ(namedListenerCount(), namedBefore);
+    // The events still reach the listeners that are alive, and only them.
     EventManager::Raise(EventManager::OilChanged, new Int2Arg(1, 2));
     EventManager::onFundChange(1, 2);
+    EXPECT_EQ(heard, 1);
 }
 
 TEST_F(BuildingTest, ReleasingOneBuildingKeepsTheListenersOfAnother) {

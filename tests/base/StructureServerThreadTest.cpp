@@ -198,9 +198,12 @@ TEST_F(StructureServerTest, BuildMoveAndGemFinishStayInStep) {
     drainQueue();
     EXPECT_FLOAT_EQ(serverAccount().findBuilding(station->getId())->x, 11);
 
+    // The station's first level takes 60 s, and any rest up to three minutes
+    // is priced at one gem.
+    ASSERT_EQ(job->totalSeconds, 60);
+    ASSERT_GT(job->remainingSeconds, 0);
+    constexpr int kPrice = 1;
     const int gemsBefore = GemManager::gems;
-    const int price = GemManager::calculateGemRequiredForTime(static_cast<int>(job->remainingSeconds));
-    ASSERT_GT(price, 0);
     JobManager::finishJobUsingGem(station, false);
     drainQueue();
     EXPECT_EQ(station->level, 1);
@@ -208,7 +211,7 @@ TEST_F(StructureServerTest, BuildMoveAndGemFinishStayInStep) {
     account = serverAccount();
     EXPECT_EQ(account.findBuilding(station->getId())->level, 1);
     EXPECT_TRUE(account.jobs.empty());
-    EXPECT_EQ(GemManager::gems, gemsBefore - price);
+    EXPECT_EQ(GemManager::gems, gemsBefore - kPrice);
     EXPECT_EQ(account.gems, GemManager::gems);
 
     EXPECT_EQ(pingFundAndOil().second, OilManager::oil) << "the ping does not undo the spending";

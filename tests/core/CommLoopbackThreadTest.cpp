@@ -247,4 +247,62 @@ TEST_F(CommLoopbackTest, PingRoundTripRearmsTheTimer) {
                                                 "FineConnection", "ConsistencyFailed", "Passed5Seconds"}));
 }
 
+// ---- A ping that meets a fault ------------------------------------------------------
+
+struct PingFault {
+    const char* label;
+    Fault kind;
+    int count;
+    // The faulted ping's requests, its retries on the next endpoints included.
+    std::size_t requests;
+    // What the link raised about the faulted ping, after its Passed5Seconds.
+    std::vector<std::string> events;
+};
+
+class PingFaultTest : public CommLoopbackTest, public ::testing::WithParamInterface<PingFault> {};
+
+// Whatever becomes of one ping, the timer comes back and the next ping goes
+// out on time: a ping left unfinished would silence the push channel for
+// the rest of the session.
+TEST_P(PingFaultTest, TheTimerComesBackAndTheNextPingIsAnswered) {
+    const PingFault& c = GetParam();
+    Comm::token = devserver::issueSessionToken(server, "amir");
+    Comm::username = "amir";
+    Comm::doPing = true;
+    server.armFault(FaultRule::matching(c.kind, "ping", {}, c.count).withMaintenanceSeconds(600));
+    Comm::pingTimer = 0.05f;
+    std::vector<std::string> expected = {"Passed5Seconds"};
+    expected.insert(expected.end(), c.events.begin(), c.events.end());
+    runUntil([&] { return events.size() >= expected.size(); }, 200);
+    EXPECT_EQ(events, expected);
+    EXPECT_TRUE(Comm::pingFinished);
+    EXPECT_GT(Comm::pingTimer, Comm::kPingIntervalSeconds - 2 * kTick) << "the timer came back just now";
+    const std::size_t faulted = server.receivedCount();
+    EXPECT_EQ(faulted, c.requests);
+
+    server.clearFaults();
+    events.clear();
+    runUntil([&] { return server.receivedCount() > faulted && Comm::pingFinished; },
+             static_cast<int>(Comm::kPingIntervalSeconds / kTick) + 10);
+    const std::vector<devserver::ReceivedRequest> got = server.received();
+    EXPECT_EQ(got.back().name, "ping");
+    EXPECT_FALSE(got.back().fault.has_value());
+    EXPECT_EQ(events, (std::vector<std::string>{"Passed5Seconds", "FineConnection"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PingFaultTest,
+    ::testing::Values(
+        PingFault{"Closed", Fault::CloseConnection, 1, 2, {"WeakConnection", "FineConnection"}},
+        PingFault{"ClosedOnEveryEndpoint",
+                  Fault::CloseConnection,
+                  4,
+                  4,
+                  {"WeakConnection", "WeakConnection", "WeakConnection", "ConnectionFailed"}},
+        // Past the link's 2 s read limit, then answered on the next endpoint.
+        PingFault{"StalledPastItsTimeOut", Fault::Stall, 1, 2, {"WeakConnection", "FineConnection"}},
+        PingFault{"NotJson", Fault::NotJson, 1, 1, {"FineConnection", "ConsistencyFailed"}},
+        PingFault{"Maintenance", Fault::Maintenance, 1, 1, {"FineConnection", "Maintenance 600"}}),
+    [](const ::testing::TestParamInfo<PingFault>& info) { return info.param.label; });
+
 }  // namespace

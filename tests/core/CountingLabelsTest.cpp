@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,20 +26,37 @@ namespace {
 constexpr const char* kHudFont = "fonts/BitmapBerlinB.fnt";
 constexpr std::int64_t kNow = 1714745229;
 
-// The labels of every test in a run share one tag counter, so the first
-// test checks where it starts (tests run in the order they are written).
-TEST(TimestampTagTest, TheFirstLabelOfARunTakesTagOneMillionAndEachNextOneMore) {
+TimestampLabel* makeStamp() {
+    return TimestampLabel::create(0, "fonts/Yekan.ttf", 20, eng::Size(), eng::TextHAlign::Center,
+                                  eng::TextVAlign::Center);
+}
+
+// The labels of a process share one tag counter, above the tags pages use;
+// whatever labels earlier tests made, each next one takes the next tag.
+TEST(TimestampTagTest, EachLabelTakesTheNextTagAboveOneMillion) {
     eng::testing::Harness harness;
     EventManager::clearAll();
-    ASSERT_EQ(TimestampLabel::sTimestampStaticTag, 1000000);
-    eng::RefPtr<TimestampLabel> first(TimestampLabel::create(
-        0, "fonts/Yekan.ttf", 20, eng::Size(), eng::TextHAlign::Center, eng::TextVAlign::Center));
-    eng::RefPtr<TimestampLabel> second(TimestampLabel::create(
-        0, "fonts/Yekan.ttf", 20, eng::Size(), eng::TextHAlign::Center, eng::TextVAlign::Center));
-    EXPECT_EQ(first->getListenerTag(), 1000000);
-    EXPECT_EQ(second->getListenerTag(), 1000001);
-    EXPECT_EQ(TimestampLabel::sTimestampStaticTag, 1000002);
+    const int start = TimestampLabel::sTimestampStaticTag;
+    ASSERT_GE(start, 1000000);
+    eng::RefPtr<TimestampLabel> first(makeStamp());
+    eng::RefPtr<TimestampLabel> second(makeStamp());
+    EXPECT_EQ(first->getListenerTag(), start);
+    EXPECT_EQ(second->getListenerTag(), start + 1);
+    EXPECT_EQ(TimestampLabel::sTimestampStaticTag, start + 2);
     EventManager::clearAll();
+}
+
+// The first label of a process takes one million: checked in a process of
+// its own, so the order of the tests here does not matter.
+TEST(TimestampTagTest, TheFirstLabelOfAProcessTakesOneMillion) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            eng::testing::Harness harness;
+            eng::RefPtr<TimestampLabel> first(makeStamp());
+            std::exit(first->getListenerTag() == 1000000 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 struct TimeTextCase {

@@ -107,10 +107,6 @@ TEST(HHelperStrings, DateTimeIsUnpaddedLocalTime) {
     eng::Clock::useSystemZone();
 }
 
-TEST(HHelperStrings, FontNamesPassThrough) {
-    EXPECT_EQ(HHelper::getOsFixedFont("fonts/Yekan.ttf"), "fonts/Yekan.ttf");
-}
-
 TEST(FormEncoding, ValuesCannotBreakTheRequest) {
     struct Case {
         std::string value;

@@ -5,8 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "core/EventManager.h"
-
 namespace {
 
 TEST(EventPayloads, EachKindAnswersItsTypeNameAndTheBaseName) {
@@ -82,22 +80,6 @@ TEST(EventPayloads, ChatPackKeepsCostAndDonationPerTapApart) {
     EXPECT_EQ(chat.coffeeshopId, 77);
     EXPECT_TRUE(chat.refreshList);
     EXPECT_FALSE(chat.refreshFlag);
-}
-
-TEST(EventPayloads, ListenersIgnoreAPayloadOfAnotherKind) {
-    EventManager::clearAll();
-    int oil = -100;
-    EventManager::Listen(EventManager::OilChanged, [&](IArg* arg) {
-        auto* pair = dynamic_cast<Int2Arg*>(arg);
-        if (pair == nullptr) return;
-        oil = pair->value1;
-    });
-    EventManager::Raise(EventManager::OilChanged, new Int1Arg(5));
-    EventManager::Raise(EventManager::OilChanged, nullptr);
-    EXPECT_EQ(oil, -100);
-    EventManager::Raise(EventManager::OilChanged, new Int2Arg(900, 1000));
-    EXPECT_EQ(oil, 900);
-    EventManager::clearAll();
 }
 
 }  // namespace

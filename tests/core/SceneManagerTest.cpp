@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -450,10 +452,45 @@ TEST_F(WorldTest, ADestroyedBuildingIsWalkableOnceTheEventIsRaised) {
     EXPECT_EQ(world->pathMap[22][22], 0);
 }
 
+// A world whose memory is kept after its destruction, filled with a mark, so
+// that a listener still reaching it shows without a sanitizer: it would
+// rebuild the dead world's path map over the mark (or crash on it).
+class MarkedWorld : public SceneManager {
+public:
+    using SceneManager::SceneManager;
+    static constexpr unsigned char kMark = 0xDD;
+
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* memory, std::size_t size) {
+        std::memset(memory, kMark, size);
+        kept() = {memory, size};
+    }
+    static bool keptMemoryIsMarked() {
+        const auto [memory, size] = kept();
+        const auto* bytes = static_cast<const unsigned char*>(memory);
+        return memory && std::all_of(bytes, bytes + size, [](unsigned char b) { return b == kMark; });
+    }
+    static void freeKeptMemory() {
+        ::operator delete(kept().first);
+        kept() = {nullptr, 0};
+    }
+
+private:
+    static std::pair<void*, std::size_t>& kept() {
+        static std::pair<void*, std::size_t> memory{nullptr, 0};
+        return memory;
+    }
+};
+
 TEST_F(WorldTest, AWorldThatIsGoneIgnoresALateBuildingDestroyed) {
-    world->release();
-    world = nullptr;
-    EventManager::Raise(EventManager::BuildingDestroyed);  // must not reach the dead world
+    auto* doomed = new MarkedWorld(loading, worldLayer, nullptr, menu, popup, nullptr);
+    doomed->release();
+    ASSERT_TRUE(MarkedWorld::keptMemoryIsMarked());
+    world->pathMap[5][5] = 7;
+    EventManager::Raise(EventManager::BuildingDestroyed);
+    EXPECT_TRUE(MarkedWorld::keptMemoryIsMarked()) << "the event reached the destroyed world";
+    EXPECT_EQ(world->pathMap[5][5], 0) << "the living world rebuilt its map";
+    MarkedWorld::freeKeptMemory();
 }
 
 TEST_F(WorldTest, FindPathUsesTheWorldsMapAndTheObjectsLocation) {

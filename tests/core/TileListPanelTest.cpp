@@ -236,19 +236,19 @@ TEST_F(TileListPanelTest, RefreshScrollsToTheBottomOverASecond) {
     EXPECT_EQ(view->innerContainerPosition(), view->edgePosition(eng::ui::ScrollEdge::Bottom));
 }
 
-TEST_F(TileListPanelTest, TheShopTileLaysOutItsPartsInOrder) {
+TEST_F(TileListPanelTest, TheShopTileLaysOutItsPictureButtonsAndLabelsInOrder) {
     eng::ui::Widget* tile = shopTile(1, 3, true);
     EXPECT_FLOAT_EQ(tile->scaleX(), 0.95f);
     EXPECT_FLOAT_EQ(tile->scaleY(), 0.8f);
     EXPECT_EQ(tile->contentSize(), Size(321, 165));
     EXPECT_EQ(tile->anchor(), Vec2(-0.5f, -0.5f));
 
-    struct Part {
+    struct Child {
         const char* name;
         Vec2 position;
         float scaleX, scaleY;
     };
-    const Part parts[] = {
+    const Child children[] = {
         {"_bgSprite", Vec2(4, -22), 0.9f, 0.81f},
         {"_img", Vec2(9, -20), 0, 0},
         {"_imgInfoButton", Vec2(115, 28), 0.25f, 0.25f},
@@ -260,15 +260,15 @@ TEST_F(TileListPanelTest, TheShopTileLaysOutItsPartsInOrder) {
         {"_monyLabel", Vec2(-30, -100), 1, 1},
         {"_timeLabel", Vec2(81, -100), 1, 1},
     };
-    ASSERT_EQ(tile->childCount(), std::size(parts));
-    for (std::size_t k = 0; k < std::size(parts); ++k) {
+    ASSERT_EQ(tile->childCount(), std::size(children));
+    for (std::size_t k = 0; k < std::size(children); ++k) {
         eng::Node* node = tile->children()[k];
-        EXPECT_EQ(node->name(), parts[k].name);
-        EXPECT_EQ(node->position(), parts[k].position) << parts[k].name;
-        EXPECT_EQ(node->anchor(), Vec2(0.5f, 0.5f)) << parts[k].name;
-        if (parts[k].scaleX == 0) continue;  // the picture: see its own test
-        EXPECT_FLOAT_EQ(node->scaleX(), parts[k].scaleX) << parts[k].name;
-        EXPECT_FLOAT_EQ(node->scaleY(), parts[k].scaleY) << parts[k].name;
+        EXPECT_EQ(node->name(), children[k].name);
+        EXPECT_EQ(node->position(), children[k].position) << children[k].name;
+        EXPECT_EQ(node->anchor(), Vec2(0.5f, 0.5f)) << children[k].name;
+        if (children[k].scaleX == 0) continue;  // the picture: see its own test
+        EXPECT_FLOAT_EQ(node->scaleX(), children[k].scaleX) << children[k].name;
+        EXPECT_FLOAT_EQ(node->scaleY(), children[k].scaleY) << children[k].name;
     }
 
     EXPECT_TRUE(child<eng::ui::ImageView>(tile, "_bgSprite")->isTouchEnabled());

@@ -60,6 +60,15 @@ TEST_F(FileUtilsTest, UnsafeNamesReadAsNotFound) {
     EXPECT_TRUE(log.contains("refused unsafe resource name"));
 }
 
+// A name built from a server value reaches the log line of its refusal
+// escaped: it cannot end the line and forge the next.
+TEST_F(FileUtilsTest, ARefusedNameIsLoggedEscaped) {
+    eng::LogCapture log;
+    FileUtils::readText("../lang\n[E] files: forged\x1b[2J");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "files: refused unsafe resource name: ../lang\\n[E] files: forged\\x1b[2J");
+}
+
 TEST_F(FileUtilsTest, OrdinaryNamesResolveUnderTheirRoot) {
     const char* kSafe[] = {"a.txt", "json/lang_fa.j", "./a.txt", "json/./a", "..a", "a..", "a..b/c"};
     for (const char* name : kSafe) {
@@ -137,6 +146,71 @@ TEST_F(FileUtilsTest, FailedWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_FALSE(FileUtils::writeAtomically(writable_.file("blocker/settings.json"), "new"));
     EXPECT_TRUE(log.contains("cannot write"));
     EXPECT_EQ(writable_.read("settings.json"), "old");
+}
+
+// A link planted in a folder (a picture, a folder, the settings file) may
+// point anywhere; following it would read or write outside the game's folders.
+class FileUtilsLinkTest : public FileUtilsTest {
+protected:
+    void SetUp() override {
+        FileUtilsTest::SetUp();
+        outside_.write("secret.txt", "outside the roots");
+        ::mkdir(resources_.file("json").c_str(), 0700);
+        resources_.write("json/inside.j", "inside");
+    }
+    void link(const std::string& target, const std::string& at) const {
+        ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0) << at;
+    }
+
+    ScratchFolder outside_;
+};
+
+TEST_F(FileUtilsLinkTest, ResourceLinksLeadingOutReadAsNotFound) {
+    link(outside_.file("secret.txt"), resources_.file("json/lang_xx.j"));
+    link(outside_.path(), resources_.file("pictures"));
+    link("../../../" + outside_.path().substr(1) + "/secret.txt", resources_.file("json/relative.j"));
+    // Dangling now, and leading out once its target is made.
+    link(outside_.file("later"), resources_.file("sounds"));
+    eng::LogCapture log;
+    for (const char* name : {"json/lang_xx.j", "pictures/secret.txt", "json/relative.j", "sounds/tap.wav"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FileUtils::fullPath(name), "");
+        EXPECT_FALSE(FileUtils::exists(name));
+        EXPECT_FALSE(FileUtils::readText(name).found);
+        EXPECT_FALSE(FileUtils::readBytes(name).has_value());
+    }
+    EXPECT_TRUE(log.contains("leads out of its folder through a link"));
+}
+
+TEST_F(FileUtilsLinkTest, LinksThatStayInsideStillRead) {
+    link("inside.j", resources_.file("json/alias.j"));
+    link(resources_.file("json"), resources_.file("tables"));
+    EXPECT_EQ(FileUtils::readText("json/alias.j").text, "inside");
+    EXPECT_EQ(FileUtils::readText("tables/inside.j").text, "inside");
+}
+
+TEST_F(FileUtilsLinkTest, AbsoluteReadsDoNotFollowALinkAtTheFileItself) {
+    link(outside_.file("secret.txt"), writable_.file("settings.json"));
+    EXPECT_FALSE(FileUtils::readAbsolute(writable_.file("settings.json")).has_value());
+}
+
+TEST_F(FileUtilsLinkTest, WritesDoNotLeaveTheWritableFolderThroughALink) {
+    link(outside_.path(), writable_.file("saves"));
+    eng::LogCapture log;
+    EXPECT_FALSE(FileUtils::writeAtomically(writable_.file("saves/settings.json"), "planted"));
+    EXPECT_FALSE(FileUtils::writeAtomically(writable_.file("saves/new/deeper/settings.json"), "planted"));
+    EXPECT_EQ(FileUtils::writablePath("saves/settings.json"), "");
+    EXPECT_TRUE(log.contains("a link leads out of the writable folder"));
+    EXPECT_FALSE(outside_.exists("settings.json"));
+    EXPECT_FALSE(outside_.exists("new"));
+    EXPECT_EQ(outside_.read("secret.txt"), "outside the roots");
+}
+
+TEST_F(FileUtilsLinkTest, AWriteOverALinkReplacesTheLinkNotItsTarget) {
+    link(outside_.file("secret.txt"), writable_.file("settings.json"));
+    ASSERT_TRUE(FileUtils::writeAtomically(writable_.file("settings.json"), "mine"));
+    EXPECT_EQ(outside_.read("secret.txt"), "outside the roots");
+    EXPECT_EQ(FileUtils::readAbsolute(writable_.file("settings.json")).value_or("?"), "mine");
 }
 
 TEST(FileUtilsDefaults, WritableFolderIsNotSharedBetweenUsers) {

@@ -89,6 +89,22 @@ TEST_F(FileSecureStoreTest, AWidenedFileIsMadeOwnerOnlyAgain) {
     EXPECT_EQ(store.get("password"), kPassword);
 }
 
+// A link planted at the protected file's name must not lend its target the
+// store's reads, nor have the target's mode changed by the check.
+TEST_F(FileSecureStoreTest, ALinkAtTheFileIsNeitherReadNorNarrowed) {
+    ScratchFolder elsewhere;
+    elsewhere.write("shared.json", "{\"format\": \"dravolune-protected\", \"version\": 1, \"values\": {}}");
+    ::chmod(elsewhere.file("shared.json").c_str(), 0644);
+    ASSERT_EQ(::symlink(elsewhere.file("shared.json").c_str(), path().c_str()), 0);
+    eng::LogCapture log;
+    FileSecureStore store(path());
+    EXPECT_EQ(elsewhere.mode("shared.json"), 0644u);
+    EXPECT_FALSE(log.contains("made owner-only"));
+    ASSERT_TRUE(store.set("password", kPassword));
+    EXPECT_EQ(elsewhere.read("shared.json").find(kPassword), std::string::npos);
+    EXPECT_EQ(folder_.mode("protected.json"), 0600u) << "the link was replaced by a file of the store's own";
+}
+
 TEST_F(FileSecureStoreTest, AnUnreadableFileGivesAnEmptyStoreWithoutShowingIt) {
     const std::string kFiles[] = {
         "{\"format\": \"dravolune-protected\", \"version\": 1, \"values\": {\"password\": \"" + kPassword +

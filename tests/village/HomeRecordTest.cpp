@@ -1,7 +1,7 @@
-// The home set-up the log-in reaches: the home request and the part it
+// The home set-up the log-in reaches: the home request and the loading step it
 // counts, and the reader of the home record over the scripted server link:
 // resources, buildings on the map, log rows, tips, running building jobs, the
-// page hooks, the last three loading parts, and a record that is refused.
+// page hooks, the last three loading steps, and a record that is refused.
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ protected:
     int homeComplete = 0;
 };
 
-TEST_F(HomeRecordTest, SetupHomeQueuesTheRequestAndCountsAPart) {
+TEST_F(HomeRecordTest, SetupHomeQueuesTheRequestAndCountsALoadingStep) {
     loadSheets(home);
     home->tick(0.1f);
     home->loadingPartFinished();

@@ -253,4 +253,91 @@ TEST_F(LoginServerTest, AnOldClientAndMaintenanceStopTheLogInWhereTheyMust) {
     }
 }
 
+// ---- Transport faults through the start --------------------------------------------
+
+struct StartFault {
+    const char* label;
+    devserver::Fault kind;
+    int count;  // matching requests it applies to
+    // Whether the start stops at the error scene (whose OK starts again) or
+    // recovers on its own by the link's retry on the next endpoint.
+    bool errorScene;
+};
+
+// Each fault once, and a hang-up on every endpoint, which the link's retries
+// cannot get past.
+const StartFault kStartFaults[] = {
+    {"CloseConnection", devserver::Fault::CloseConnection, 1, false},
+    {"CloseOnEveryEndpoint", devserver::Fault::CloseConnection, 4, true},
+    {"Stall", devserver::Fault::Stall, 1, false},
+    {"Status500", devserver::Fault::Status500, 1, false},
+    {"NotJson", devserver::Fault::NotJson, 1, true},
+    {"Maintenance", devserver::Fault::Maintenance, 1, true},
+};
+
+class StartFaultTest : public LoginServerTest, public ::testing::WithParamInterface<StartFault> {
+protected:
+    // Runs the start to the home, through the error scene when the fault
+    // leads there; answers whether the error scene was shown.
+    bool reachTheHome() {
+        bool errorShown = false;
+        EXPECT_TRUE(runUntil([&] {
+            if (shownErrorScene() && !SceneLoader::isSwitching()) errorShown = true;
+            return errorShown || homesReady > 0;
+        }));
+        if (!errorShown) return false;
+        EXPECT_EQ(homesReady, 0);
+        seconds(2);  // the box has opened
+        pressOk(shownErrorScene()->getErrorBox()->getOkButton());
+        EXPECT_TRUE(runUntil([] { return currentHome() != nullptr && !SceneLoader::isSwitching(); }));
+        // The retry's new home has its own listeners; count its completion.
+        EventManager::Listen(EventManager::SetupHomeComplete, [this](IArg*) { ++homesReady; });
+        EXPECT_TRUE(runUntil([&] { return homesReady > 0; })) << "the retry never reached the home";
+        return true;
+    }
+
+    int signups() {
+        auto state = server.lockState();
+        return state.get<devserver::AccountBook>().signups;
+    }
+
+    devserver::FaultRule ruleFor(const char* ns, const char* m) const {
+        const StartFault& c = GetParam();
+        return devserver::FaultRule::matching(c.kind, ns, m, c.count).withMaintenanceSeconds(600);
+    }
+};
+
+TEST_P(StartFaultTest, ASignUpThatMeetsAFaultEndsInOneAccountAndTheHome) {
+    server.armFault(ruleFor("signup", ""));
+    ASSERT_NE(startHome(), nullptr);
+    EXPECT_EQ(reachTheHome(), GetParam().errorScene);
+    EXPECT_EQ(signups(), 1) << "a faulted sign-up made no account, its retry one";
+    const std::string user = eng::Settings::shared().getString("username");
+    ASSERT_NE(account(user), nullptr);
+    EXPECT_EQ(eng::SecureStore::active().get("password"), account(user)->password);
+    EXPECT_EQ(Comm::username, user);
+}
+
+TEST_P(StartFaultTest, AHomeRecordThatMeetsAFaultStillEndsInTheHome) {
+    if (GetParam().kind == devserver::Fault::Stall) {
+        // Stalled on every endpoint, which only the error scene gets past:
+        // shorter read limits keep that to seconds.
+        Comm::readTimeoutSeconds = 1;
+        server.armFault(
+            devserver::FaultRule::matching(devserver::Fault::Stall, "UserManager", "setupHome", 4));
+    } else {
+        server.armFault(ruleFor("UserManager", "setupHome"));
+    }
+    ASSERT_NE(startHome(), nullptr);
+    const bool stalledEverywhere = GetParam().kind == devserver::Fault::Stall;
+    EXPECT_EQ(reachTheHome(), GetParam().errorScene || stalledEverywhere);
+    EXPECT_EQ(signups(), 1) << "the retry logs in with the stored account";
+    ASSERT_NE(currentHome(), nullptr);
+    EXPECT_NE(currentHome()->sceneManager, nullptr);
+    EXPECT_EQ(currentHome()->loadingCount, currentHome()->loadingTotal + 1) << "the loading ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StartFaultTest, ::testing::ValuesIn(kStartFaults),
+                         [](const ::testing::TestParamInfo<StartFault>& info) { return info.param.label; });
+
 }  // namespace

@@ -169,7 +169,7 @@ protected:
         return home;
     }
 
-    // Steps until the loading screen has gone after the last part.
+    // Steps until the loading screen has gone after the last loading step.
     void finishLoading(VillageScene* home) {
         for (int i = 0; i < 20 && loadingScreenShown(home); ++i) frame();
         ASSERT_FALSE(loadingScreenShown(home));
@@ -260,7 +260,7 @@ TEST_F(LoginTest, AFreshDeviceSignsUpThenLogsInWithTheReturnedCredentials) {
     const int signup = waitForRequest(kSignupBody);
     ASSERT_EQ(signup, 0) << "the sign-up is the first request";
     EXPECT_EQ(body(signup), kSignupBody) << "no envelope before a session exists";
-    EXPECT_EQ(home->loadingCount, kSheets + 1) << "the log-in step counts one part";
+    EXPECT_EQ(home->loadingCount, kSheets + 1) << "the log-in step counts one loading step";
 
     reply(signup, R"({"success":true,"username":"player&7","password":"p=&x +%"})");
     EXPECT_EQ(eng::Settings::shared().getString("username"), "player&7");
@@ -383,7 +383,7 @@ TEST_F(LoginTest, TheLogInReplyIsAppliedMemberByMember) {
         EXPECT_EQ(analytics->events()[0].label, "Amir");
         EXPECT_EQ(analytics->events()[0].value, 9001);
 
-        // Parts 17 (log-in step), 18 (this reply) and 19 (the home request).
+        // Loading steps 17 (log-in step), 18 (this reply) and 19 (the home request).
         EXPECT_EQ(home->loadingCount, kSheets + 3);
         EXPECT_NE(home->sceneManager, nullptr) << "the reply builds the world";
         EXPECT_GE(waitForRequest(kSetupHomePrefix, 2), 0) << "the home record is asked for";
@@ -573,7 +573,12 @@ TEST_F(LoginTest, ANewPlayerSeesTheComicAndAfterTheSixthTapTheNameDialog) {
     EXPECT_EQ(eng::Settings::shared().getString("lang"), "en") << "the reply's language, not the one in use";
     EXPECT_EQ(Lang::GetLangKey(), "en");
     ASSERT_EQ(openWindows(home).size(), 1u);
-    EXPECT_NE(NameDialog::editBoxOf(openWindows(home)[0]), nullptr);
+    eng::ui::EditBox* box = NameDialog::editBoxOf(openWindows(home)[0]);
+    ASSERT_NE(box, nullptr);
+    // The name is typed in the language just switched to, not the one the
+    // home was loaded in.
+    EXPECT_EQ(box->fontName(), "fonts/BerlinRFixed.ttf");
+    EXPECT_EQ(box->placeholderFontName(), "fonts/BerlinRFixed.ttf");
 
     eng::InputDispatcher::instance().tap(2, centre);  // further taps do nothing
     EXPECT_EQ(comic->step(), Comic::kEndedStep);

@@ -1,5 +1,5 @@
 // The home scene's life cycle: the loading screen and its tip, the loading
-// parts and the end of loading, the tick (log-in step, inactivity, the world),
+// steps and the end of loading, the tick (log-in step, inactivity, the world),
 // the handlers that leave for the error and replay scenes, clean-up, the back
 // key, the game-services check and the touch routing into the world.
 
@@ -54,7 +54,7 @@ protected:
     }
 
     // Sheets, the log-in step, a log-in reply that builds the world, and the
-    // home record's parts: the home as it runs after a successful start.
+    // home record's three loading steps: the home as it runs after a successful start.
     void reachRunningHome(RecordingVillage* home) {
         loadSheets(home);
         home->tick(0.1f);
@@ -187,9 +187,9 @@ TEST_F(VillageSceneTest, ThePackagedTipsFillTheTipBox) {
     EXPECT_EQ(tip->verticalAlignment(), eng::TextVAlign::Center);
 }
 
-// ---- Loading parts ----------------------------------------------------------------
+// ---- Loading steps ----------------------------------------------------------------
 
-TEST_F(VillageSceneTest, TwentyTwoPartsEndTheLoadingOnceOnTheNextTick) {
+TEST_F(VillageSceneTest, TwentyTwoLoadingStepsEndTheLoadingOnceOnTheNextTick) {
     RecordingVillage* home = showHome();
     ASSERT_NE(home, nullptr);
     std::shared_ptr<int> homeComplete = countEvent(EventManager::SetupHomeComplete);

@@ -6,7 +6,7 @@
 // reset before and after each test.
 //
 // The home layer is a RecordingVillage: the sign-up and log-in are recorded
-// instead of sent, so a test walks the loading parts itself, and the sprite
+// instead of sent, so a test walks the loading steps itself, and the sprite
 // sheets are not loaded (that needs the texture loader thread; the thread
 // tests do it for real).
 
@@ -123,7 +123,7 @@ protected:
     }
 
     // What the sprite sheets would do: the count of sheets is known, then
-    // each loaded sheet counts a part.
+    // each loaded sheet counts a loading step.
     static void loadSheets(VillageScene* home, int sheets = 16) {
         home->loginStep = sheets;
         for (int i = 0; i < sheets; ++i) home->loadingPartFinished();

@@ -1,0 +1,58 @@
+#pragma once
+// The small vocabulary the session's flows share: where the home and its
+// windows are, "tap this, wait for that", and whether the game and the
+// stand-in server agree on the player's base.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+
+class Building;
+class ErrorScene;
+class ModalLayer;
+class VillageScene;
+
+namespace eng {
+class Scene;
+class MenuItem;
+}  // namespace eng
+
+namespace app {
+
+VillageScene* homeOf(eng::Scene* scene);
+// The home the player sees, or the one a running switch brings in.
+VillageScene* currentHome();
+ErrorScene* shownErrorScene();
+std::vector<ModalLayer*> openWindows(VillageScene* home);
+// A home has finished loading since the last reset of the runner's count.
+bool homeReady(Runner& r);
+
+// A question box (the gem price of a job) answered with its accept button
+// once it has opened.
+struct QuestionState {
+    double windowSeenAt = -1;
+    bool acceptTapped = false;
+};
+bool acceptQuestion(Runner& r, QuestionState& question);
+// Asks to finish the building's job with gems; the question box follows.
+void askGemFinish(Runner& r, QuestionState& question, Building* building);
+// The building has no running job.
+bool jobOver(Building* building);
+
+// Places a building of that type on the home at the tile, as the build shop
+// does, and asks the server to build it; answers it, or none.
+Building* placeAndBuild(Runner& r, const std::string& type, int tileX, int tileY);
+
+// No request is queued or in flight on the server link.
+bool linkIdle();
+
+// The error box's OK, tapped once the box has opened; answers whether it was.
+bool tapErrorOk(Runner& r, double& seenAt);
+
+// "" when the game's money, oil, gems and buildings equal the server's
+// account of the player, else what differs.
+std::string baseDisagreement(Runner& r);
+
+}  // namespace app
