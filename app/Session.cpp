@@ -29,6 +29,7 @@
 #include "base/WeaponFactory.h"
 #include "base/WeaponManager.h"
 #include "combat/CombatKinds.h"
+#include "competitive/CompetitivePages.h"
 #include "core/AppDelegate.h"
 #include "core/Comm.h"
 #include "core/ErrorScene.h"
@@ -130,6 +131,7 @@ std::size_t countReceived(Runner& r, const std::string& name, std::uint64_t from
 void launch(Runner& r) {
     VillageScene::registerScene();
     CombatKinds::registerAll();
+    CompetitivePages::registerAll();
     auto urls = r.server().endpointUrls();
     Comm::setEndpoints(urls[0], urls[1], urls[2]);
     // Short limits: a loopback server that takes seconds is broken.

@@ -282,8 +282,8 @@ public:
     // resource managers, which live above this folder.
     static inline std::function<int()> fundTotalStorage;
     static inline std::function<int()> oilTotalStorage;
-    // A tap on the gem icon opens the coupon window (owned by the social
-    // code, which hooks in here).
+    // A tap on the gem icon opens the coupon window (owned by the gem-shop
+    // code of the competitive folder, which hooks in here at start-up).
     static inline std::function<void(SceneManager*)> onGemTapped;
     static constexpr const char* kHudCounterFont = "fonts/BitmapBerlinB.fnt";
     static constexpr const char* kHudBarEmpty = "bars/moneyEmpty.png";

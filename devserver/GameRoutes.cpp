@@ -4,6 +4,7 @@
 #include "devserver/BaseRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
+#include "devserver/GemRoutes.h"
 #include "devserver/VillageRoutes.h"
 
 namespace devserver {
@@ -15,6 +16,7 @@ void installGameRoutes(DevServer& server) {
     installBaseRoutes(server);
     installAccountRoutes(server);
     installVillageRoutes(server);
+    installGemRoutes(server);
 }
 
 }  // namespace devserver

@@ -10,6 +10,7 @@
 #include "devserver/BaseRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
+#include "devserver/GemRoutes.h"
 #include "devserver/JsonReply.h"
 #include "engine/Clock.h"
 
@@ -84,7 +85,8 @@ rapidjson::Value activeJobsOf(const BaseAccount& account, double nowSeconds, All
 
 }  // namespace
 
-std::string answerSetupHome(BaseBook& book, const std::string& user, double nowSeconds) {
+std::string answerSetupHome(BaseBook& book, const std::string& user, double nowSeconds,
+                            const std::map<std::string, int>& claimedStars) {
     if (!book.table) book.table = packagedStructureTable();
     const rapidjson::Value& table = *book.table;
     BaseAccount& account = book.account(user);
@@ -113,7 +115,10 @@ std::string answerSetupHome(BaseBook& book, const std::string& user, double nowS
     record.AddMember("hostpitalQueue", emptyListObject("healings", a), a);
     record.AddMember("activeJobs", activeJobsOf(account, nowSeconds, a), a);
     rapidjson::Value achievements(rapidjson::kObjectType);
-    achievements.AddMember("achievements", rapidjson::Value(rapidjson::kObjectType), a);
+    rapidjson::Value claimed(rapidjson::kObjectType);
+    for (const auto& [key, stars] : claimedStars)
+        claimed.AddMember(rapidjson::Value(key.c_str(), a), rapidjson::Value(stars), a);
+    achievements.AddMember("achievements", claimed, a);
     record.AddMember("achievements", achievements, a);
     return jsonText(record);
 }
@@ -121,8 +126,9 @@ std::string answerSetupHome(BaseBook& book, const std::string& user, double nowS
 void installVillageRoutes(DevServer& server) {
     server.route("UserManager", "setupHome", requireEnvelope([](const DevRequest& request, DevServer& s) {
                      auto state = s.lockState();
-                     return answerSetupHome(state.get<BaseBook>(), request.form.get("u"),
-                                            eng::Clock::nowSecondsPrecise());
+                     const std::string user = request.form.get("u");
+                     return answerSetupHome(state.get<BaseBook>(), user, eng::Clock::nowSecondsPrecise(),
+                                            state.get<GemBook>().claimedStars[user]);
                  }));
 }
 

@@ -8,11 +8,13 @@
 //       buildings as building records), "activeJobs" (its building jobs
 //       still running, with the time left by eng::Clock) and every other
 //       member of the record present and empty: no tips, no log rows, no
-//       units or weapons, no healings, no achievements, level and respect 0.
+//       units or weapons, no healings, level and respect 0; "achievements"
+//       holds the stars the account has claimed (GemRoutes.h).
 //
 // A new account's home is the base area's starting home (one office), so
 // the first home after a sign-up already shows the office.
 
+#include <map>
 #include <string>
 
 namespace devserver {
@@ -21,9 +23,11 @@ class DevServer;
 struct BaseBook;
 
 // The record's JSON text for `user`, with job time read at `nowSeconds`; the
-// account's due jobs are settled first. The route calls it under the state
+// account's due jobs are settled first. `claimedStars` are the account's
+// claimed achievement stars by key. The route calls it under the state
 // lock; tests call it directly.
-std::string answerSetupHome(BaseBook& book, const std::string& user, double nowSeconds);
+std::string answerSetupHome(BaseBook& book, const std::string& user, double nowSeconds,
+                            const std::map<std::string, int>& claimedStars = {});
 
 // Installs "ns=UserManager&m=setupHome".
 void installVillageRoutes(DevServer& server);

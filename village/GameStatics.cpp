@@ -16,7 +16,9 @@
 #include "core/EventManager.h"
 #include "core/HHelper.h"
 #include "core/Lang.h"
+#include "core/SceneManager.h"
 #include "core/SceneRegistry.h"
+#include "host/NativeCallbacks.h"
 #include "village/PageServices.h"
 #include "village/VillageScene.h"
 
@@ -35,7 +37,11 @@ void resetGameStatics() {
     OilManager::reset();
     GemManager::reset();
     HudHooks::uninstall();
+    // The pages' own statics go with them (the achievement tiles and table).
+    PageServices::achievementCleanUp();
     PageServices::reset();
+    SceneManager::onGemTapped = nullptr;
+    host::NativeCallbacks::clearAll();
     HHelper::ClearAll();
     Lang::release();
     VillageScene::resetStatics();

@@ -72,6 +72,10 @@ void PageServices::freeGemGiftShow(VillageScene* home) {
     if (FreeGemGiftShow) FreeGemGiftShow(home);
 }
 
+void PageServices::homeSetUpComplete(SceneManager* world) {
+    if (HomeSetUpComplete) HomeSetUpComplete(world);
+}
+
 void PageServices::reset() {
     ClanChatSetUp = nullptr;
     ClanChatDisplay = nullptr;
@@ -95,4 +99,5 @@ void PageServices::reset() {
     DuelSceneCreate = nullptr;
     VisitSceneCreate = nullptr;
     ChallengeSceneCreate = nullptr;
+    HomeSetUpComplete = nullptr;
 }

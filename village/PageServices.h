@@ -95,6 +95,11 @@ public:
     // The challenge scene for a challenge id (its layer named "mainLayer").
     static inline std::function<eng::Scene*(int challengeId)> ChallengeSceneCreate;
 
+    // ---- The home's loading ---------------------------------------------------------
+    // Runs once a home has finished loading, after SetupHomeComplete: the
+    // store purchases still waiting for the server's credit are sent again.
+    static inline std::function<void(SceneManager* world)> HomeSetUpComplete;
+
     // ---- Callers --------------------------------------------------------------------
     // Each runs its slot, or answers as an absent page when the slot is empty.
     static void clanChatSetUp(ChatScopeFilter filter, SceneManager* world);
@@ -115,6 +120,7 @@ public:
     static void unitManagerShow(SceneManager* world);
     static void settingsShow(SceneManager* world);
     static void freeGemGiftShow(VillageScene* home);
+    static void homeSetUpComplete(SceneManager* world);
 
     // Empties every slot (tests).
     static void reset();

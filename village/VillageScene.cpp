@@ -419,6 +419,7 @@ void VillageScene::updateLoadingProgress() {
     setTouchEnabled(true);
     if (musicManager) musicManager->StartPlay();
     EventManager::Raise(EventManager::SetupHomeComplete);
+    PageServices::homeSetUpComplete(sceneManager);
 }
 
 void VillageScene::tick(float dt) {

@@ -1,0 +1,27 @@
+#include "competitive/CompetitivePages.h"
+
+#include "competitive/AchievementManager.h"
+#include "competitive/BuyGemManager.h"
+#include "competitive/GemPurchase.h"
+#include "competitive/GemRewards.h"
+#include "core/SceneManager.h"
+#include "host/NativeCallbacks.h"
+#include "village/PageServices.h"
+
+void CompetitivePages::registerAll() {
+    PageServices::AchievementSetUp = &AchievementManager::SetUp;
+    PageServices::AchievementSetTotalWinCount = &AchievementManager::SetTotalWinCount;
+    PageServices::AchievementDisplay = [](eng::Size size, int columns, float unused, float distance) -> eng::Node* {
+        return AchievementManager::Display(size, columns, unused, distance);
+    };
+    PageServices::AchievementCleanUp = &AchievementManager::cleanUp;
+    PageServices::BuyGemShowView = [](SceneManager* world, eng::Size size) { BuyGemManager::ShowView(world, size); };
+    PageServices::HomeSetUpComplete = [](SceneManager*) { GemPurchase::resendPending(); };
+    SceneManager::onGemTapped = [](SceneManager* world) { GemRewards::EnterCoupon(world); };
+
+    host::NativeCallbacks::setGemRewardGranted(&GemRewards::successGemReward);
+    host::NativeCallbacks::setGemRewardFailed(&GemRewards::errorGemReward);
+    host::NativeCallbacks::setGemPurchaseSucceeded(&GemPurchase::buyGemSuccess);
+    host::NativeCallbacks::setMoneyAdRewardGranted(&GemRewards::successAdRewardMoney);
+    host::NativeCallbacks::setOilAdRewardGranted(&GemRewards::successAdRewardOil);
+}
