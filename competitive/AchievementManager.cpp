@@ -93,7 +93,8 @@ bool TileItemAchievement::MakeDisplayObjects(eng::Size, int) {
     eng::ui::Widget* background = named(root, "_bgSprite");
     if (background) background->setScaleX(0.9f);
     touchArea_ = background;
-    root->setTouchEnabled(true);
+    // The root is left untouchable: a touchable root would claim every touch
+    // before the claim button under the finger sees it.
     root->setScale(kTileScale);
     for (const char* passive : {"_diamondImage", "_priceLabel"})
         if (eng::ui::Widget* widget = named(root, passive)) widget->setTouchEnabled(false);
@@ -341,4 +342,6 @@ void AchievementManager::cleanUpTiles() {
 void AchievementManager::cleanUp() {
     cleanUpTiles();
     achievementsInfo.reset();
+    // The next home's record stores its own count before its set-up.
+    _currentFighterWinCount = 0;
 }

@@ -99,6 +99,7 @@ public:
     static const rapidjson::Value& getAchievementsInfo();
     // Null when the table has no such member.
     static const rapidjson::Value* getAchievementInfo(const std::string& key);
+    // Frees the tiles and the table and forgets the win count.
     static void cleanUp();
 
     // Stars for a measure (0 below the first threshold).

@@ -45,6 +45,8 @@ protected:
         eng::HttpClient::shared().setDeliveryDelaySteps(0);
         startGame();
         windows_test::WindowsScene::SetUp();
+        // The home's loading has the icon sheet of the tiles' backgrounds.
+        ASSERT_TRUE(eng::SpriteFrameCache::addFrameList("icons3/icons0.plist"));
         listen();
     }
 
