@@ -13,6 +13,7 @@
 
 #include "app/FaultFlows.h"
 #include "app/SessionWords.h"
+#include "app/ShopFlow.h"
 #include "base/Building.h"
 #include "base/BuildingFactory.h"
 #include "base/FundManager.h"
@@ -769,6 +770,8 @@ std::vector<SessionStep> buildSession(bool quick) {
                      },
                      [state](Runner& r) { return r.simulatedSeconds() >= state->idleUntil; }, 30});
 
+    steps.push_back(accountEarningsStep());
+
     steps.push_back({"end the first process",
                      [](Runner&) {
                          // What a restart of the app ends with: the home's clean-up,
@@ -822,6 +825,8 @@ std::vector<SessionStep> buildSession(bool quick) {
                     Comm::name == kPlayerName && restored && restored->level == 2 && !comicOf(currentHome());
          },
          0});
+
+    addShopFlow(steps);
 
     steps.push_back({"end the engine",
                      [](Runner&) {

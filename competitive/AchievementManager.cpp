@@ -52,8 +52,8 @@ eng::ui::Widget* named(eng::Node* display, const char* name) {
 
 // ---- The tile ------------------------------------------------------------------
 
-TileItemAchievement::TileItemAchievement(std::string title, std::string baseName, int gainedStar, int usedStar,
-                                         std::string starOnImage, std::string starOffImage,
+TileItemAchievement::TileItemAchievement(std::string title, std::string baseName, int gainedStar,
+                                         int usedStar, std::string starOnImage, std::string starOffImage,
                                          std::string diamondIcon, const rapidjson::Value* entry)
     : TileItem(std::move(title)),
       entry_(entry),
@@ -313,9 +313,9 @@ TileListPanel* AchievementManager::Display(eng::Size size, int columns, float, f
 }
 
 void AchievementManager::CheckHavingActiveItem() {
-    const bool waiting = std::any_of(_itemsList.begin(), _itemsList.end(), [](const TileItemAchievement* tile) {
-        return tile->GetUsedStar() < tile->GetGainedStar();
-    });
+    const bool waiting = std::any_of(
+        _itemsList.begin(), _itemsList.end(),
+        [](const TileItemAchievement* tile) { return tile->GetUsedStar() < tile->GetGainedStar(); });
     EventManager::Raise(waiting ? EventManager::AddNewAchievement : EventManager::RemoveNewAchievementSign);
 }
 
@@ -323,7 +323,8 @@ const rapidjson::Value& AchievementManager::getAchievementsInfo() {
     if (!achievementsInfo) {
         achievementsInfo = std::make_unique<rapidjson::Document>();
         const eng::FileUtils::TextResult file = eng::FileUtils::readText(kTableFile);
-        if (!file.found) eng::Log::error(kTag, std::string("the achievements table ") + kTableFile + " is missing");
+        if (!file.found)
+            eng::Log::error(kTag, std::string("the achievements table ") + kTableFile + " is missing");
         achievementtable::parse(*achievementsInfo, file.text);
     }
     return *achievementsInfo;

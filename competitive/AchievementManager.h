@@ -103,12 +103,12 @@ public:
     static void cleanUp();
 
     // Stars for a measure (0 below the first threshold).
-    static int starsForTotal(long long total);       // rockefeller, oil_master
-    static int starsForBankLevel(int level);         // banker
-    static int starsForOfficeLevel(int level);       // the_boss
-    static int starsForRoads(int roads);             // mayor
-    static int starsForRespect(int respect);         // gentleman
-    static int starsForWins(int wins);               // fighter
+    static int starsForTotal(long long total);  // rockefeller, oil_master
+    static int starsForBankLevel(int level);    // banker
+    static int starsForOfficeLevel(int level);  // the_boss
+    static int starsForRoads(int roads);        // mayor
+    static int starsForRespect(int respect);    // gentleman
+    static int starsForWins(int wins);          // fighter
 
     // The checkers, as their events run them.
     static void checkRockefeller();

@@ -69,8 +69,8 @@ eng::Node* buildFreePage(eng::Size size, const eng::WeakRef<ModalLayer>& window)
     girl->setPosition(50, 220);
     page->addChild(girl);
 
-    eng::ui::Button* video = freeButton(BuyGemManager::kVideoButtonName, "video", 320,
-                                        [] { HostInterface::showAdForGem(); });
+    eng::ui::Button* video =
+        freeButton(BuyGemManager::kVideoButtonName, "video", 320, [] { HostInterface::showAdForGem(); });
     page->addChild(video);
     const float textX = 140 + video->contentSize().width * kButtonScale;
     page->addChild(description(HHelper::ReplaceStringPieceBy(Lang::getString("gem_video_desc"), "%XXX%",
@@ -114,9 +114,9 @@ eng::Node* buildBuyPage(eng::Size shop, eng::Size content) {
                                  {tileWidth + 10, 5}};
     for (int i = 0; i < 5; ++i) {
         const BuyGemManager::GemPack& pack = BuyGemManager::kPacks[i];
-        eng::ui::Widget* item = BuyGemManager::CreateGemItem(tile, pack.image, Lang::getString(pack.titleKey),
-                                                             pack.gems, pack.price, pack.productId,
-                                                             pack.imageScale, pack.imageOffset);
+        eng::ui::Widget* item =
+            BuyGemManager::CreateGemItem(tile, pack.image, Lang::getString(pack.titleKey), pack.gems,
+                                         pack.price, pack.productId, pack.imageScale, pack.imageOffset);
         item->setName(BuyGemManager::packTileName(i + 1));
         item->setPosition(places[i]);
         page->addChild(item);
@@ -177,9 +177,10 @@ ModalLayer* BuyGemManager::ShowView(SceneManager* world, eng::Size size) {
     return window;
 }
 
-eng::ui::Widget* BuyGemManager::CreateGemItem(eng::Size size, const std::string& image, const std::string& title,
-                                              int gems, const std::string& price, const std::string& productId,
-                                              float imageScale, eng::Vec2 imageOffset) {
+eng::ui::Widget* BuyGemManager::CreateGemItem(eng::Size size, const std::string& image,
+                                              const std::string& title, int gems, const std::string& price,
+                                              const std::string& productId, float imageScale,
+                                              eng::Vec2 imageOffset) {
     eng::ui::Panel* item = eng::ui::Panel::create();
     item->setContentSize(size);
     item->setAnchor(eng::Vec2(0, 0));

@@ -11,11 +11,14 @@
 void CompetitivePages::registerAll() {
     PageServices::AchievementSetUp = &AchievementManager::SetUp;
     PageServices::AchievementSetTotalWinCount = &AchievementManager::SetTotalWinCount;
-    PageServices::AchievementDisplay = [](eng::Size size, int columns, float unused, float distance) -> eng::Node* {
+    PageServices::AchievementDisplay = [](eng::Size size, int columns, float unused,
+                                          float distance) -> eng::Node* {
         return AchievementManager::Display(size, columns, unused, distance);
     };
     PageServices::AchievementCleanUp = &AchievementManager::cleanUp;
-    PageServices::BuyGemShowView = [](SceneManager* world, eng::Size size) { BuyGemManager::ShowView(world, size); };
+    PageServices::BuyGemShowView = [](SceneManager* world, eng::Size size) {
+        BuyGemManager::ShowView(world, size);
+    };
     PageServices::HomeSetUpComplete = [](SceneManager*) { GemPurchase::resendPending(); };
     SceneManager::onGemTapped = [](SceneManager* world) { GemRewards::EnterCoupon(world); };
 

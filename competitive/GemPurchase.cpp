@@ -32,7 +32,8 @@ void GemPurchase::buyGemSuccess(int amount, const std::string& token, const std:
 void GemPurchase::resendPending() {
     const std::vector<PendingPurchase> stored = pending();
     if (!stored.empty())
-        eng::Log::info(kTag, std::to_string(stored.size()) + " store purchase(s) not credited yet; sent again");
+        eng::Log::info(kTag,
+                       std::to_string(stored.size()) + " store purchase(s) not credited yet; sent again");
     for (const PendingPurchase& purchase : stored) send(purchase);
 }
 
@@ -42,7 +43,8 @@ std::vector<PendingPurchase> GemPurchase::pending() {
 
 std::string GemPurchase::requestText(const PendingPurchase& purchase) {
     return "ns=UserManager&m=buyGem&amount=" + std::to_string(purchase.amount) +
-           "&token=" + HHelper::urlEncode(purchase.token) + "&service=" + HHelper::urlEncode(purchase.service);
+           "&token=" + HHelper::urlEncode(purchase.token) +
+           "&service=" + HHelper::urlEncode(purchase.service);
 }
 
 void GemPurchase::send(const PendingPurchase& purchase) {

@@ -81,12 +81,12 @@ ModalLayer* GemRewards::EnterCoupon(SceneManager* world) {
 
     eng::WeakRef<ModalLayer> weakWindow(window);
     eng::WeakRef<eng::ui::EditBox> weakBox(box);
-    eng::MenuItemImage* ok = eng::MenuItemImage::create(
-        kOkPicture, kOkPressedPicture, std::string(), [weakWindow, weakBox](eng::MenuItem*) {
-            ModalLayer* w = weakWindow.get();
-            eng::ui::EditBox* b = weakBox.get();
-            if (w && b) claimCoupon(w, b->text());
-        });
+    eng::MenuItemImage* ok = eng::MenuItemImage::create(kOkPicture, kOkPressedPicture, std::string(),
+                                                        [weakWindow, weakBox](eng::MenuItem*) {
+                                                            ModalLayer* w = weakWindow.get();
+                                                            eng::ui::EditBox* b = weakBox.get();
+                                                            if (w && b) claimCoupon(w, b->text());
+                                                        });
     ok->setName(kCouponOkName);
     const float imageWidth = ok->contentSize().width;
     const float scale = imageWidth > 0 ? kOkWidth / imageWidth : 1.0f;

@@ -36,8 +36,12 @@ struct Thresholds {
     long long levels[3];
 };
 constexpr Thresholds kThresholds[] = {
-    {"rockefeller", {10000, 50000, 500000}}, {"banker", {2, 4, 5}},    {"oil_master", {10000, 50000, 500000}},
-    {"the_boss", {3, 6, 10}},                {"mayor", {20, 40, 60}},  {"gentleman", {50, 200, 400}},
+    {"rockefeller", {10000, 50000, 500000}},
+    {"banker", {2, 4, 5}},
+    {"oil_master", {10000, 50000, 500000}},
+    {"the_boss", {3, 6, 10}},
+    {"mayor", {20, 40, 60}},
+    {"gentleman", {50, 200, 400}},
     {"fighter", {10, 100, 500}},
 };
 
@@ -83,7 +87,8 @@ int rewardOf(const std::string& key, int level) {
     auto item = items->value.FindMember(std::to_string(level).c_str());
     if (item == items->value.MemberEnd() || !item->value.IsObject()) return 0;
     auto reward = item->value.FindMember("reward");
-    return reward != item->value.MemberEnd() && reward->value.IsInt() ? std::max(reward->value.GetInt(), 0) : 0;
+    return reward != item->value.MemberEnd() && reward->value.IsInt() ? std::max(reward->value.GetInt(), 0)
+                                                                      : 0;
 }
 
 // The account's measure for an achievement; the stand-in keeps no respect
@@ -183,7 +188,8 @@ int gemsOfProduct(const std::string& productId) {
     return 0;
 }
 
-std::string answerGemRequest(GemBook& gems, BaseBook& base, AccountBook& accounts, const DevRequest& request) {
+std::string answerGemRequest(GemBook& gems, BaseBook& base, AccountBook& accounts,
+                             const DevRequest& request) {
     BaseAccount& account = base.account(user(request));
     if (request.ns == "UserManager" && request.m == "buyGem") return buyGem(gems, account, request);
     if (request.ns == "UserManager" && request.m == "claimCoupon") return claimCoupon(gems, account, request);
@@ -204,7 +210,8 @@ std::string answerGemRequest(GemBook& gems, BaseBook& base, AccountBook& account
 void installGemRoutes(DevServer& server) {
     auto handler = requireEnvelope([](const DevRequest& request, DevServer& s) {
         auto state = s.lockState();
-        return answerGemRequest(state.get<GemBook>(), state.get<BaseBook>(), state.get<AccountBook>(), request);
+        return answerGemRequest(state.get<GemBook>(), state.get<BaseBook>(), state.get<AccountBook>(),
+                                request);
     });
     server.route("UserManager", "buyGem", handler);
     server.route("UserManager", "getFreeGemForVideo", handler);

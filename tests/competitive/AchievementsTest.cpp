@@ -34,12 +34,24 @@ struct StarCase {
     int expected;
 };
 
-int total(long long m) { return AchievementManager::starsForTotal(m); }
-int bank(long long m) { return AchievementManager::starsForBankLevel(static_cast<int>(m)); }
-int office(long long m) { return AchievementManager::starsForOfficeLevel(static_cast<int>(m)); }
-int roads(long long m) { return AchievementManager::starsForRoads(static_cast<int>(m)); }
-int respect(long long m) { return AchievementManager::starsForRespect(static_cast<int>(m)); }
-int wins(long long m) { return AchievementManager::starsForWins(static_cast<int>(m)); }
+int total(long long m) {
+    return AchievementManager::starsForTotal(m);
+}
+int bank(long long m) {
+    return AchievementManager::starsForBankLevel(static_cast<int>(m));
+}
+int office(long long m) {
+    return AchievementManager::starsForOfficeLevel(static_cast<int>(m));
+}
+int roads(long long m) {
+    return AchievementManager::starsForRoads(static_cast<int>(m));
+}
+int respect(long long m) {
+    return AchievementManager::starsForRespect(static_cast<int>(m));
+}
+int wins(long long m) {
+    return AchievementManager::starsForWins(static_cast<int>(m));
+}
 
 class StarsTest : public ::testing::TestWithParam<StarCase> {};
 
@@ -51,11 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
     Measures, StarsTest,
     ::testing::Values(StarCase{"MoneyJustUnder", total, 9999, 0}, StarCase{"Money10000", total, 10000, 1},
                       StarCase{"MoneyUnder50000", total, 49999, 1}, StarCase{"Money500000", total, 500000, 3},
-                      StarCase{"Bank1", bank, 1, 0}, StarCase{"Bank3", bank, 3, 1}, StarCase{"Bank4", bank, 4, 2},
-                      StarCase{"Bank7", bank, 7, 3}, StarCase{"Office2", office, 2, 0},
-                      StarCase{"Office3", office, 3, 1}, StarCase{"Office10", office, 10, 3},
-                      StarCase{"Roads19", roads, 19, 0}, StarCase{"Roads20", roads, 20, 1},
-                      StarCase{"Respect399", respect, 399, 2}, StarCase{"Wins100", wins, 100, 2}),
+                      StarCase{"Bank1", bank, 1, 0}, StarCase{"Bank3", bank, 3, 1},
+                      StarCase{"Bank4", bank, 4, 2}, StarCase{"Bank7", bank, 7, 3},
+                      StarCase{"Office2", office, 2, 0}, StarCase{"Office3", office, 3, 1},
+                      StarCase{"Office10", office, 10, 3}, StarCase{"Roads19", roads, 19, 0},
+                      StarCase{"Roads20", roads, 20, 1}, StarCase{"Respect399", respect, 399, 2},
+                      StarCase{"Wins100", wins, 100, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class AchievementsTest : public GemWorld {
@@ -108,8 +121,8 @@ protected:
 TEST_F(AchievementsTest, LayoutHoldsEveryNameTheTileLooksUp) {
     eng::ui::Widget* root = eng::ui::LayoutReader::read(TileItemAchievement::kLayout);
     ASSERT_NE(root, nullptr);
-    for (const char* name : {"_titleLabel", "_descriptionLabel", "_priceLabel", "_star01", "_star02", "_star03",
-                             "_diamondImage", "_button", "_bgSprite"})
+    for (const char* name : {"_titleLabel", "_descriptionLabel", "_priceLabel", "_star01", "_star02",
+                             "_star03", "_diamondImage", "_button", "_bgSprite"})
         EXPECT_NE(eng::ui::LayoutReader::find(root, name), nullptr) << name;
 }
 
@@ -127,8 +140,8 @@ TEST_F(AchievementsTest, SetUpCountsStarsFromTheGamesOwnState) {
     EXPECT_EQ(AchievementManager::_item02->GetGainedStar(), 1) << "the last bank of level 2 or more decides";
     EXPECT_EQ(AchievementManager::_item04->GetGainedStar(), 2);
     EXPECT_EQ(AchievementManager::_item04->GetUsedStar(), 3);
-    EXPECT_EQ(AchievementManager::_item04->GetReward(), achievementtable::reward(
-                                                            AchievementManager::getAchievementInfo("the_boss"), 3));
+    EXPECT_EQ(AchievementManager::_item04->GetReward(),
+              achievementtable::reward(AchievementManager::getAchievementInfo("the_boss"), 3));
     EXPECT_EQ(AchievementManager::_item06->GetGainedStar(), 0);
     EXPECT_EQ(AchievementManager::_item07->GetGainedStar(), 2) << "the wins stored before set-up";
 }
@@ -236,7 +249,8 @@ TEST_F(AchievementsTest, FullyClaimedTileShowsTheLastLevelDisabled) {
     setUp(R"({"rockefeller": 3})");
     showWindow();
     TileItemAchievement* tile = AchievementManager::_item01;
-    EXPECT_EQ(tile->GetReward(), achievementtable::reward(AchievementManager::getAchievementInfo("rockefeller"), 3));
+    EXPECT_EQ(tile->GetReward(),
+              achievementtable::reward(AchievementManager::getAchievementInfo("rockefeller"), 3));
     EXPECT_TRUE(tile->IsDone());
     EXPECT_FALSE(tile->GetButton()->isEnabled());
     EXPECT_TRUE(eng::MissingAssets::names().empty()) << eng::MissingAssets::names().front();

@@ -61,7 +61,8 @@ TEST_F(GemPurchaseTest, CreditIsTheServersFigureAndConsumptionComesAfterIt) {
     EXPECT_TRUE(GemPurchase::pending().empty());
     EXPECT_FALSE(eng::SecureStore::active().has(GemPurchase::kPendingKey));
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), HHelper::ReplaceStringPieceBy(Lang::getString("gem_reward_success"), "%XXX%", "1200"));
+    EXPECT_EQ(shown.back(),
+              HHelper::ReplaceStringPieceBy(Lang::getString("gem_reward_success"), "%XXX%", "1200"));
 }
 
 TEST_F(GemPurchaseTest, WithoutAFigureTheStoreAmountIsCredited) {
@@ -95,9 +96,10 @@ TEST_P(PurchaseSettlementTest, RefusedTokenIsSettledWithoutGems) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, PurchaseSettlementTest,
     ::testing::Values(
-        Settlement{"AlreadyCredited", R"({"success": true, "done": false, "error_id": "purchase_already_credited"})",
-                   1},
-        Settlement{"NotVerified", R"({"success": true, "done": false, "error_id": "purchase_not_verified"})", 0}),
+        Settlement{"AlreadyCredited",
+                   R"({"success": true, "done": false, "error_id": "purchase_already_credited"})", 1},
+        Settlement{"NotVerified", R"({"success": true, "done": false, "error_id": "purchase_not_verified"})",
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GemPurchaseTest, RefusalKeepsItForTheNextHome) {

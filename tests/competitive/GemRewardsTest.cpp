@@ -83,28 +83,30 @@ TEST_P(CouponClaimTest, OkButtonChecksTheTextBeforeSending) {
     ASSERT_TRUE(eng::ui::tapMenuItem(GemRewards::okButtonOf(window)));
     frames(2);
     EXPECT_EQ(couponRequests(), GetParam().sent ? 1u : 0u);
-    EXPECT_EQ(watched.get() == nullptr || !watched->parent(), GetParam().sent) << "the claim closes the window";
+    EXPECT_EQ(watched.get() == nullptr || !watched->parent(), GetParam().sent)
+        << "the claim closes the window";
     if (GetParam().message) {
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), Lang::getString(GetParam().message));
     }
     if (GetParam().sent)
-        EXPECT_EQ(bodyWithoutEnvelope(), "ns=UserManager&m=claimCoupon&coupon=" + HHelper::urlEncode(GetParam().typed));
+        EXPECT_EQ(bodyWithoutEnvelope(),
+                  "ns=UserManager&m=claimCoupon&coupon=" + HHelper::urlEncode(GetParam().typed));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, CouponClaimTest,
-    ::testing::Values(CouponCase{"Empty", "", false, "please_enter_coupon_force"},
-                      CouponCase{"ThirtyLetters", std::string(30, 'A'), true, nullptr},
-                      // 60 bytes, 30 letters: the box's own count decides.
-                      CouponCase{"ThirtyPersianLetters", [] {
-                                     std::string text;
-                                     for (int i = 0; i < 30; ++i) text += "ک";
-                                     return text;
-                                 }(),
-                                 true, nullptr},
-                      CouponCase{"FreeTextIsEncoded", "A&m=x+1 %", true, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, CouponClaimTest,
+                         ::testing::Values(CouponCase{"Empty", "", false, "please_enter_coupon_force"},
+                                           CouponCase{"ThirtyLetters", std::string(30, 'A'), true, nullptr},
+                                           // 60 bytes, 30 letters: the box's own count decides.
+                                           CouponCase{"ThirtyPersianLetters",
+                                                      [] {
+                                                          std::string text;
+                                                          for (int i = 0; i < 30; ++i) text += "ک";
+                                                          return text;
+                                                      }(),
+                                                      true, nullptr},
+                                           CouponCase{"FreeTextIsEncoded", "A&m=x+1 %", true, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GemRewardsTest, ClaimRefusesTextLongerThanTheBox) {
     ModalLayer* window = openCouponWindow();
@@ -141,13 +143,13 @@ TEST_P(CouponReplyTest, ReplyDecidesTheCredit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, CouponReplyTest,
-    ::testing::Values(CouponReplyCase{"Claimed", R"({"success": true, "claimed": true, "gem": 50})", 50,
-                                      "accept_coupon", 0},
-                      CouponReplyCase{"Refused", R"({"success": true, "claimed": false, "gem": 50})", 0,
-                                      "error_coupon", 0},
-                      CouponReplyCase{"Failed", R"({"success": false, "claimed": true, "gem": 50})", 0, nullptr, 1},
-                      CouponReplyCase{"NegativeGems", R"({"success": true, "claimed": true, "gem": -50})", 0,
-                                      "accept_coupon", 0}),
+    ::testing::Values(
+        CouponReplyCase{"Claimed", R"({"success": true, "claimed": true, "gem": 50})", 50, "accept_coupon",
+                        0},
+        CouponReplyCase{"Refused", R"({"success": true, "claimed": false, "gem": 50})", 0, "error_coupon", 0},
+        CouponReplyCase{"Failed", R"({"success": false, "claimed": true, "gem": 50})", 0, nullptr, 1},
+        CouponReplyCase{"NegativeGems", R"({"success": true, "claimed": true, "gem": -50})", 0,
+                        "accept_coupon", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GemRewardsTest, TwoQuickVideosCreditEachReply) {

@@ -80,8 +80,9 @@ protected:
         return state.get<devserver::GemBook>().issuePurchaseToken(product);
     }
     static void storeReports(int amount, const std::string& token) {
-        std::thread([amount, token] { host::onGemPurchaseSucceeded(amount, token.c_str(), "desktop-store"); })
-            .join();
+        std::thread([amount, token] {
+            host::onGemPurchaseSucceeded(amount, token.c_str(), "desktop-store");
+        }).join();
     }
 
     devserver::DevServer server;
@@ -120,7 +121,8 @@ TEST_F(GemServerTest, PurchaseIsCreditedOnceAndCouponsOncePerAccount) {
 TEST_F(GemServerTest, PurchaseSurvivesFourFailedTransfersAndARestart) {
     startHomeAndWait();
     const int start = GemManager::gems;
-    server.armFault(devserver::FaultRule::matching(devserver::Fault::CloseConnection, "UserManager", "buyGem", 4));
+    server.armFault(
+        devserver::FaultRule::matching(devserver::Fault::CloseConnection, "UserManager", "buyGem", 4));
     storeReports(500, issueToken("c00500"));
     ASSERT_TRUE(runUntil([&] { return shownErrorScene() != nullptr; }, 200)) << "four failures end the link";
     EXPECT_EQ(GemPurchase::pending().size(), 1u);

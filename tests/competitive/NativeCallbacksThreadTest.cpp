@@ -41,7 +41,8 @@ TEST_F(NativeCallbacksThreadTest, HostThreadReportsRunOnTheNextMainThreadFrame) 
     frame();
     const std::vector<PendingPurchase> stored = GemPurchase::pending();
     ASSERT_EQ(stored.size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(stored[static_cast<std::size_t>(i)].token, "token-" + std::to_string(i));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(stored[static_cast<std::size_t>(i)].token, "token-" + std::to_string(i));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], Lang::getString("gem_reward_not_success"));
     EXPECT_EQ(transport->requestCount(), 1u) << "one request in flight at a time";

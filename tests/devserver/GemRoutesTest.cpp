@@ -37,7 +37,8 @@ protected:
         return parsed(answerGemRequest(gems, base, accounts, request));
     }
     rapidjson::Document buy(const std::string& token, const std::string& user = kUser) {
-        return ask("ns=UserManager&m=buyGem&amount=99999&token=" + formEncode(token) + "&service=store", user);
+        return ask("ns=UserManager&m=buyGem&amount=99999&token=" + formEncode(token) + "&service=store",
+                   user);
     }
     int accountGems(const std::string& user = kUser) { return base.account(user).gems; }
 

@@ -15,7 +15,6 @@
 #include "competitive/CompetitivePages.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
-#include "engine/Sprite.h"  // before the scene: it compares the net icon
 #include "core/support/WindowsScene.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
@@ -23,6 +22,7 @@
 #include "engine/MainThread.h"
 #include "engine/ScratchFolder.h"
 #include "engine/SecureStore.h"
+#include "engine/Sprite.h"  // before the scene: it compares the net icon
 #include "host/DesktopHost.h"
 #include "host/HostBridge.h"
 #include "village/GameStatics.h"
@@ -77,7 +77,8 @@ protected:
     }
 
     void listen() {
-        EventManager::onErrorListeners.push_back([this](std::string text) { shown.push_back(std::move(text)); });
+        EventManager::onErrorListeners.push_back(
+            [this](std::string text) { shown.push_back(std::move(text)); });
         EventManager::onConsistencyFailedListeners.push_back([this] { ++consistencyFailures; });
     }
 

@@ -1,0 +1,213 @@
+#include "app/ShopFlow.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "base/GemManager.h"
+#include "competitive/AchievementManager.h"
+#include "competitive/BuyGemManager.h"
+#include "competitive/GemPurchase.h"
+#include "competitive/GemRewards.h"
+#include "core/Comm.h"
+#include "core/ModalLayer.h"
+#include "core/SceneLoader.h"
+#include "core/SceneManager.h"
+#include "core/TabView.h"
+#include "devserver/BaseRoutes.h"
+#include "devserver/GemRoutes.h"
+#include "engine/Scene.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/UiInjection.h"
+#include "host/DesktopHost.h"
+#include "host/HostBridge.h"
+#include "host/NativeCallbacks.h"
+#include "village/PageServices.h"
+#include "village/VillageScene.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kCoupon = "WELCOME-GEMS";
+constexpr int kEarnedMoney = 12000;
+// Windows grow open before their buttons take touches.
+constexpr double kWindowOpenSeconds = 2;
+
+struct ShopState {
+    double openedAt = -1;
+    bool tapped = false;
+    bool reported = false;
+    int gemsBefore = 0;
+    eng::WeakRef<ModalLayer> window;
+};
+
+SceneManager* homeWorld() {
+    for (eng::Scene* scene : {SceneLoader::pendingScene(), SceneLoader::currentScene()}) {
+        if (!scene) continue;
+        for (eng::Node* child : scene->children())
+            if (auto* home = dynamic_cast<VillageScene*>(child)) return home->sceneManager;
+    }
+    return nullptr;
+}
+
+// The window opened last in the home's popup layer.
+ModalLayer* newestWindow() {
+    SceneManager* world = homeWorld();
+    if (!world || !world->getPopupLayer()) return nullptr;
+    ModalLayer* newest = nullptr;
+    for (eng::Node* child : world->getPopupLayer()->children())
+        if (auto* window = dynamic_cast<ModalLayer*>(child)) newest = window;
+    return newest;
+}
+
+// True once the window has stood open long enough to take touches.
+bool windowReady(Runner& r, ShopState& state) {
+    if (!state.window.get()) return false;
+    if (state.openedAt < 0) state.openedAt = r.simulatedSeconds();
+    return r.simulatedSeconds() - state.openedAt >= kWindowOpenSeconds;
+}
+
+std::size_t hostCalls(const char* method) {
+    auto* desktop = dynamic_cast<host::DesktopHost*>(&host::activeBridge());
+    return desktop ? desktop->countOf(method) : 0;
+}
+
+TabView* tabsOf(eng::Node* node) {
+    if (auto* tabs = dynamic_cast<TabView*>(node)) return tabs;
+    for (eng::Node* child : node->children())
+        if (TabView* tabs = tabsOf(child)) return tabs;
+    return nullptr;
+}
+
+}  // namespace
+
+SessionStep accountEarningsStep() {
+    return {"the server settles money the account earned",
+            [](Runner& r) {
+                auto state = r.server().lockState();
+                devserver::BaseAccount& account = state.get<devserver::BaseBook>().account(Comm::username);
+                account.totalMoney += kEarnedMoney;
+                r.note("the account's money earned in total: " + std::to_string(account.totalMoney));
+            },
+            nullptr, 0};
+}
+
+void addShopFlow(std::vector<SessionStep>& steps) {
+    auto state = std::make_shared<ShopState>();
+
+    steps.push_back(
+        {"buy a gem pack in the gem shop",
+         [state](Runner& r) {
+             *state = ShopState();
+             state->gemsBefore = GemManager::gems;
+             PageServices::buyGemShowView(homeWorld(), eng::Size(880, 500));
+             state->window = newestWindow();
+             r.note(std::string("gem shop ") + (state->window.get() ? "open" : "missing") + ", gems " +
+                    std::to_string(state->gemsBefore));
+         },
+         [state](Runner& r) {
+             ModalLayer* shop = state->window.get();
+             if (!state->tapped) {
+                 if (!windowReady(r, *state)) return false;
+                 TabView* tabs = tabsOf(shop);
+                 if (!tabs || tabs->GetTabItems().size() < 2) return false;
+                 tabs->OnSelectByItem(tabs->GetTabItems()[1]);
+                 auto* pack =
+                     dynamic_cast<eng::ui::Widget*>(shop->findDescendant(BuyGemManager::packTileName(1)));
+                 if (!eng::ui::tapWidget(pack) || hostCalls("buyGem") != 1) return false;
+                 state->tapped = true;
+                 r.note("tapped the first pack; the store was asked for " +
+                        std::string(BuyGemManager::kPacks[0].productId));
+                 return false;
+             }
+             if (!state->reported) {
+                 // The store takes the payment and reports it on its own thread.
+                 std::string token;
+                 {
+                     auto server = r.server().lockState();
+                     token = server.get<devserver::GemBook>().issuePurchaseToken(
+                         BuyGemManager::kPacks[0].productId);
+                 }
+                 std::thread([token] {
+                     host::onGemPurchaseSucceeded(BuyGemManager::kPacks[0].gems, token.c_str(),
+                                                  "desktop-store");
+                 }).join();
+                 state->reported = true;
+                 r.note("the store reported the purchase");
+                 return false;
+             }
+             if (hostCalls("consumePurchase") != 1 || !GemPurchase::pending().empty()) return false;
+             r.note("credited " + std::to_string(GemManager::gems - state->gemsBefore) +
+                    " gems, then consumed the purchase; gems " + std::to_string(GemManager::gems));
+             if (shop) shop->close();
+             return true;
+         },
+         15});
+
+    steps.push_back({"redeem a coupon from the gem icon",
+                     [state](Runner& r) {
+                         *state = ShopState();
+                         state->gemsBefore = GemManager::gems;
+                         SceneManager* world = homeWorld();
+                         const bool tapped = world && eng::ui::tapWidget(world->gemButton);
+                         state->window = newestWindow();
+                         r.note(std::string("tapped the gem icon: coupon window ") +
+                                (tapped && state->window.get() ? "open" : "missing"));
+                     },
+                     [state](Runner& r) {
+                         if (!state->tapped) {
+                             if (!windowReady(r, *state)) return false;
+                             ModalLayer* window = state->window.get();
+                             if (!eng::ui::typeIntoEditBox(GemRewards::couponBoxOf(window), kCoupon, false))
+                                 return false;
+                             if (!eng::ui::tapMenuItem(GemRewards::okButtonOf(window))) return false;
+                             state->tapped = true;
+                             r.note(std::string("typed the coupon \"") + kCoupon + "\" and pressed OK");
+                             return false;
+                         }
+                         if (GemManager::gems == state->gemsBefore) return false;
+                         r.note("the coupon gave " + std::to_string(GemManager::gems - state->gemsBefore) +
+                                " gems; gems " + std::to_string(GemManager::gems));
+                         return true;
+                     },
+                     15});
+
+    steps.push_back({"claim an achievement",
+                     [state](Runner& r) {
+                         *state = ShopState();
+                         state->gemsBefore = GemManager::gems;
+                         SceneManager* world = homeWorld();
+                         ModalLayer* window = world ? world->createModalLayer(false) : nullptr;
+                         eng::Node* list = PageServices::achievementDisplay(eng::Size(830, 380), 2, 5, 8);
+                         if (window && list) {
+                             window->setSize(850, 500);
+                             list->setAnchor(eng::Vec2(0, 0));
+                             list->setPosition(10, 10);
+                             window->addItem(list);
+                         }
+                         state->window = window;
+                         TileItemAchievement* tile = AchievementManager::_item01;
+                         r.note("achievements shown; " + (tile ? tile->GetBaseName() : std::string("none")) +
+                                " has " + std::to_string(tile ? tile->GetGainedStar() : 0) + " star(s), " +
+                                std::to_string(tile ? tile->GetUsedStar() : 0) + " claimed");
+                     },
+                     [state](Runner& r) {
+                         TileItemAchievement* tile = AchievementManager::_item01;
+                         if (!tile) return false;
+                         if (!state->tapped) {
+                             if (!windowReady(r, *state) || !eng::ui::tapWidget(tile->GetButton()))
+                                 return false;
+                             state->tapped = true;
+                             r.note("tapped the claim button of " + tile->GetBaseName());
+                             return false;
+                         }
+                         if (tile->GetUsedStar() != 1) return false;
+                         r.note("the claim paid " + std::to_string(GemManager::gems - state->gemsBefore) +
+                                " gems; gems " + std::to_string(GemManager::gems));
+                         if (ModalLayer* window = state->window.get()) window->close();
+                         return true;
+                     },
+                     15});
+}
+
+}  // namespace app
