@@ -22,7 +22,6 @@
 #include "engine/MainThread.h"
 #include "engine/ScratchFolder.h"
 #include "engine/SecureStore.h"
-#include "engine/Sprite.h"  // before the scene: it compares the net icon
 #include "host/DesktopHost.h"
 #include "host/HostBridge.h"
 #include "village/GameStatics.h"

@@ -17,6 +17,7 @@
 #include "engine/MissingAssets.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/testing/Harness.h"
