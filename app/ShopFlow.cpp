@@ -17,18 +17,19 @@
 #include "devserver/BaseRoutes.h"
 #include "devserver/GemRoutes.h"
 #include "engine/Scene.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/UiInjection.h"
 #include "host/DesktopHost.h"
 #include "host/HostBridge.h"
 #include "host/NativeCallbacks.h"
-#include "village/PageServices.h"
 #include "village/VillageScene.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kCoupon = "WELCOME-GEMS";
+constexpr const char* kGemShopButton = "button_gem.png";
 constexpr int kEarnedMoney = 12000;
 // Windows grow open before their buttons take touches.
 constexpr double kWindowOpenSeconds = 2;
@@ -41,12 +42,28 @@ struct ShopState {
     eng::WeakRef<ModalLayer> window;
 };
 
-SceneManager* homeWorld() {
+VillageScene* shownHome() {
     for (eng::Scene* scene : {SceneLoader::pendingScene(), SceneLoader::currentScene()}) {
         if (!scene) continue;
         for (eng::Node* child : scene->children())
-            if (auto* home = dynamic_cast<VillageScene*>(child)) return home->sceneManager;
+            if (auto* home = dynamic_cast<VillageScene*>(child)) return home;
     }
+    return nullptr;
+}
+
+SceneManager* homeWorld() {
+    VillageScene* home = shownHome();
+    return home ? home->sceneManager : nullptr;
+}
+
+// The HUD button showing that picture, searched below the node (the HUD
+// layers sit beside the home's layer in its scene).
+eng::ui::Button* hudButtonOf(eng::Node* node, const std::string& picture) {
+    if (!node) return nullptr;
+    if (auto* button = dynamic_cast<eng::ui::Button*>(node); button && button->normalPictureName() == picture)
+        return button;
+    for (eng::Node* child : node->children())
+        if (eng::ui::Button* found = hudButtonOf(child, picture)) return found;
     return nullptr;
 }
 
@@ -100,9 +117,11 @@ void addShopFlow(std::vector<SessionStep>& steps) {
          [state](Runner& r) {
              *state = ShopState();
              state->gemsBefore = GemManager::gems;
-             PageServices::buyGemShowView(homeWorld(), eng::Size(880, 500));
+             const bool tapped = eng::ui::tapWidget(
+                 hudButtonOf(shownHome() ? shownHome()->parent() : nullptr, kGemShopButton));
              state->window = newestWindow();
-             r.note(std::string("gem shop ") + (state->window.get() ? "open" : "missing") + ", gems " +
+             r.note(std::string("tapped the HUD's gem button: gem shop ") +
+                    (tapped && state->window.get() ? "open" : "missing") + ", gems " +
                     std::to_string(state->gemsBefore));
          },
          [state](Runner& r) {
@@ -176,19 +195,14 @@ void addShopFlow(std::vector<SessionStep>& steps) {
                      [state](Runner& r) {
                          *state = ShopState();
                          state->gemsBefore = GemManager::gems;
-                         SceneManager* world = homeWorld();
-                         ModalLayer* window = world ? world->createModalLayer(false) : nullptr;
-                         eng::Node* list = PageServices::achievementDisplay(eng::Size(830, 380), 2, 5, 8);
-                         if (window && list) {
-                             window->setSize(850, 500);
-                             list->setAnchor(eng::Vec2(0, 0));
-                             list->setPosition(10, 10);
-                             window->addItem(list);
-                         }
-                         state->window = window;
+                         VillageScene* home = shownHome();
+                         const bool tapped = home && eng::ui::tapWidget(home->achievementButton);
+                         state->window = newestWindow();
                          TileItemAchievement* tile = AchievementManager::_item01;
-                         r.note("achievements shown; " + (tile ? tile->GetBaseName() : std::string("none")) +
-                                " has " + std::to_string(tile ? tile->GetGainedStar() : 0) + " star(s), " +
+                         r.note(std::string("tapped the HUD's achievements button: ") +
+                                (tapped && state->window.get() ? "window open; " : "no window; ") +
+                                (tile ? tile->GetBaseName() : std::string("none")) + " has " +
+                                std::to_string(tile ? tile->GetGainedStar() : 0) + " star(s), " +
                                 std::to_string(tile ? tile->GetUsedStar() : 0) + " claimed");
                      },
                      [state](Runner& r) {
