@@ -91,11 +91,12 @@ int rewardOf(const std::string& key, int level) {
                                                                       : 0;
 }
 
-// The account's measure for an achievement; the stand-in keeps no respect
-// and no battles, so those two stay 0.
+// The account's measure for an achievement; the stand-in fights no battles,
+// so the wins stay 0.
 long long measureOf(const BaseAccount& account, const std::string& key) {
     if (key == "rockefeller") return account.totalMoney;
     if (key == "oil_master") return account.totalOil;
+    if (key == "gentleman") return account.respect;
     long long best = 0;
     for (const BaseBuilding& building : account.buildings) {
         if (key == "banker" && building.type == "bank") best = std::max<long long>(best, building.level);

@@ -24,7 +24,9 @@
 //   AchievementManager.obtainAchievement  achievement, level
 //       -> {"success": true, "gem": the level's reward} when level is the
 //          account's claimed stars + 1 (at most 3) and the account's own
-//          record reaches that level; {"success": false} otherwise.
+//          record reaches that level (money and oil earned in total, its
+//          best bank, its office, its roads, its respect; no battle is won
+//          on the stand-in); {"success": false} otherwise.
 
 #include <map>
 #include <set>
