@@ -158,12 +158,7 @@ ModalLayer* BuyGemManager::ShowView(SceneManager* world, eng::Size size) {
     const eng::Size strip(size.width, kTabHeight);
     const eng::Size content(size.width, size.height - kTabHeight);
     TabView* tabs = TabView::create(strip, content, 0, 0, 0);
-    tabs->SetLeftTabImageNormal("tabview/leftTabNormal_main.png");
-    tabs->SetLeftTabImageSelected("tabview/leftTabSelected_main.png");
-    tabs->SetCenterTabImageNormal("tabview/centerTabNormal_main.png");
-    tabs->SetCenterTabImageSelected("tabview/centerTabSelected_main.png");
-    tabs->SetRightTabImageNormal("tabview/rightTabNormal_main.png");
-    tabs->SetRightTabImageSelected("tabview/rightTabSelected_main.png");
+    tabs->SetMainTabImages();
     tabs->setPosition(0, 0);
     const eng::Size header((size.width - 100) / 2, kTabHeight);
     eng::WeakRef<ModalLayer> weakWindow(window);

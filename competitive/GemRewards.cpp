@@ -93,13 +93,7 @@ ModalLayer* GemRewards::EnterCoupon(SceneManager* world) {
     ok->setScale(scale);
     const eng::Size scaled(ok->contentSize().width * scale, ok->contentSize().height * scale);
     ok->setPosition(kCouponWindowWidth - scaled.width / 2 - 25, scaled.height / 2 + 5);
-    // Placed on the unscaled picture and scaled back, so the caption keeps
-    // its font size whatever the button's scale.
-    eng::Label* caption = eng::Label::createWithTTF(Lang::getString("ok"), kOkFont, kOkFontSize);
-    caption->setColor(kOkColor);
-    caption->setPosition(kOkCaptionPosition);
-    caption->setScale(1.0f / scale);
-    ok->addChild(caption);
+    HHelper::addButtonCaption(ok, Lang::getString("ok"), kOkFont, kOkFontSize, kOkColor, kOkCaptionPosition);
     eng::Menu* menu = eng::Menu::create({ok});
     menu->setPosition(0, 0);
     window->addChild(menu);

@@ -12,6 +12,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/ShaderProgram.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/Widget.h"
 
 std::string HHelper::toString(int value) {
@@ -275,4 +276,32 @@ eng::Label* createSystemFontLabel(const std::string& text, int size, eng::Size d
     }
     if (outline) label->enableOutline(kBlackOutline, kOutlineWidth);
     return label;
+}
+
+eng::ui::EditBox* HHelper::createFormEditBox(eng::Size size, const std::string& picture, float fontSize,
+                                             const std::string& placeholder, int maxLength) {
+    eng::ui::EditBox* box = eng::ui::EditBox::create(size, picture);
+    const std::string font = getOsFixedFont(Lang::TEXT_FONT);
+    box->setFontName(font);
+    box->setFontSize(fontSize);
+    box->setFontColor(eng::Color4B(0, 0, 0, 255));
+    box->setPlaceholderFontName(font);
+    box->setPlaceholderFontSize(fontSize);
+    box->setPlaceholder(placeholder);
+    box->setPlaceholderFontColor(eng::Color4B(255, 255, 255, 255));
+    box->setMaxLength(maxLength);
+    box->setReturnKey(eng::ui::EditBox::ReturnKey::Send);
+    box->setInputMode(eng::ui::EditBox::InputMode::SingleLine);
+    return box;
+}
+
+eng::Label* HHelper::addButtonCaption(eng::Node* button, const std::string& text, const std::string& font,
+                                      float fontSize, eng::Color3B colour, eng::Vec2 position) {
+    eng::Label* caption = eng::Label::createWithTTF(text, font, fontSize);
+    caption->setColor(colour);
+    caption->setPosition(position);
+    const float scale = button->scale();
+    caption->setScale(scale != 0 ? 1.0f / scale : 1.0f);
+    button->addChild(caption);
+    return caption;
 }

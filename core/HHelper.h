@@ -24,8 +24,9 @@ class Menu;
 class Node;
 class ShaderProgram;
 namespace ui {
+class EditBox;
 class Widget;
-}
+}  // namespace ui
 }  // namespace eng
 
 class HHelper {
@@ -107,6 +108,17 @@ public:
     static eng::Menu* createTouchableLabelMenu(const std::string& text, const std::string& font, float size,
                                                eng::Size dimensions, eng::TextHAlign h, eng::TextVAlign v,
                                                eng::Color3B colour, std::function<void()> callback);
+
+    // The one-line edit box of the game's forms (a name, a coupon): the
+    // picture stretched to the size, black text and a white placeholder in
+    // the language's font at fontSize, at most maxLength characters, a "send"
+    // return key.
+    static eng::ui::EditBox* createFormEditBox(eng::Size size, const std::string& picture, float fontSize,
+                                               const std::string& placeholder, int maxLength);
+    // A caption placed on a button's own, unscaled picture and scaled back by
+    // the button's scale, so it keeps its font size whatever the button's.
+    static eng::Label* addButtonCaption(eng::Node* button, const std::string& text, const std::string& font,
+                                        float fontSize, eng::Color3B colour, eng::Vec2 position);
 
     // ---- Shared shader programs ------------------------------------------------
     // The normal tinted program and the grey one that draws disabled buttons

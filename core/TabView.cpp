@@ -330,3 +330,12 @@ void TabView::SetTabMargin(float margin) {
     if (tabScrollView_) tabScrollView_->setPositionX(margin);
     if (contentNode_) contentNode_->setPosition(margin, margin);
 }
+
+void TabView::SetMainTabImages() {
+    SetLeftTabImageNormal("tabview/leftTabNormal_main.png");
+    SetLeftTabImageSelected("tabview/leftTabSelected_main.png");
+    SetCenterTabImageNormal("tabview/centerTabNormal_main.png");
+    SetCenterTabImageSelected("tabview/centerTabSelected_main.png");
+    SetRightTabImageNormal("tabview/rightTabNormal_main.png");
+    SetRightTabImageSelected("tabview/rightTabSelected_main.png");
+}

@@ -158,6 +158,9 @@ public:
     void SetCenterTabImageNormal(const std::string& name) { centerNormal_ = name; }
     void SetCenterTabImageSelected(const std::string& name) { centerSelected_ = name; }
     void SetRightTabImageNormal(const std::string& name) { rightNormal_ = name; }
+    // The strip pictures of the game's main windows (the build shop, the
+    // gem shop): the "tabview/...Tab..._main.png" pairs.
+    void SetMainTabImages();
     void SetRightTabImageSelected(const std::string& name) { rightSelected_ = name; }
     const std::string& GetLeftTabImageNormal() const { return leftNormal_; }
     const std::string& GetLeftTabImageSelected() const { return leftSelected_; }

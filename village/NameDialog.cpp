@@ -16,8 +16,6 @@
 namespace {
 
 constexpr const char* kTag = "login";
-const eng::Color4B kTextColor{0, 0, 0, 255};
-const eng::Color4B kPlaceholderColor{255, 255, 255, 255};
 const eng::Color3B kCaptionColor{50, 50, 50};
 
 }  // namespace
@@ -37,21 +35,11 @@ ModalLayer* NameDialog::open(VillageScene* scene) {
     window->disableClose();
     window->setTitle(Lang::getString("welcome"));
 
-    eng::ui::EditBox* box = eng::ui::EditBox::create(kBoxSize, kBoxPicture);
+    eng::ui::EditBox* box = HHelper::createFormEditBox(kBoxSize, kBoxPicture, kFontSize,
+                                                       Lang::getString("your_name"), kMaxCharacters);
     box->setName(kEditBoxName);
     box->setAnchor(eng::Vec2(0, 0));
     box->setPosition(kBoxCorner);
-    const std::string font = HHelper::getOsFixedFont(Lang::TEXT_FONT);
-    box->setFontName(font);
-    box->setFontSize(kFontSize);
-    box->setFontColor(kTextColor);
-    box->setPlaceholderFontName(font);
-    box->setPlaceholderFontSize(kFontSize);
-    box->setPlaceholder(Lang::getString("your_name"));
-    box->setPlaceholderFontColor(kPlaceholderColor);
-    box->setMaxLength(kMaxCharacters);
-    box->setReturnKey(eng::ui::EditBox::ReturnKey::Send);
-    box->setInputMode(eng::ui::EditBox::InputMode::SingleLine);
     // The scene ignores the return key, so only OK submits.
     box->setDelegate(scene);
     window->addChild(box);
@@ -74,13 +62,8 @@ ModalLayer* NameDialog::open(VillageScene* scene) {
     ok->setAnchor(eng::Vec2(1, 0));
     ok->setPosition(kWidth - kButtonRightInset, kButtonBottomInset);
 
-    // The caption sits on the button's own picture, so it is scaled back to
-    // keep its font size whatever the button's scale.
-    eng::Label* caption = eng::Label::createWithTTF(Lang::getString("ok"), kCaptionFont, kCaptionFontSize);
-    caption->setColor(kCaptionColor);
-    caption->setPosition(kCaptionPosition);
-    caption->setScale(1.0f / scale);
-    ok->addChild(caption);
+    HHelper::addButtonCaption(ok, Lang::getString("ok"), kCaptionFont, kCaptionFontSize, kCaptionColor,
+                              kCaptionPosition);
 
     eng::Menu* menu = eng::Menu::create({ok});
     menu->setPosition(0, 0);

@@ -115,12 +115,7 @@ void VillageScene::openBuildShop() {
     shopWindow = window;
 
     TabView* tabs = TabView::create(eng::Size(820, 80), eng::Size(820, 400), 0, 1.0f, 20.0f);
-    tabs->SetLeftTabImageNormal("tabview/leftTabNormal_main.png");
-    tabs->SetLeftTabImageSelected("tabview/leftTabSelected_main.png");
-    tabs->SetCenterTabImageNormal("tabview/centerTabNormal_main.png");
-    tabs->SetCenterTabImageSelected("tabview/centerTabSelected_main.png");
-    tabs->SetRightTabImageNormal("tabview/rightTabNormal_main.png");
-    tabs->SetRightTabImageSelected("tabview/rightTabSelected_main.png");
+    tabs->SetMainTabImages();
     std::array<TileListPanel*, 4> panels{};
     for (TileListPanel*& panel : panels)
         panel =

@@ -78,8 +78,9 @@ TEST_P(CouponClaimTest, OkButtonChecksTheTextBeforeSending) {
     ModalLayer* window = openCouponWindow();
     ASSERT_NE(window, nullptr);
     eng::WeakRef<ModalLayer> watched(window);
-    if (!GetParam().typed.empty())
+    if (!GetParam().typed.empty()) {
         ASSERT_TRUE(eng::ui::typeIntoEditBox(GemRewards::couponBoxOf(window), GetParam().typed, false));
+    }
     ASSERT_TRUE(eng::ui::tapMenuItem(GemRewards::okButtonOf(window)));
     frames(2);
     EXPECT_EQ(couponRequests(), GetParam().sent ? 1u : 0u);
@@ -89,9 +90,10 @@ TEST_P(CouponClaimTest, OkButtonChecksTheTextBeforeSending) {
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), Lang::getString(GetParam().message));
     }
-    if (GetParam().sent)
+    if (GetParam().sent) {
         EXPECT_EQ(bodyWithoutEnvelope(),
                   "ns=UserManager&m=claimCoupon&coupon=" + HHelper::urlEncode(GetParam().typed));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CouponClaimTest,
