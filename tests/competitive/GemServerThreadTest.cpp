@@ -20,47 +20,16 @@
 #include "devserver/GemRoutes.h"
 #include "engine/HttpClient.h"
 #include "host/NativeCallbacks.h"
-#include "village/support/LoopbackLink.h"
-#include "village/support/SignInWorld.h"
+#include "village/support/ServerHomeWorld.h"
 
 namespace {
 
-class GemServerTest : public SignInWorld {
+class GemServerTest : public ServerHomeWorld {
 protected:
-    void SetUp() override {
-        SignInWorld::SetUp();
-        devserver::installGameRoutes(server);
-        ASSERT_TRUE(server.start());
-        registerAndConnect();
-    }
-
-    void TearDown() override {
-        SignInWorld::TearDown();
-        server.stop();
-    }
-
-    // What the runner does at every start, after the home's registration.
-    void registerAndConnect() {
+    // The competitive folder registers beside the home, as at start-up.
+    void connectToServer() override {
         CompetitivePages::registerAll();
-        villagetests::pointLinkAt(server);
-        homesReady = 0;
-        EventManager::Listen(EventManager::SetupHomeComplete, [this](IArg*) { ++homesReady; });
-    }
-
-    void restartApp() {
-        newProcess();
-        registerAndConnect();
-    }
-
-    void frame() override {
-        SignInWorld::frame();
-        EXPECT_TRUE(eng::HttpClient::shared().waitUntilIdle(15)) << "a transfer outlived its time-outs";
-        eng::TextureCache::waitUntilIdle();
-    }
-
-    bool runUntil(const std::function<bool()>& done, int maxFrames = 400) {
-        for (int i = 0; i < maxFrames && !done(); ++i) frame();
-        return done();
+        ServerHomeWorld::connectToServer();
     }
 
     void startHomeAndWait() {
@@ -85,8 +54,6 @@ protected:
         }).join();
     }
 
-    devserver::DevServer server;
-    int homesReady = 0;
 };
 
 TEST_F(GemServerTest, PurchaseIsCreditedOnceAndCouponsOncePerAccount) {
@@ -130,7 +97,7 @@ TEST_F(GemServerTest, PurchaseSurvivesFourFailedTransfersAndARestart) {
     EXPECT_EQ(serverGems(), start);
 
     // The player gives up and starts the app again.
-    restartApp();
+    secondStart();
     startHomeAndWait();
     ASSERT_TRUE(runUntil([&] { return GemPurchase::pending().empty(); }, 50));
     frames(3);
@@ -146,7 +113,7 @@ TEST_F(GemServerTest, ClaimIsCheckedAgainstTheAccountAndRemembered) {
         auto state = server.lockState();
         state.get<devserver::BaseBook>().account(Comm::username).totalMoney = 60000;
     }
-    restartApp();
+    secondStart();
     startHomeAndWait();
     ASSERT_NE(AchievementManager::_item01, nullptr);
     EXPECT_EQ(AchievementManager::_item01->GetGainedStar(), 2);
@@ -156,7 +123,7 @@ TEST_F(GemServerTest, ClaimIsCheckedAgainstTheAccountAndRemembered) {
     EXPECT_EQ(GemManager::gems, start + 10);
     EXPECT_EQ(serverGems(), GemManager::gems);
 
-    restartApp();
+    secondStart();
     startHomeAndWait();
     ASSERT_NE(AchievementManager::_item01, nullptr);
     EXPECT_EQ(AchievementManager::_item01->GetUsedStar(), 1) << "the home record remembers the claim";

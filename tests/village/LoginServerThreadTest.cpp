@@ -35,51 +35,12 @@
 #include "village/LoginManager.h"
 #include "village/NameDialog.h"
 #include "village/VillageScene.h"
-#include "village/support/LoopbackLink.h"
-#include "village/support/SignInWorld.h"
+#include "village/support/ServerHomeWorld.h"
 
 namespace {
 
-class LoginServerTest : public SignInWorld {
+class LoginServerTest : public ServerHomeWorld {
 protected:
-    void SetUp() override {
-        SignInWorld::SetUp();
-        devserver::installGameRoutes(server);
-        ASSERT_TRUE(server.start());
-        connectToServer();
-    }
-
-    void TearDown() override {
-        SignInWorld::TearDown();
-        server.stop();
-    }
-
-    // What the runner does at every start: the real client, short limits,
-    // and the stand-in server's endpoints in place of the built-in ones.
-    void connectToServer() {
-        villagetests::pointLinkAt(server);
-        homesReady = 0;
-        EventManager::Listen(EventManager::SetupHomeComplete, [this](IArg*) { ++homesReady; });
-    }
-
-    void secondStart() {
-        newProcess();
-        connectToServer();
-    }
-
-    // A frame waits for what it started: the transfer and the sheet loads, so
-    // every completion is delivered by the next step.
-    void frame() override {
-        SignInWorld::frame();
-        EXPECT_TRUE(eng::HttpClient::shared().waitUntilIdle(15)) << "a transfer outlived its time-outs";
-        eng::TextureCache::waitUntilIdle();
-    }
-
-    bool runUntil(const std::function<bool()>& done, int maxFrames = 400) {
-        for (int i = 0; i < maxFrames && !done(); ++i) frame();
-        return done();
-    }
-
     std::vector<std::string> requestNames() const {
         std::vector<std::string> names;
         for (const auto& request : server.received()) names.push_back(request.name);
@@ -97,8 +58,6 @@ protected:
         return nullptr;
     }
 
-    devserver::DevServer server;
-    int homesReady = 0;
 };
 
 TEST_F(LoginServerTest, AFirstStartSignsUpNamesThePlayerAndASecondStartLogsInWithTheStoredAccount) {
