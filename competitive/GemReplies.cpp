@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace {
@@ -25,12 +26,7 @@ std::optional<int> gemFigure(const rapidjson::Value& value) {
 }  // namespace
 
 bool parseOutsideJson(rapidjson::Document& doc, std::string_view text) {
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        doc.SetNull();
-        return false;
-    }
-    return true;
+    return eng::parseJson(doc, text);
 }
 
 bool replySucceeded(const rapidjson::Value& reply) {

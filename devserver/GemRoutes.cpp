@@ -14,6 +14,7 @@
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/JsonReply.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace devserver {
@@ -69,8 +70,7 @@ const rapidjson::Document& achievementTable() {
         std::ostringstream text;
         if (in) text << in.rdbuf();
         const std::string source = text.str();
-        table->Parse<rapidjson::kParseIterativeFlag>(source.data(), source.size());
-        if (table->HasParseError() || !table->IsObject()) {
+        if (!eng::parseJson(*table, source) || !table->IsObject()) {
             eng::Log::error(kTag, "cannot read the achievements table");
             table->SetObject();
         }

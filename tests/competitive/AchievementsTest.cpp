@@ -15,6 +15,7 @@
 #include "core/IArg.h"
 #include "core/Lang.h"
 #include "core/ModalLayer.h"
+#include "engine/Json.h"
 #include "engine/MissingAssets.h"
 #include "engine/ParticleSystem.h"
 #include "engine/ui/Button.h"
@@ -81,9 +82,8 @@ protected:
 
     Building* building(const std::string& type, int level) {
         rapidjson::Document record;
-        record.Parse(("{\"type\": \"" + type + "\", \"id\": " + std::to_string(++nextId) +
-                      ", \"level\": " + std::to_string(level) + ", \"loc_x\": 5, \"loc_y\": 5}")
-                         .c_str());
+        eng::parseJson(record, ("{\"type\": \"" + type + "\", \"id\": " + std::to_string(++nextId) +
+                                ", \"level\": " + std::to_string(level) + ", \"loc_x\": 5, \"loc_y\": 5}"));
         Building* b = BuildingFactory::newBuilding(world, record);
         buildings.emplace_back(b);
         b->release();
@@ -93,7 +93,7 @@ protected:
 
     void setUp(const char* claimed) {
         rapidjson::Document record;
-        record.Parse(claimed);
+        eng::parseJson(record, claimed);
         PageServices::achievementSetUp(record);
         EventManager::Listen(EventManager::AddNewAchievement, [this](IArg*) { badge = true; });
         EventManager::Listen(EventManager::RemoveNewAchievementSign, [this](IArg*) { badge = false; });

@@ -13,6 +13,7 @@
 #include "devserver/FormFields.h"
 #include "devserver/GemRoutes.h"
 #include "devserver/VillageRoutes.h"
+#include "engine/Json.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr const char* kUser = "u-1";
 
 rapidjson::Document parsed(const std::string& text) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str());
+    eng::parseJson(doc, text);
     return doc;
 }
 
