@@ -112,27 +112,30 @@ const Thresholds* thresholdsOf(const std::string& key) {
     return nullptr;
 }
 
-std::string buyGem(GemBook& gems, BaseAccount& account, const DevRequest& request) {
-    const std::string token = request.form.get("token");
+// {"success": true, "done": false, "error_id": ...}: the token is looked at
+// and will never be credited.
+std::string refusedPurchase(const char* errorId) {
+    eng::Log::info(kTag, std::string("UserManager.buyGem refused: ") + errorId);
     rapidjson::Document reply(rapidjson::kObjectType);
     auto& a = reply.GetAllocator();
     reply.AddMember("success", true, a);
+    reply.AddMember("done", false, a);
+    reply.AddMember("error_id", rapidjson::StringRef(errorId), a);
+    return jsonText(reply);
+}
+
+std::string buyGem(GemBook& gems, BaseAccount& account, const DevRequest& request) {
+    const std::string token = request.form.get("token");
     auto issued = gems.issuedTokens.find(token);
-    if (issued == gems.issuedTokens.end() || gemsOfProduct(issued->second) <= 0) {
-        eng::Log::info(kTag, "UserManager.buyGem: a token the store never issued");
-        reply.AddMember("done", false, a);
-        reply.AddMember("error_id", "purchase_not_verified", a);
-        return jsonText(reply);
-    }
-    if (gems.creditedTokens.count(token) != 0) {
-        eng::Log::info(kTag, "UserManager.buyGem: a token credited before");
-        reply.AddMember("done", false, a);
-        reply.AddMember("error_id", "purchase_already_credited", a);
-        return jsonText(reply);
-    }
+    if (issued == gems.issuedTokens.end() || gemsOfProduct(issued->second) <= 0)
+        return refusedPurchase("purchase_not_verified");
+    if (gems.creditedTokens.count(token) != 0) return refusedPurchase("purchase_already_credited");
     const int credited = gemsOfProduct(issued->second);
     gems.creditedTokens[token] = user(request);
     creditGems(account, credited);
+    rapidjson::Document reply(rapidjson::kObjectType);
+    auto& a = reply.GetAllocator();
+    reply.AddMember("success", true, a);
     reply.AddMember("done", true, a);
     reply.AddMember("gem", credited, a);
     return jsonText(reply);
