@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/SessionWords.h"
 #include "base/GemManager.h"
 #include "competitive/AchievementManager.h"
 #include "competitive/BuyGemManager.h"
@@ -11,12 +13,10 @@
 #include "competitive/GemRewards.h"
 #include "core/Comm.h"
 #include "core/ModalLayer.h"
-#include "core/SceneLoader.h"
 #include "core/SceneManager.h"
 #include "core/TabView.h"
 #include "devserver/BaseRoutes.h"
 #include "devserver/GemRoutes.h"
-#include "engine/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/UiInjection.h"
@@ -42,17 +42,8 @@ struct ShopState {
     eng::WeakRef<ModalLayer> window;
 };
 
-VillageScene* shownHome() {
-    for (eng::Scene* scene : {SceneLoader::pendingScene(), SceneLoader::currentScene()}) {
-        if (!scene) continue;
-        for (eng::Node* child : scene->children())
-            if (auto* home = dynamic_cast<VillageScene*>(child)) return home;
-    }
-    return nullptr;
-}
-
 SceneManager* homeWorld() {
-    VillageScene* home = shownHome();
+    VillageScene* home = currentHome();
     return home ? home->sceneManager : nullptr;
 }
 
@@ -69,12 +60,8 @@ eng::ui::Button* hudButtonOf(eng::Node* node, const std::string& picture) {
 
 // The window opened last in the home's popup layer.
 ModalLayer* newestWindow() {
-    SceneManager* world = homeWorld();
-    if (!world || !world->getPopupLayer()) return nullptr;
-    ModalLayer* newest = nullptr;
-    for (eng::Node* child : world->getPopupLayer()->children())
-        if (auto* window = dynamic_cast<ModalLayer*>(child)) newest = window;
-    return newest;
+    const std::vector<ModalLayer*> windows = openWindows(currentHome());
+    return windows.empty() ? nullptr : windows.back();
 }
 
 // True once the window has stood open long enough to take touches.
@@ -118,7 +105,7 @@ void addShopFlow(std::vector<SessionStep>& steps) {
              *state = ShopState();
              state->gemsBefore = GemManager::gems;
              const bool tapped = eng::ui::tapWidget(
-                 hudButtonOf(shownHome() ? shownHome()->parent() : nullptr, kGemShopButton));
+                 hudButtonOf(currentHome() ? currentHome()->parent() : nullptr, kGemShopButton));
              state->window = newestWindow();
              r.note(std::string("tapped the HUD's gem button: gem shop ") +
                     (tapped && state->window.get() ? "open" : "missing") + ", gems " +
@@ -195,7 +182,7 @@ void addShopFlow(std::vector<SessionStep>& steps) {
                      [state](Runner& r) {
                          *state = ShopState();
                          state->gemsBefore = GemManager::gems;
-                         VillageScene* home = shownHome();
+                         VillageScene* home = currentHome();
                          const bool tapped = home && eng::ui::tapWidget(home->achievementButton);
                          state->window = newestWindow();
                          TileItemAchievement* tile = AchievementManager::_item01;
