@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include "app/HomeReport.h"
+
 #include <rapidjson/document.h>
 
 #include <algorithm>
@@ -110,6 +112,8 @@ struct SessionState {
     eng::WeakRef<VillageScene> progressHome;
     int shownCount = -1;
     int shownTotal = -1;
+    // The home as the first process left it, for the second start to find.
+    std::vector<std::string> homeAtExit;
 };
 
 Comic* comicOf(VillageScene* home) {
@@ -226,6 +230,39 @@ void setUpArmy(Runner& r, const std::shared_ptr<SessionState>& state) {
     }
     r.note(std::to_string(UnitManager::units.size()) + " units listed, " +
            std::to_string(world->units.size()) + " on the map");
+}
+
+// The server hires the same army: the game only mirrors what the server
+// keeps, and the second start must find these soldiers in its home record.
+// No hire request exists yet, so the runner writes them into the account.
+void recordArmyOnServer(Runner& r) {
+    auto server = r.server().lockState();
+    devserver::BaseAccount& account = server.get<devserver::BaseBook>().account(Comm::username);
+    for (const char* text : kWeaponRecords) {
+        const rapidjson::Document record = recordOf(text);
+        devserver::BaseWeapon weapon;
+        weapon.id = record["id"].GetInt();
+        weapon.type = record["type"].GetString();
+        weapon.level = record["level"].GetInt();
+        account.weapons.push_back(weapon);
+        account.nextWeaponId = std::max(account.nextWeaponId, weapon.id + 1);
+    }
+    for (const char* text : kUnitRecords) {
+        const rapidjson::Document record = recordOf(text);
+        devserver::BaseUnit unit;
+        unit.id = record["id"].GetInt();
+        unit.type = record["type"].GetString();
+        unit.title = record["title"].GetString();
+        unit.level = record["level"].GetInt();
+        if (record.HasMember("age")) unit.age = record["age"].GetInt();
+        if (record.HasMember("weapons"))
+            for (const auto& id : record["weapons"].GetArray()) unit.weapons.push_back(id.GetInt());
+        // At full health, as the game made them.
+        const Unit* made = UnitManager::getUnitById(unit.id);
+        unit.currentHealth = made ? static_cast<int>(made->totalHealth) : 0;
+        account.units.push_back(unit);
+        account.nextUnitId = std::max(account.nextUnitId, unit.id + 1);
+    }
 }
 
 // Every soldier set on the map has walked off the tile it started on.
@@ -403,6 +440,15 @@ void printCounters(Runner& r, VillageScene* home) {
            std::to_string(UserManager::Level) + " (" + std::to_string(world->experience) + " points)");
 }
 
+// The home the player sees, printed line by line.
+SessionStep showLoadedHome() {
+    return {"show the loaded home",
+            [](Runner& r) {
+                for (const std::string& line : describeHome()) r.note(line);
+            },
+            [](Runner&) { return true; }, 0};
+}
+
 }  // namespace
 
 std::vector<SessionStep> buildSession(bool quick) {
@@ -439,6 +485,7 @@ std::vector<SessionStep> buildSession(bool quick) {
                          launch(r);
                      },
                      homeReady, 60});
+    steps.push_back(showLoadedHome());
 
     steps.push_back({"tap through the comic",
                      [](Runner& r) {
@@ -760,7 +807,11 @@ std::vector<SessionStep> buildSession(bool quick) {
                      },
                      10});
 
-    steps.push_back({"soldiers wander about the home", [state](Runner& r) { setUpArmy(r, state); },
+    steps.push_back({"soldiers wander about the home",
+                     [state](Runner& r) {
+                         setUpArmy(r, state);
+                         recordArmyOnServer(r);
+                     },
                      [state](Runner& r) { return everyoneWandered(r, state); }, 30});
 
     steps.push_back({"idle on the home, pinging",
@@ -773,7 +824,8 @@ std::vector<SessionStep> buildSession(bool quick) {
     steps.push_back(accountEarningsStep());
 
     steps.push_back({"end the first process",
-                     [](Runner&) {
+                     [state](Runner&) {
+                         state->homeAtExit = describeHome();
                          // What a restart of the app ends with: the home's clean-up,
                          // then the application's exit releases and the engine's end.
                          if (VillageScene* home = currentHome()) VillageScene::cleanUpLayer(home);
@@ -798,6 +850,7 @@ std::vector<SessionStep> buildSession(bool quick) {
                          launch(r);
                      },
                      homeReady, 60});
+    steps.push_back(showLoadedHome());
 
     steps.push_back(
         {"check the second start",
@@ -817,12 +870,19 @@ std::vector<SessionStep> buildSession(bool quick) {
                     std::to_string(restored ? restored->level : -1));
              // The server kept the experience, so the level counter starts there.
              printCounters(r, currentHome());
+             if (describeHome() == state->homeAtExit) {
+                 r.note("the home is the one the first process left");
+             } else {
+                 r.note("the home differs from the one the first process left:");
+                 for (const std::string& line : state->homeAtExit) r.note("  left: " + line);
+             }
          },
          [state](Runner& r) {
              const std::uint64_t from = state->requestsBeforeRestart;
              Building* restored = StructureManager::getBuildingById(state->buildingId);
              return countReceived(r, "signup", from) == 0 && countReceived(r, "login", from) == 1 &&
-                    Comm::name == kPlayerName && restored && restored->level == 2 && !comicOf(currentHome());
+                    Comm::name == kPlayerName && restored && restored->level == 2 &&
+                    !comicOf(currentHome()) && describeHome() == state->homeAtExit;
          },
          0});
 

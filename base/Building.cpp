@@ -243,7 +243,8 @@ bool Building::collidePixelBased(eng::Vec2 point) {
 }
 
 bool Building::isGround() const {
-    return dynamic_cast<const IGround*>(this) != nullptr;
+    if (ground_ < 0) ground_ = dynamic_cast<const IGround*>(this) != nullptr ? 1 : 0;
+    return ground_ == 1;
 }
 
 std::string Building::getIconAddress() {
@@ -583,6 +584,8 @@ void Building::toggleUgradeAvailable() {
                            oil >= StructureManager::getLevelValue(type, next, "cost") &&
                            officeLevel >= StructureManager::getLevelValue(type, next, "office_level") &&
                            StructureManager::isUserAllowedToBuildStructure(this, false);
+    if (markerShown_ == (available ? 1 : 0)) return;
+    markerShown_ = available ? 1 : 0;
     upgradeMarker->setCascadeOpacity(true);
     // A new fade replaces one still running, so the last answer wins.
     upgradeMarker->stopAllActionsByTag(kMarkerFadeTag);

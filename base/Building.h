@@ -262,4 +262,11 @@ private:
     // The sprite is listed in `attached` like every node, but until the grid
     // puts it into the world layer nothing else holds it.
     eng::RefPtr<eng::Sprite> spriteHold_;
+    // isGround's answer once asked: the kind never changes, and the path map
+    // asks it for every half tile of the map.
+    mutable signed char ground_ = -1;
+    // The upgrade marker's last answer (-1 before the first): an unchanged
+    // answer leaves the fade that runs alone, since every building asks again
+    // on every job start.
+    int markerShown_ = -1;
 };

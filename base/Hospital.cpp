@@ -1,10 +1,14 @@
 #include "base/Hospital.h"
 
 #include "base/BuildingLinks.h"
+#include "base/FundManager.h"
+#include "base/Job.h"
+#include "base/JobManager.h"
 #include "base/StructureManager.h"
 #include "base/Unit.h"
 #include "base/UnitManager.h"
 #include "core/EventManager.h"
+#include "core/HHelper.h"
 #include "core/Lang.h"
 #include "engine/Menu.h"
 
@@ -109,4 +113,62 @@ void Hospital::CheckAndShowNewItem() {
         return;
     }
     badge.create(this, Lang::getString("heal"), kBadgeFontSize, NoticeBadge::Style());
+}
+
+// ---- Healing -------------------------------------------------------------------
+
+namespace {
+
+int missingHealth(Unit* unit) {
+    return static_cast<int>(unit->GetTotalHealth() - unit->GetCurrentHealth());
+}
+
+}  // namespace
+
+int Hospital::calculateHealingCost(Unit* unit) {
+    if (!unit) return 0;
+    return HHelper::round(static_cast<float>(missingHealth(unit)) / 20);
+}
+
+int Hospital::calculateHealingTime(Unit* unit) {
+    if (!unit) return 0;
+    const int t = HHelper::round(static_cast<float>(missingHealth(unit)) / 10 * 1.5f) + 30;
+    const std::vector<Building*> hospitals = StructureManager::getBuildingsByType("hospital");
+    const int level = hospitals.empty() ? 0 : hospitals.front()->level;
+    return static_cast<int>(static_cast<float>(t) * (static_cast<float>(100 - 5 * level) / 100));
+}
+
+void Hospital::heal() {
+    if (queue.empty() || job) return;
+    Unit* unit = queue.front();
+    const float seconds = static_cast<float>(calculateHealingTime(unit));
+    const int cost = calculateHealingCost(unit);
+    eng::WeakRef<Hospital> self(this);
+    eng::WeakRef<Unit> patient(unit);
+    // Both ends take the unit out of the queue and start the next one; only
+    // a healing that ran its course restores the health.
+    auto end = [self, patient](bool healed) {
+        Hospital* hospital = self.get();
+        if (!hospital) return;
+        Unit* unit = patient.get();
+        if (unit && healed) unit->SetCurrentHealth(unit->GetTotalHealth());
+        if (!hospital->queue.empty() && hospital->queue.front() == unit)
+            hospital->queue.erase(hospital->queue.begin());
+        hospital->setJob(nullptr);
+        hospital->setUnderConstruction(false);
+        hospital->healing = false;
+        hospital->heal();
+    };
+    Job* healingJob = new Job(
+        kHealingClientJid, unit, seconds, seconds, Job::emptyData(), "Hospital::heal", [end] { end(true); },
+        [end, cost] {
+            FundManager::addMoney(cost, false);
+            end(false);
+        });
+    healingJob->jid = kHealingClientJid;
+    healingJob->parent = this;
+    JobManager::addJob(healingJob);
+    healing = true;
+    setJob(healingJob);
+    hideConstruction();
 }

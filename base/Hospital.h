@@ -27,7 +27,22 @@ public:
 
     virtual void showHealingMenu();
 
+    // Starts healing the first queued unit when no healing runs: a job of
+    // calculateHealingTime seconds on the unit, hosted by the hospital. When
+    // it ends the unit is at full health and leaves the queue, and the next
+    // one starts; a cancel refunds the price and the unit leaves the queue
+    // as it is.
+    virtual void heal();
+    // Money for the missing health: round(missing / 20).
+    static int calculateHealingCost(Unit* unit);
+    // Seconds: round(missing / 10 x 1.5) + 30, less 5 % per level of the
+    // first hospital.
+    static int calculateHealingTime(Unit* unit);
+
     void CheckAndShowNewItem();
+
+    // The client job id every healing job carries.
+    static constexpr int kHealingClientJid = 1;
 
     // Units waiting or being healed, in queue order (not owned).
     std::vector<Unit*> queue;

@@ -386,8 +386,12 @@ void StructureManager::cleanUp() {
     buildings.clear();
 }
 
-void StructureManager::reset() {
-    buildings.clear();
+void StructureManager::releaseStructuresInfo() {
     rapidjson::Document().Swap(structuresInfo);
     fallbackFailed_ = false;
+}
+
+void StructureManager::reset() {
+    buildings.clear();
+    releaseStructuresInfo();
 }

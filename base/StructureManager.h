@@ -91,6 +91,9 @@ public:
     static bool readIdMember(const rapidjson::Value& reply, const char* name, int& out);
 
     // ---- Life cycle ----------------------------------------------------------
+    // Frees the table (the application's exit); a later lookup reads the
+    // packaged file again.
+    static void releaseStructuresInfo();
     // Scene clean-up: forgets the buildings (the table stays).
     static void cleanUp();
     // Back to the start of a run, table included. For tests.

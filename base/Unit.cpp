@@ -1,8 +1,11 @@
 #include "base/Unit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
+#include <map>
+#include <memory>
 #include <utility>
 
 #include "base/FundManager.h"
@@ -47,7 +50,13 @@ Unit::Unit(SceneManager* scene, int id, std::string type, std::string title, int
     accurateLocation = eng::Vec2(2 * location.x, 2 * location.y);
 }
 
-Unit::~Unit() = default;
+Unit::~Unit() {
+    // A unit that never stood on the map (a hire still at level 0) still runs
+    // its picture loop, and the action manager's hold on a sprite no layer
+    // took would outlive the unit.
+    for (eng::Sprite* picture : {spriteHold_.get(), shadowHold_.get()})
+        if (picture && !picture->parent()) picture->stopAllActions();
+}
 
 bool Unit::isFilled(eng::Vec2) {
     return false;
@@ -212,11 +221,21 @@ void Unit::initAnimations() {
     // Soldier sheets number their walk 1..8; the townsfolk and robot sheets
     // keep frame 1 for standing and walk on 2..9.
     const int first = soldier ? 1 : 2;
+    // The names depend only on the prefix and the first frame, so every unit
+    // of a kind shares one list per direction: building 64 names a unit was
+    // a third of a big home's load.
+    using Lists = std::array<eng::FrameAnimation::SharedFrames, 8>;
+    static std::map<std::pair<std::string, int>, Lists> shared;
+    Lists& lists = shared[{prefix, first}];
     for (int dir = 1; dir <= 8; ++dir) {
-        std::vector<std::string> frames;
-        for (int n = first; n < first + 8; ++n) frames.push_back(frameName(prefix, dir, n));
+        eng::FrameAnimation::SharedFrames& names = lists[static_cast<std::size_t>(dir - 1)];
+        if (!names) {
+            std::vector<std::string> frames;
+            for (int n = first; n < first + 8; ++n) frames.push_back(frameName(prefix, dir, n));
+            names = std::make_shared<const std::vector<std::string>>(std::move(frames));
+        }
         walkLoops.emplace_back(
-            eng::RepeatForever::create(eng::FrameAnimation::create(std::move(frames), kSecondsPerFrame)));
+            eng::RepeatForever::create(eng::FrameAnimation::create(names, kSecondsPerFrame)));
     }
 }
 

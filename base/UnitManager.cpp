@@ -74,3 +74,4 @@ void UnitManager::resetUnitsInfo() {
     unitsInfo.SetNull();
     fallbackFailed_ = false;
 }
+

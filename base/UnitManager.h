@@ -20,8 +20,8 @@ public:
     static std::vector<Unit*> units;
     // Null until first filled.
     static rapidjson::Document unitsInfo;
-    // Starts at 0 with the process and is never reset: every unit made takes
-    // the current value as its serial.
+    // Starts at 0 with the process and is reset only with it (reset): every
+    // unit made takes the current value as its serial.
     static int index;
 
     // The table; read from the packaged file on first use when the home
@@ -52,7 +52,8 @@ public:
     // Empties the list, forgets the table and starts the numbering again, as
     // a new process would.
     static void reset();
-    // Forgets the table (tests only; the game never replaces it).
+    // Frees the table (the application's exit, tests); the game never
+    // replaces it while it runs.
     static void resetUnitsInfo();
 
 private:

@@ -49,8 +49,12 @@ std::vector<Weapon*> WeaponManager::getWeaponsByType(const std::string& type) {
     return found;
 }
 
-void WeaponManager::reset() {
-    weapons.clear();
+void WeaponManager::releaseWeaponsInfo() {
     weaponsInfo.SetNull();
     fallbackFailed_ = false;
+}
+
+void WeaponManager::reset() {
+    weapons.clear();
+    releaseWeaponsInfo();
 }

@@ -43,6 +43,9 @@ public:
     // The weapons of `weapons` with the type, in list order.
     static std::vector<Weapon*> getWeaponsByType(const std::string& type);
 
+    // Frees the table (the application's exit); a later lookup reads the
+    // packaged file again.
+    static void releaseWeaponsInfo();
     // Empties the list and forgets the table (a new process; tests).
     static void reset();
 

@@ -406,7 +406,27 @@ std::vector<IGameObj*> SceneManager::buildingsTouchingSides(const Footprint& f) 
     return touching;
 }
 
+SceneManager::PlacementBatch::PlacementBatch(SceneManager* world) : world_(world) {
+    if (world_) ++world_->placementBatches_;
+}
+
+SceneManager::PlacementBatch::~PlacementBatch() {
+    if (!world_ || --world_->placementBatches_ > 0) return;
+    if (world_->roadsPending_) {
+        world_->roadsPending_ = false;
+        world_->updateRoads();
+    }
+    if (world_->activationPending_) {
+        world_->activationPending_ = false;
+        world_->activateBuildings();
+    }
+}
+
 void SceneManager::activateBuildings() {
+    if (placementBatches_ > 0) {
+        activationPending_ = true;
+        return;
+    }
     // A snapshot: activation may make a building change the list.
     for (IGameObj* building : std::vector<IGameObj*>(buildings.objects())) {
         if (!building) continue;
@@ -459,6 +479,10 @@ void SceneManager::activateBuildings2() {
 }
 
 void SceneManager::updateRoads() {
+    if (placementBatches_ > 0) {
+        roadsPending_ = true;
+        return;
+    }
     for (IGameObj* building : std::vector<IGameObj*>(buildings.objects()))
         if (building && isRoad(building)) building->updateSprite(false);
 }

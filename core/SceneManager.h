@@ -134,6 +134,23 @@ public:
     // is active when a road lies in a cell touching one of its four sides
     // (corners do not count).
     virtual void activateBuildings();
+    // Holds the road activation and the road pictures back while many
+    // buildings are placed at once (a home being loaded): every
+    // activateBuildings() and updateRoads() meanwhile is only remembered, and
+    // the end of the outermost batch runs each that was asked for once, the
+    // road pictures first. Each placement otherwise re-activates every
+    // building and re-picks every road's picture, which made loading a base
+    // quadratic in its buildings.
+    class PlacementBatch {
+    public:
+        explicit PlacementBatch(SceneManager* world);
+        ~PlacementBatch();
+        PlacementBatch(const PlacementBatch&) = delete;
+        PlacementBatch& operator=(const PlacementBatch&) = delete;
+
+    private:
+        eng::RefPtr<SceneManager> world_;
+    };
     // The variant rooted at the office: active are the roads, the buildings
     // reached from the office through side-touching roads, and what touches
     // those. No game code calls it.
@@ -359,6 +376,11 @@ protected:
 
 private:
     struct Footprint;
+
+    // Open PlacementBatch scopes, and what was asked for meanwhile.
+    int placementBatches_ = 0;
+    bool activationPending_ = false;
+    bool roadsPending_ = false;
 
     Footprint footprintAt(IGameObj* obj, eng::Vec2 tile) const;
     bool collidesAt(IGameObj* obj, eng::Vec2 tile, bool cornerDecides);

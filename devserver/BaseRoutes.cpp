@@ -28,6 +28,8 @@ constexpr const char* kUpgradeOp = "upgradeStatic";
 // Where the starting office stands: the middle of the 42 x 42 map for a 6 x 6
 // footprint.
 constexpr float kStartOfficeTile = 18;
+constexpr const char* kStartSoldierTitle = "Rookie";
+constexpr int kStartSoldierAge = 21;
 
 const rapidjson::Value& nullValue() {
     static const rapidjson::Value null;
@@ -73,10 +75,11 @@ int officeLevel(const BaseAccount& account) {
     return office ? office->level : 0;
 }
 
-// The account keeps only building jobs, and settling has dropped the ended
-// ones: any job left is still counting down.
+// Settling has dropped the ended jobs: any building job left is still
+// counting down. Unit and weapon jobs run beside it.
 bool hasRunningBuildingJob(const BaseAccount& account) {
-    return !account.jobs.empty();
+    return std::any_of(account.jobs.begin(), account.jobs.end(),
+                       [](const BaseJob& job) { return job.structureId > 0; });
 }
 
 // Money or oil added the way the game's clamped add does it: only what fits
@@ -103,13 +106,30 @@ std::shared_ptr<const rapidjson::Document> tableOf(BaseBook& book) {
     return book.table;
 }
 
+// The job's target one level up; a building also earns the player the
+// experience of the level it reached, and a small business counts its
+// production from the job's end.
 void completeJob(BaseAccount& account, const rapidjson::Value& table, const BaseJob& job) {
+    if (job.unitId > 0) {
+        if (BaseUnit* unit = account.findUnit(job.unitId)) ++unit->level;
+        return;
+    }
+    if (job.weaponId > 0) {
+        if (BaseWeapon* weapon = account.findWeapon(job.weaponId)) ++weapon->level;
+        return;
+    }
     BaseBuilding* building = account.findBuilding(job.structureId);
     if (!building) return;
     ++building->level;
     const long long gained = tableLevelValue(table, building->type, building->level, "experience");
     account.experience =
         static_cast<int>(std::clamp<long long>(account.experience + std::max(0LL, gained), 0, INT_MAX));
+    building->lastReleaseAtSeconds = job.endsAtSeconds();
+}
+
+double tableLevelNumber(const rapidjson::Value& table, const std::string& type, int level, const char* key) {
+    const rapidjson::Value& value = member(levelEntry(table, type, level), key);
+    return value.IsNumber() ? value.GetDouble() : 0;
 }
 
 // The window of remaining time a gem price may have been read at: the game
@@ -291,9 +311,45 @@ std::string buyMissing(const DevRequest& request, BaseAccount& account) {
     return successReply(true);
 }
 
+// A small business's takings: no more than it made since its last
+// collection (at its rate, up to its limit), given to the player within the
+// storage; a claim beyond that is refused. One unit of slack under the limit
+// covers the game's clock running a tick ahead of the server's.
+std::string releaseFunds(const DevRequest& request, BaseAccount& account, const rapidjson::Value& table,
+                         double nowSeconds) {
+    BaseBuilding* building = account.findBuilding(static_cast<int>(request.form.getInt("structureId", -1)));
+    if (!building) return failure(request, "unknown structure");
+    if (building->type != request.form.get("structureType"))
+        return failure(request, "structureType does not match");
+    const std::string resource = businessResource(building->type);
+    if (resource.empty()) return failure(request, "not a small business");
+    if (building->level < 1) return failure(request, "not built yet");
+    const long long amount = request.form.getInt("fund", -1);
+    if (amount < 0) return failure(request, "bad fund");
+    const double rate = tableLevelNumber(table, building->type, building->level, "moneyRate");
+    const double limit = tableLevelNumber(table, building->type, building->level, "moneyLimit");
+    const double elapsed = std::max(0.0, nowSeconds - building->lastReleaseAtSeconds);
+    if (static_cast<double>(amount) > std::min(limit, rate * elapsed + 1))
+        return failure(request, "more than the business made");
+    building->lastReleaseAtSeconds = nowSeconds;
+    if (resource == "oil") {
+        addClamped(account.oil, account.totalOil, static_cast<int>(amount), oilCapacity(account, table));
+    } else {
+        addClamped(account.money, account.totalMoney, static_cast<int>(amount),
+                   moneyCapacity(account, table));
+    }
+    return successReply(true);
+}
+
 }  // namespace
 
 // ---- accounts ---------------------------------------------------------------
+
+std::string businessResource(const std::string& type) {
+    if (type == "oil_pump") return "oil";
+    if (type == "gasstation" || type == "circus" || type == "hotel" || type == "restaurant") return "fund";
+    return std::string();
+}
 
 BaseBuilding* BaseAccount::findBuilding(int id) {
     for (BaseBuilding& building : buildings)
@@ -319,6 +375,18 @@ const BaseBuilding* BaseAccount::office() const {
     return nullptr;
 }
 
+BaseUnit* BaseAccount::findUnit(int id) {
+    for (BaseUnit& unit : units)
+        if (unit.id == id) return &unit;
+    return nullptr;
+}
+
+BaseWeapon* BaseAccount::findWeapon(int id) {
+    for (BaseWeapon& weapon : weapons)
+        if (weapon.id == id) return &weapon;
+    return nullptr;
+}
+
 BaseAccount& BaseBook::account(const std::string& user) {
     auto it = accounts.find(user);
     if (it != accounts.end()) return it->second;
@@ -330,6 +398,25 @@ BaseAccount& BaseBook::account(const std::string& user) {
     office.x = kStartOfficeTile;
     office.y = kStartOfficeTile;
     fresh.buildings.push_back(office);
+
+    BaseWeapon pistol;
+    pistol.id = fresh.nextWeaponId++;
+    pistol.type = "pistol";
+    fresh.weapons.push_back(pistol);
+    BaseUnit soldier;
+    soldier.id = fresh.nextUnitId++;
+    soldier.type = "male";
+    soldier.title = kStartSoldierTitle;
+    soldier.age = kStartSoldierAge;
+    soldier.currentHealth = tableLevelValue(*packagedUnitTable(), soldier.type, soldier.level, "health");
+    soldier.weapons.push_back(pistol.id);
+    fresh.units.push_back(soldier);
+
+    BaseMessage welcome;
+    welcome.type = "system";
+    welcome.title = "Welcome to the neighbourhood";
+    welcome.msg = "Your office stands; build around it and hire your crew at the gym.";
+    fresh.messages.push_back(welcome);
     return fresh;
 }
 
@@ -353,22 +440,44 @@ std::shared_ptr<const rapidjson::Document> parseStructureTable(const std::string
     return doc;
 }
 
+const std::string& packagedText(const std::string& file) {
+    static std::mutex mutex;
+    static std::map<std::string, std::string> texts;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = texts.find(file);
+    if (it != texts.end()) return it->second;
+    const std::string path = std::string(DV_RESOURCE_DIR) + "/" + file;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in) eng::Log::error(kTag, "cannot read the packaged file " + path);
+    return texts.emplace(file, text.str()).first->second;
+}
+
+namespace {
+
+// A packaged table as a document; an empty object when it cannot be read.
+std::shared_ptr<const rapidjson::Document> packagedTable(const std::string& file) {
+    std::shared_ptr<const rapidjson::Document> table = parseStructureTable(packagedText(file));
+    if (table) return table;
+    auto empty = std::make_shared<rapidjson::Document>();
+    empty->SetObject();
+    return empty;
+}
+
+}  // namespace
+
 std::shared_ptr<const rapidjson::Document> packagedStructureTable() {
     static std::once_flag once;
     static std::shared_ptr<const rapidjson::Document> table;
-    std::call_once(once, [] {
-        const std::string path = std::string(DV_RESOURCE_DIR) + "/json/structures.j";
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        if (in) text << in.rdbuf();
-        if (!in) eng::Log::error(kTag, "cannot read the structure table " + path);
-        table = parseStructureTable(text.str());
-        if (!table) {
-            auto empty = std::make_shared<rapidjson::Document>();
-            empty->SetObject();
-            table = empty;
-        }
-    });
+    std::call_once(once, [] { table = packagedTable("json/structures.j"); });
+    return table;
+}
+
+std::shared_ptr<const rapidjson::Document> packagedUnitTable() {
+    static std::once_flag once;
+    static std::shared_ptr<const rapidjson::Document> table;
+    std::call_once(once, [] { table = packagedTable("json/units.j"); });
     return table;
 }
 
@@ -470,6 +579,7 @@ std::string answerBaseRequest(BaseBook& book, const DevRequest& request, double 
         const std::string op = request.form.get("op");
         if (op == "buildStructure") return buildStructure(request, account, *table, nowSeconds);
         if (op == "changeLocation") return changeLocation(request, account);
+        if (op == "releaseFunds") return releaseFunds(request, account, *table, nowSeconds);
         return failure(request, "unknown op");
     }
     if (request.ns == "StructureManager" && request.m == "upgradeStructure")

@@ -15,6 +15,10 @@
 // refused, a job within `kSettleGraceSeconds` of its end counts as done.
 //
 // Routes, every one behind requireEnvelope:
+//   StructureManager.execCommandOnStructure, op=releaseFunds
+//       fund, structureType, structureId -> {"success"}; the money (oil for
+//       an oil pump) the business made since its last collection, at most
+//       its limit, within the storage
 //   StructureManager.execCommandOnStructure, op=buildStructure
 //       clientjid, structureType, structureId (the office), x, y
 //       -> {"success", "jid", "structureid"} (both strings holding integers)
@@ -54,15 +58,63 @@ struct BaseBuilding {
     int level = 0;
     float x = 0;
     float y = 0;
+    // Small businesses: when their money or oil was last collected (or the
+    // building finished); production counts from there.
+    double lastReleaseAtSeconds = 0;
+};
+
+struct BaseWeapon {
+    int id = 0;
+    std::string type;
+    int level = 1;
+};
+
+// A soldier as the unit record describes it: its health, accuracy and
+// speed are factors of the units table's values for its level.
+struct BaseUnit {
+    int id = 0;
+    std::string type;
+    std::string title;
+    int level = 1;
+    int age = 0;
+    double healthFactor = 1;
+    double accuracyFactor = 1;
+    double speedFactor = 1;
+    int currentHealth = 0;
+    // Ids of the account's weapons the soldier carries.
+    std::vector<int> weapons;
+};
+
+// One hospital's queue; the first unit is being healed until `endsAtSeconds`.
+struct BaseHealing {
+    int hospitalId = 0;
+    std::vector<int> queue;
+    double endsAtSeconds = 0;
+};
+
+// A row of the account's messages log.
+struct BaseMessage {
+    bool unread = true;
+    std::string type;
+    std::string title;
+    std::string msg;
+    std::string link;
+    long long timestamp = 0;
 };
 
 struct BaseJob {
     // The server's job id, as the reply's "jid".
     unsigned jid = 0;
     int clientJid = 0;
+    // The job's target: a building, or a unit or weapon made in the
+    // building `parentStructure` (then structureId is 0).
     int structureId = 0;
-    // "buildStructureFinalize" or "upgradeStatic", as the home record names
-    // building jobs.
+    int unitId = 0;
+    int weaponId = 0;
+    int parentStructure = 0;
+    // What the job does, as the home record names it: "buildStructureFinalize"
+    // or "upgradeStatic" for a building, "buildUnitFinalize" or
+    // "upgradeStatic" for a unit, "buildWeaponFinalize" for a weapon.
     std::string op;
     double startedAtSeconds = 0;
     double totalSeconds = 0;
@@ -73,7 +125,9 @@ struct BaseJob {
 };
 
 struct BaseAccount {
-    // Where a new account starts: one office of level 1 on the map centre.
+    // Where a new account starts: an office of level 1 on the map centre,
+    // one soldier of level 1 with a pistol and a welcome message (see
+    // BaseBook::account).
     static constexpr int kStartMoney = 1000;
     static constexpr int kStartOil = 1500;
     static constexpr int kStartGems = 250;
@@ -84,18 +138,31 @@ struct BaseAccount {
     // Lifetime totals of money and oil gained.
     long long totalMoney = kStartMoney;
     long long totalOil = kStartOil;
-    // Experience gained from builds and upgrades, and respect (battles).
+    // The player's experience points (the home record's "level"), respect
+    // and fights won. Finished buildings and upgrades add the table's
+    // "experience" of the level reached.
     int experience = 0;
     int respect = 0;
+    int fightsWin = 0;
+    // Seconds since the epoch of the last troop, money or oil request.
+    long long lastTroopRequestTime = 0;
     std::vector<BaseBuilding> buildings;
     std::vector<BaseJob> jobs;
+    std::vector<BaseWeapon> weapons;
+    std::vector<BaseUnit> units;
+    std::vector<BaseHealing> healings;
+    std::vector<BaseMessage> messages;
     int nextStructureId = 1;
     unsigned nextJid = 1;
+    int nextUnitId = 1;
+    int nextWeaponId = 1;
 
     BaseBuilding* findBuilding(int id);
     const BaseBuilding* findBuilding(int id) const;
     BaseJob* findJobByClientJid(int clientJid);
     const BaseBuilding* office() const;
+    BaseUnit* findUnit(int id);
+    BaseWeapon* findWeapon(int id);
 };
 
 // The base area's part of the server state.
@@ -110,12 +177,21 @@ struct BaseBook {
     bool hasAccount(const std::string& user) const;
 };
 
+// What a small business makes: "fund" (gas stations, circuses, hotels,
+// restaurants) or "oil" (oil pumps); "" for any other building.
+std::string businessResource(const std::string& type);
+
 // Seconds within which a job near its end counts as finished.
 constexpr double kSettleGraceSeconds = 2.0;
 
 // The packaged building table, read once ("json/structures.j" under the
 // resource folder); an empty object (logged) when it cannot be read.
 std::shared_ptr<const rapidjson::Document> packagedStructureTable();
+// The same for "json/units.j".
+std::shared_ptr<const rapidjson::Document> packagedUnitTable();
+// The text of a packaged file under the resource folder ("json/units.j"),
+// read once per file; empty when it cannot be read.
+const std::string& packagedText(const std::string& file);
 // A table from JSON text, for tests; null (logged) when it is not an object.
 std::shared_ptr<const rapidjson::Document> parseStructureTable(const std::string& jsonText);
 
@@ -128,8 +204,9 @@ int tableMaxLevel(const rapidjson::Value& table, const std::string& type);
 int moneyCapacity(const BaseAccount& account, const rapidjson::Value& table);
 int oilCapacity(const BaseAccount& account, const rapidjson::Value& table);
 
-// Completes the building jobs of the account that end by `nowSeconds`
-// (plus the grace): raises the level, gives the experience, drops the job.
+// Completes the jobs of the account that end by `nowSeconds` (plus the
+// grace): raises the level of the target (a building also gives the table's
+// experience of its new level), drops the job.
 void settleJobs(BaseAccount& account, const rapidjson::Value& table, double nowSeconds);
 
 // The player level of an experience total, by the game's threshold table:

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "devserver/BaseRoutes.h"
 #include "devserver/CoreRoutes.h"
@@ -18,6 +20,19 @@ namespace devserver {
 namespace {
 
 using Allocator = rapidjson::Document::AllocatorType;
+
+// Loading tips the server adds behind the packaged ones.
+const char* const kServerTips[] = {
+    "A building works only while a road touches one of its sides.",
+    "Wounded soldiers wait in the hospital's queue; keep it short before a raid.",
+};
+
+// The record's table members and the packaged files they are sent from.
+const std::pair<const char*, const char*> kTables[] = {
+    {"structuresInfo", "json/structures.j"},
+    {"unitsInfo", "json/units.j"},
+    {"weaponsInfo", "json/weapons.j"},
+};
 
 int clampedInt(long long value) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
@@ -42,7 +57,9 @@ rapidjson::Value fundsOf(const BaseAccount& account, const rapidjson::Value& tab
     return funds;
 }
 
-rapidjson::Value structuresOf(const BaseAccount& account, Allocator& a) {
+// Seconds since the small business's last collection, the member its
+// record carries; the other buildings do not have it.
+rapidjson::Value structuresOf(const BaseAccount& account, double nowSeconds, Allocator& a) {
     rapidjson::Value list(rapidjson::kArrayType);
     for (const BaseBuilding& building : account.buildings) {
         rapidjson::Value record(rapidjson::kObjectType);
@@ -51,6 +68,11 @@ rapidjson::Value structuresOf(const BaseAccount& account, Allocator& a) {
         record.AddMember("level", building.level, a);
         record.AddMember("loc_x", static_cast<int>(building.x), a);
         record.AddMember("loc_y", static_cast<int>(building.y), a);
+        if (!businessResource(building.type).empty())
+            record.AddMember(
+                "last_fund_release_date_diff",
+                clampedInt(static_cast<long long>(std::max(0.0, nowSeconds - building.lastReleaseAtSeconds))),
+                a);
         list.PushBack(record, a);
     }
     rapidjson::Value structures(rapidjson::kObjectType);
@@ -58,20 +80,79 @@ rapidjson::Value structuresOf(const BaseAccount& account, Allocator& a) {
     return structures;
 }
 
+rapidjson::Value weaponsOf(const BaseAccount& account, Allocator& a) {
+    rapidjson::Value list(rapidjson::kArrayType);
+    for (const BaseWeapon& weapon : account.weapons) {
+        rapidjson::Value record(rapidjson::kObjectType);
+        record.AddMember("id", weapon.id, a);
+        record.AddMember("type", rapidjson::Value(weapon.type.c_str(), a), a);
+        record.AddMember("level", weapon.level, a);
+        list.PushBack(record, a);
+    }
+    rapidjson::Value weapons(rapidjson::kObjectType);
+    weapons.AddMember("weapons", list, a);
+    return weapons;
+}
+
+rapidjson::Value unitsOf(const BaseAccount& account, Allocator& a) {
+    rapidjson::Value list(rapidjson::kArrayType);
+    for (const BaseUnit& unit : account.units) {
+        rapidjson::Value record(rapidjson::kObjectType);
+        record.AddMember("id", unit.id, a);
+        record.AddMember("type", rapidjson::Value(unit.type.c_str(), a), a);
+        record.AddMember("title", rapidjson::Value(unit.title.c_str(), a), a);
+        record.AddMember("level", unit.level, a);
+        record.AddMember("age", unit.age, a);
+        record.AddMember("health", unit.healthFactor, a);
+        record.AddMember("shootingAccuracy", unit.accuracyFactor, a);
+        record.AddMember("speed", unit.speedFactor, a);
+        record.AddMember("currentHealth", unit.currentHealth, a);
+        rapidjson::Value weapons(rapidjson::kArrayType);
+        for (int id : unit.weapons) weapons.PushBack(id, a);
+        record.AddMember("weapons", weapons, a);
+        list.PushBack(record, a);
+    }
+    rapidjson::Value units(rapidjson::kObjectType);
+    units.AddMember("units", list, a);
+    return units;
+}
+
+// Whole seconds, rounded up, so that nothing is shown as done before the
+// server settles it.
+int secondsLeft(double endsAtSeconds, double nowSeconds) {
+    return clampedInt(static_cast<long long>(std::ceil(std::max(0.0, endsAtSeconds - nowSeconds))));
+}
+
+rapidjson::Value healingsOf(const BaseAccount& account, double nowSeconds, Allocator& a) {
+    rapidjson::Value list(rapidjson::kArrayType);
+    for (const BaseHealing& healing : account.healings) {
+        rapidjson::Value entry(rapidjson::kObjectType);
+        entry.AddMember("id", healing.hospitalId, a);
+        entry.AddMember("remainingSeconds", secondsLeft(healing.endsAtSeconds, nowSeconds), a);
+        rapidjson::Value queue(rapidjson::kArrayType);
+        for (int id : healing.queue) queue.PushBack(id, a);
+        entry.AddMember("queue", queue, a);
+        list.PushBack(entry, a);
+    }
+    rapidjson::Value healings(rapidjson::kObjectType);
+    healings.AddMember("healings", list, a);
+    return healings;
+}
+
 rapidjson::Value activeJobsOf(const BaseAccount& account, double nowSeconds, Allocator& a) {
     const BaseBuilding* office = account.office();
     rapidjson::Value list(rapidjson::kArrayType);
     for (const BaseJob& job : account.jobs) {
-        // Whole seconds, rounded up, so a job is never shown as done before
-        // the server settles it.
-        const int remaining = static_cast<int>(std::ceil(std::max(0.0, job.endsAtSeconds() - nowSeconds)));
+        // A building job names the office as its parent, as the live server
+        // does; a unit or weapon job names the building that makes it.
+        const int parent = job.structureId > 0 ? (office ? office->id : 0) : job.parentStructure;
         rapidjson::Value entry(rapidjson::kObjectType);
         entry.AddMember("total_seconds", static_cast<int>(job.totalSeconds), a);
-        entry.AddMember("remaining_seconds", remaining, a);
-        entry.AddMember("parent_structure", office ? office->id : 0, a);
+        entry.AddMember("remaining_seconds", secondsLeft(job.endsAtSeconds(), nowSeconds), a);
+        entry.AddMember("parent_structure", parent, a);
         entry.AddMember("structure_id", job.structureId, a);
-        entry.AddMember("unit_id", 0, a);
-        entry.AddMember("weapon_id", 0, a);
+        entry.AddMember("unit_id", job.unitId, a);
+        entry.AddMember("weapon_id", job.weaponId, a);
         entry.AddMember("client_jid", job.clientJid, a);
         entry.AddMember("op", rapidjson::Value(job.op.c_str(), a), a);
         entry.AddMember("params", rapidjson::Value(rapidjson::kObjectType), a);
@@ -81,6 +162,23 @@ rapidjson::Value activeJobsOf(const BaseAccount& account, double nowSeconds, All
     rapidjson::Value jobs(rapidjson::kObjectType);
     jobs.AddMember("jobs", list, a);
     return jobs;
+}
+
+rapidjson::Value messagesOf(const BaseAccount& account, Allocator& a) {
+    rapidjson::Value list(rapidjson::kArrayType);
+    for (const BaseMessage& message : account.messages) {
+        rapidjson::Value row(rapidjson::kObjectType);
+        row.AddMember("new", message.unread, a);
+        row.AddMember("type", rapidjson::Value(message.type.c_str(), a), a);
+        row.AddMember("title", rapidjson::Value(message.title.c_str(), a), a);
+        row.AddMember("msg", rapidjson::Value(message.msg.c_str(), a), a);
+        row.AddMember("timestamp", static_cast<int64_t>(message.timestamp), a);
+        row.AddMember("link", rapidjson::Value(message.link.c_str(), a), a);
+        list.PushBack(row, a);
+    }
+    rapidjson::Value messages(rapidjson::kObjectType);
+    messages.AddMember("log", list, a);
+    return messages;
 }
 
 }  // namespace
@@ -96,23 +194,30 @@ std::string answerSetupHome(BaseBook& book, const std::string& user, double nowS
     Allocator& a = record.GetAllocator();
     record.AddMember("success", true, a);
     record.AddMember("funds", fundsOf(account, table, a), a);
-    record.AddMember("tips", rapidjson::Value(rapidjson::kArrayType), a);
+    rapidjson::Value tips(rapidjson::kArrayType);
+    for (const char* tip : kServerTips) tips.PushBack(rapidjson::StringRef(tip), a);
+    record.AddMember("tips", tips, a);
     rapidjson::Value levelAndRespect(rapidjson::kObjectType);
     levelAndRespect.AddMember("respect", account.respect, a);
     // The experience total: the game's level counter adds it up from 0.
     levelAndRespect.AddMember("level", account.experience, a);
-    levelAndRespect.AddMember("fights_win", 0, a);
+    levelAndRespect.AddMember("fights_win", account.fightsWin, a);
     record.AddMember("levelAndRespect", levelAndRespect, a);
+    // No attacks, defences or duels happen on this server yet.
     record.AddMember("attacksLog", emptyListObject("log", a), a);
     record.AddMember("defendsLog", emptyListObject("log", a), a);
     record.AddMember("duels", emptyListObject("duels", a), a);
-    record.AddMember("messages", emptyListObject("log", a), a);
-    record.AddMember("structures", structuresOf(account, a), a);
-    record.AddMember("lastSendTroopRequestTime", 0, a);
-    record.AddMember("weapons", emptyListObject("weapons", a), a);
-    record.AddMember("units", emptyListObject("units", a), a);
+    record.AddMember("messages", messagesOf(account, a), a);
+    // The game tables travel as JSON text inside strings; an account's
+    // first home after an update is where the game learns new values.
+    for (const auto& [member, file] : kTables)
+        record.AddMember(rapidjson::StringRef(member), rapidjson::Value(packagedText(file).c_str(), a), a);
+    record.AddMember("structures", structuresOf(account, nowSeconds, a), a);
+    record.AddMember("lastSendTroopRequestTime", static_cast<int64_t>(account.lastTroopRequestTime), a);
+    record.AddMember("weapons", weaponsOf(account, a), a);
+    record.AddMember("units", unitsOf(account, a), a);
     // The record's own spelling.
-    record.AddMember("hostpitalQueue", emptyListObject("healings", a), a);
+    record.AddMember("hostpitalQueue", healingsOf(account, nowSeconds, a), a);
     record.AddMember("activeJobs", activeJobsOf(account, nowSeconds, a), a);
     rapidjson::Value achievements(rapidjson::kObjectType);
     rapidjson::Value claimed(rapidjson::kObjectType);

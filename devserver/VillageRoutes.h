@@ -2,17 +2,25 @@
 // The stand-in server's side of the home scene: the home record.
 //
 // Route, behind requireEnvelope:
-//   UserManager.setupHome  -> the home record of the account "u": "success",
-//       "funds" (money, oil and gems with their capacities and totals, the
-//       same book the building routes charge), "structures" (the account's
-//       buildings as building records), "activeJobs" (its building jobs
-//       still running, with the time left by eng::Clock) and every other
-//       member of the record present and empty: no tips, no log rows, no
-//       units or weapons, no healings, level and respect 0; "achievements"
-//       holds the stars the account has claimed (GemRoutes.h).
+//   UserManager.setupHome  -> the home record of the account "u", every
+//       member the game reads: "success"; "funds" (money, oil and gems with
+//       their capacities and totals, the same book the building routes
+//       charge); the server's "tips"; "levelAndRespect" (the account's
+//       experience, respect and fights won); the four logs (the account's
+//       messages; no attacks, defences or duels happen here yet); the three
+//       game tables as JSON text ("structuresInfo", "unitsInfo",
+//       "weaponsInfo", from the packaged files); "structures" (with each
+//       small business's seconds since its last collection); the last troop
+//       request time; "weapons"; "units" (the unit records with their
+//       health now and weapon ids); "hostpitalQueue" (sic, the server's
+//       spelling) with each hospital's queue and the healing's time left;
+//       "activeJobs" (building, unit and weapon jobs still running, with the
+//       time left by eng::Clock); "achievements" holds the stars the account
+//       has claimed (GemRoutes.h).
 //
-// A new account's home is the base area's starting home (one office), so
-// the first home after a sign-up already shows the office.
+// A new account's home is the base area's starting base (an office, a
+// soldier with a pistol, a welcome message), so the first home after a
+// sign-up already shows them.
 
 #include <map>
 #include <string>

@@ -339,10 +339,16 @@ Delay* Delay::reverse() const {
 // ---- FrameAnimation -----------------------------------------------------------------
 
 FrameAnimation* FrameAnimation::create(std::vector<std::string> frameNames, double delayPerFrameSeconds) {
+    return create(std::make_shared<const std::vector<std::string>>(std::move(frameNames)),
+                  delayPerFrameSeconds);
+}
+
+FrameAnimation* FrameAnimation::create(SharedFrames frameNames, double delayPerFrameSeconds) {
+    if (!frameNames) frameNames = std::make_shared<const std::vector<std::string>>();
     auto* action = new FrameAnimation();
     double delay =
         (std::isfinite(delayPerFrameSeconds) && delayPerFrameSeconds > 0) ? delayPerFrameSeconds : 0;
-    action->initInterval(delay * static_cast<double>(frameNames.size()));
+    action->initInterval(delay * static_cast<double>(frameNames->size()));
     action->frames_ = std::move(frameNames);
     action->delayPerFrame_ = delay;
     return pooled(action);
@@ -353,7 +359,7 @@ FrameAnimation* FrameAnimation::clone() const {
 }
 
 FrameAnimation* FrameAnimation::reverse() const {
-    return create(std::vector<std::string>(frames_.rbegin(), frames_.rend()), delayPerFrame_);
+    return create(std::vector<std::string>(frames_->rbegin(), frames_->rend()), delayPerFrame_);
 }
 
 void FrameAnimation::start(Node* target) {
@@ -368,8 +374,8 @@ void FrameAnimation::start(Node* target) {
 }
 
 void FrameAnimation::update(float t) {
-    if (!frameTarget_ || frames_.empty()) return;
-    std::size_t index = frames_.size() - 1;
+    if (!frameTarget_ || frames_->empty()) return;
+    std::size_t index = frames_->size() - 1;
     if (t < 1.0f && delayPerFrame_ > 0) {
         // Frame k from k x delay, with the same 1e-6 as every other "reached".
         double elapsed = static_cast<double>(t) * durationSeconds();
@@ -385,10 +391,10 @@ void FrameAnimation::stop() {
 }
 
 void FrameAnimation::show(std::size_t index) {
-    if (frames_.empty() || (anyShown_ && shown_ == index)) return;
+    if (frames_->empty() || (anyShown_ && shown_ == index)) return;
     shown_ = index;
     anyShown_ = true;
-    frameTarget_->showFrame(frames_[index]);
+    frameTarget_->showFrame((*frames_)[index]);
 }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,19 +188,25 @@ public:
 class FrameAnimation : public IntervalAction {
 public:
     static FrameAnimation* create(std::vector<std::string> frameNames, double delayPerFrameSeconds);
+    // The same over a list of names kept elsewhere and shared: a unit's eight
+    // walking loops are the same names for every unit of its kind, so the
+    // kinds build each list once instead of once a unit.
+    using SharedFrames = std::shared_ptr<const std::vector<std::string>>;
+    static FrameAnimation* create(SharedFrames frameNames, double delayPerFrameSeconds);
     FrameAnimation* clone() const override;
     FrameAnimation* reverse() const override;
     void start(Node* target) override;
     void update(float t) override;
     void stop() override;
 
-    const std::vector<std::string>& frameNames() const { return frames_; }
+    const std::vector<std::string>& frameNames() const { return *frames_; }
     double delayPerFrameSeconds() const { return delayPerFrame_; }
 
 private:
     void show(std::size_t index);
 
-    std::vector<std::string> frames_;
+    // Never null once created.
+    SharedFrames frames_;
     double delayPerFrame_ = 0;
     FrameTarget* frameTarget_ = nullptr;
     std::size_t shown_ = 0;

@@ -1,7 +1,8 @@
 #include "engine/ShaderProgram.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/Log.h"
@@ -84,9 +85,21 @@ struct ProgramEntry {
 
 // Keyed by address for the lookup only; it is never walked in an order
 // anyone can observe (dropDead only counts).
-std::map<const Node*, ProgramEntry>& entries() {
-    static auto* table = new std::map<const Node*, ProgramEntry>();
+std::unordered_map<const Node*, ProgramEntry>& entries() {
+    static auto* table = new std::unordered_map<const Node*, ProgramEntry>();
     return *table;
+}
+
+// The table size at which the next program change sweeps out dead entries.
+// Sweeping on every change made each one cost the whole table: a home of a
+// few hundred buildings greys and colours every building on each road
+// activation, and the sweeps took most of the load time. Sweeping only once
+// the table has doubled since the last sweep keeps it within twice the live
+// entries and each change O(1) on average.
+constexpr std::size_t kFirstSweepSize = 64;
+std::size_t& nextSweepSize() {
+    static std::size_t size = kFirstSweepSize;
+    return size;
 }
 
 // The entry for a node that is still alive, or none. An entry whose node has
@@ -187,15 +200,19 @@ void NodePrograms::setProgram(Node* node, ShaderProgram* program) {
         Log::warn(kTag, "setProgram: no node");
         return;
     }
-    // Giving a program is rare (a building greyed out, a button disabled), so
-    // sweeping out the dead here keeps the table as small as the live nodes
-    // that own programs without any hook in the node's destructor.
-    dropDead();
+    // Dead entries are swept out here, not from the node's destructor, which
+    // knows nothing of programs; see nextSweepSize for how often.
+    if (entries().size() >= nextSweepSize()) {
+        dropDead();
+        nextSweepSize() = std::max(kFirstSweepSize, 2 * entries().size());
+    }
     if (program == nullptr) {
         entries().erase(node);
         return;
     }
-    entries()[node] = ProgramEntry{WeakRef<Node>(node), RefPtr<ShaderProgram>(program)};
+    ProgramEntry& entry = entries()[node];
+    if (entry.node.get() != node) entry.node = WeakRef<Node>(node);
+    if (entry.program.get() != program) entry.program = program;
 }
 
 bool NodePrograms::hasOwnProgram(const Node* node) {

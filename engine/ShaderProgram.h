@@ -80,9 +80,11 @@ private:
 
 // Which program each node draws with. Entries are keyed by the node and
 // checked through a weak handle, so a destroyed node's entry is never read
-// back by a new node that happens to get the same address. A destroyed
-// node's entry (and its reference on the program) is dropped the next time
-// any node is given a program, or by `dropDead`.
+// back by a new node that happens to get the same address. Destroyed nodes'
+// entries (and their references on the programs) are dropped by a program
+// change once the table has doubled since the last sweep, or by `dropDead`;
+// so a change costs O(1) on average and the table stays within twice the
+// live entries.
 class NodePrograms {
 public:
     // The node's program, or the default program when it was never given one

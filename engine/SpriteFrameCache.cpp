@@ -2,8 +2,9 @@
 
 #include <rapidjson/document.h>
 
-#include <map>
+#include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "engine/FileUtils.h"
 #include "engine/Json.h"
@@ -21,8 +22,12 @@ struct CachedFrame {
 };
 
 struct FrameState {
-    // Sorted by name so listings and clean-up never depend on hash order.
-    std::map<std::string, CachedFrame, std::less<>> frames;
+    // Hashed: every building and unit picture change looks a frame up, and
+    // with a few thousand frames a sorted map spent most of a home's load
+    // comparing names. Nothing walks it in an order anyone can see: the
+    // listing sorts its names, and frames are plain pictures whose release
+    // order does not matter.
+    std::unordered_map<std::string, CachedFrame> frames;
     std::set<std::string, std::less<>> lists;
 };
 
@@ -176,6 +181,7 @@ std::vector<std::string> SpriteFrameCache::frameNames() {
     std::vector<std::string> out;
     out.reserve(state().frames.size());
     for (const auto& entry : state().frames) out.push_back(entry.first);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

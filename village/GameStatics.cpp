@@ -12,6 +12,7 @@
 #include "base/UserManager.h"
 #include "base/WeaponFactory.h"
 #include "base/WeaponManager.h"
+#include "core/AppDelegate.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
@@ -46,4 +47,5 @@ void resetGameStatics() {
     Lang::release();
     VillageScene::resetStatics();
     SceneRegistry::reset();
+    AppDelegate::clearExitReleases();
 }

@@ -10,6 +10,7 @@
 #include "base/JobManager.h"
 #include "base/PushHooks.h"
 #include "base/StructureManager.h"
+#include "base/TableReleases.h"
 #include "base/Unit.h"
 #include "base/UnitManager.h"
 #include "base/WeaponManager.h"
@@ -339,6 +340,7 @@ void VillageScene::registerScene() {
     // through the link's hooks; the home is where the game starts, so it
     // connects them once here.
     PushHooks::install();
+    TableReleases::install();
 }
 
 bool VillageScene::cleanUpLayer(eng::Layer* layer) {

@@ -18,7 +18,8 @@
 // Where the operations are defined: the life cycle, loading, tick, touches
 // and keys in VillageScene.cpp; the HUD and its wiring (`initHome`, the
 // badges, the switches to battles and visits) in VillageHud.cpp; `setupHome`
-// and the home record reader in VillageHome.cpp; the build shop in
+// in VillageHome.cpp, the home record's reader in HomeRecord.cpp and the
+// world built from it in HomeLoad.cpp; the build shop in
 // VillageBuildShop.cpp; buying missing money and oil in
 // VillageBuyMissing.cpp; the tutorial entry in VillageTutorial.cpp. Sign-up, log-in, the comic and the name
 // dialog (`signup`, `login`, `enterName`, `showComic`) forward to
@@ -62,6 +63,7 @@ class Widget;
 }  // namespace eng
 
 class Building;
+struct HomeRecord;
 class IArg;
 class IGameObj;
 class ModalLayer;
@@ -240,6 +242,11 @@ public:
     bool confirmNewBuilding(Building* building);
     static bool tileReactsInTutorial(const std::string& type);
 
+    // The reply to setupHome's request: reads the record into plain records
+    // (HomeRecord.h), then builds the home from them. Public so that a record
+    // can be fed without a server.
+    void readHomeRecord(rapidjson::Document* record);
+
     // ---- Keys, edit box, game services ------------------------------------------
     // The exit question; accepting ends the engine's main loop.
     void onBackKeyClicked() override;
@@ -381,8 +388,22 @@ private:
     // Takes the shop's reference of a placed building into ownBuildings once
     // its build has started.
     void adoptPlacedBuilding();
-    // The home record reader (VillageHome.cpp).
-    void readHomeRecord(rapidjson::Document* record);
+    // The world built from the home record (HomeLoad.cpp), step by step in
+    // this order.
+    void applyHomeRecord(const HomeRecord& home);
+    void placeBuildings(const HomeRecord& home);
+    // Thirty passers-by of four kinds, owned by the world.
+    void placeTownsfolk();
+    // The player's weapons, before the units that carry them.
+    void placeWeapons(const HomeRecord& home);
+    // The player's units; those above level 0 wander the map.
+    void placeUnits(const HomeRecord& home);
+    void restoreHealings(const HomeRecord& home);
+    // The chat button, the gang events and the chat and gangs pages.
+    void wireGangAndChat();
+    void restoreJobs(const HomeRecord& home);
+    // The window that tells of unread attacks on the base.
+    void showDefendWarning();
     // The single-touch listener of the toast layer that counts every touch
     // as activity; made by initHome.
     eng::RefPtr<eng::SingleTouchListener> activityListener_;

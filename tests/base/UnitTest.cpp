@@ -21,6 +21,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 #include "engine/testing/Harness.h"
 #include "support/UnitLooks.h"
 
@@ -73,6 +74,20 @@ TEST_F(UnitTest, ANewUnitStandsAtItsTileFacingDirectionOne) {
     EXPECT_TRUE(unit->isUnit());
     EXPECT_FALSE(unit->isSoldier());
     EXPECT_EQ(unit->getIconAddress(), "units/citizen/icon.png");
+}
+
+// A hire still at level 0 is made and listed but never stands on the map;
+// its running picture loop must not keep its pictures alive once it goes.
+TEST_F(UnitTest, AUnitThatNeverStoodOnTheMapLeavesNothingBehind) {
+    eng::TextureCache::clear();
+    const std::size_t baseline = harness.liveNow();
+    {
+        eng::RefPtr<Unit> unit = make();
+        unit->init();
+        harness.stepFrames(2);
+    }
+    eng::TextureCache::clear();
+    EXPECT_EQ(harness.liveNow(), baseline);
 }
 
 TEST_F(UnitTest, MovingTheTileMovesTheHalfTilePosition) {

@@ -587,6 +587,43 @@ TEST_F(WorldTest, UpdateRoadsAsksOnlyRoadsForTheirPicture) {
     EXPECT_EQ(house->spriteUpdates, 0);
 }
 
+TEST_F(WorldTest, ABatchOfPlacementsActivatesAndPicksRoadPicturesOnceAtItsEnd) {
+    // One run of the activation activates a house by a road twice: every
+    // building first, then again once a road is found beside it.
+    constexpr int kPerRun = 2;
+    std::vector<RefPtr<FakeBuilding>> houses;
+    std::vector<RefPtr<FakeRoad>> roads;
+    {
+        SceneManager::PlacementBatch outer(world);
+        {
+            SceneManager::PlacementBatch inner(world);
+            for (int i = 0; i < 10; ++i) {
+                houses.push_back(placed(Vec2{static_cast<float>(2 + 3 * i), 10}, Vec2{2, 2}));
+                roads.push_back(placed<FakeRoad>(Vec2{static_cast<float>(2 + 3 * i), 12}));
+            }
+            world->updateRoads();
+        }
+        EXPECT_EQ(houses[0]->activations, 0) << "the outermost batch decides";
+        EXPECT_EQ(roads[0]->spriteUpdates, 0);
+    }
+    for (const auto& house : houses) {
+        EXPECT_EQ(house->activations, kPerRun);
+        EXPECT_TRUE(house->active) << "a road touches every house";
+    }
+    for (const auto& road : roads) EXPECT_EQ(road->spriteUpdates, 1);
+
+    // Outside a batch each placement runs the activation again.
+    auto late = placed(Vec2{30, 30}, Vec2{2, 2});
+    EXPECT_EQ(houses[0]->activations, 2 * kPerRun);
+}
+
+TEST_F(WorldTest, ABatchWithNothingAskedRunsNothing) {
+    auto house = placed(Vec2{10, 10}, Vec2{2, 2});
+    const int before = house->activations;
+    { SceneManager::PlacementBatch batch(world); }
+    EXPECT_EQ(house->activations, before);
+}
+
 // ---- Circle queries ----------------------------------------------------------------
 
 TEST_F(WorldTest, CircleQueriesListOnGridCellsColumnByColumn) {

@@ -187,6 +187,9 @@ TEST_F(StartupTest, BackgroundPausesEverythingAndForegroundStartsItAllAgain) {
               (std::vector<std::string>{"initialise", "startSession", "stopSession", "startSession"}));
 }
 
+// The game's own releases (the three tables) are registered by the game's
+// start-up and checked by the home scene's tests; here stand-ins show when
+// the application runs whatever was registered.
 TEST_F(StartupTest, DestroyReleasesTheLoaderTablesAndMusicPlayer) {
     // The texture cache outlives tests; count without it.
     eng::TextureCache::clear();

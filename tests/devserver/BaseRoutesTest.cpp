@@ -31,7 +31,12 @@ constexpr const char* kTable = R"({
      "2": {"cost": 900, "time": 120, "office_level": 2, "oilStorage": 6000}}},
   "road": {"maxLevel": 1, "number_allowed": {"1": 3}, "upgrades": {"1": {"cost": 10, "office_level": 1}}},
   "cafe": {"maxLevel": 1, "number_allowed": {"1": 1, "2": 1}, "upgrades": {
-     "1": {"cost": 100, "time": 60, "office_level": 2}}}
+     "1": {"cost": 100, "time": 60, "office_level": 2}}},
+  "gasstation": {"maxLevel": 2, "number_allowed": {"1": 2}, "upgrades": {
+     "1": {"cost": 200, "time": 60, "office_level": 1, "experience": 8, "moneyRate": 0.5, "moneyLimit": 300},
+     "2": {"cost": 400, "time": 60, "office_level": 1, "experience": 12, "moneyRate": 1, "moneyLimit": 600}}},
+  "oil_pump": {"maxLevel": 1, "number_allowed": {"1": 1}, "upgrades": {
+     "1": {"cost": 150, "time": 60, "office_level": 1, "moneyRate": 0.25, "moneyLimit": 100}}}
 })";
 
 constexpr double kStart = 1000;
@@ -90,6 +95,92 @@ TEST_F(BaseRoutesTest, ANewAccountHasAnOfficeAndTheStartingResources) {
     EXPECT_EQ(a.gems, BaseAccount::kStartGems);
     EXPECT_EQ(oilCapacity(a, *book.table), 1500);
     EXPECT_EQ(moneyCapacity(a, *book.table), 2000);
+    // One soldier of level 1 carrying the account's pistol.
+    ASSERT_EQ(a.units.size(), 1u);
+    EXPECT_EQ(a.units[0].type, "male");
+    EXPECT_EQ(a.units[0].level, 1);
+    EXPECT_GT(a.units[0].currentHealth, 0) << "full health from the units table";
+    ASSERT_EQ(a.weapons.size(), 1u);
+    EXPECT_EQ(a.weapons[0].type, "pistol");
+    EXPECT_EQ(a.units[0].weapons, std::vector<int>{a.weapons[0].id});
+    EXPECT_EQ(a.experience, 0);
+}
+
+// ---- Small businesses' takings -------------------------------------------------
+
+class ReleaseFundsTest : public BaseRoutesTest {
+protected:
+    // A gas station finished at kStart (money at 0.5 a second up to 300) and
+    // an oil pump (oil at 0.25 a second up to 100).
+    void SetUp() override {
+        BaseRoutesTest::SetUp();
+        account().oil = 2000;
+        ASSERT_TRUE(succeeded(build("gasstation", 1, kStart - 60, "&x=4&y=5")));
+        settleJobs(account(), *book.table, kStart);
+        ASSERT_TRUE(succeeded(build("oil_pump", 2, kStart - 60, "&x=8&y=5")));
+        settleJobs(account(), *book.table, kStart);
+        gasStation = account().buildings[1].id;
+        oilPump = account().buildings[2].id;
+        account().money = 100;
+        account().oil = 100;
+    }
+    rapidjson::Document release(int id, const std::string& type, const std::string& fund, double now) {
+        return ask("ns=StructureManager&m=execCommandOnStructure&op=releaseFunds&fund=" + fund +
+                       "&structureType=" + type + "&structureId=" + std::to_string(id),
+                   now);
+    }
+    int gasStation = 0;
+    int oilPump = 0;
+};
+
+TEST_F(ReleaseFundsTest, TakingsUpToWhatTheBusinessMadeArePaidOnce) {
+    // 100 s at 0.5 a second: 50 made.
+    EXPECT_TRUE(succeeded(release(gasStation, "gasstation", "50", kStart + 100)));
+    EXPECT_EQ(account().money, 150);
+    // Collected: the next 10 s make 5, not 55.
+    EXPECT_FALSE(succeeded(release(gasStation, "gasstation", "50", kStart + 110)));
+    EXPECT_EQ(account().money, 150);
+    EXPECT_TRUE(succeeded(release(gasStation, "gasstation", "5", kStart + 110)));
+    EXPECT_EQ(account().money, 155);
+    // The oil pump pays oil.
+    EXPECT_TRUE(succeeded(release(oilPump, "oil_pump", "25", kStart + 100)));
+    EXPECT_EQ(account().oil, 125);
+    EXPECT_EQ(account().money, 155);
+}
+
+TEST_F(ReleaseFundsTest, RefusedClaimsPayNothing) {
+    struct Case {
+        const char* what;
+        int id;
+        const char* type;
+        const char* fund;
+        double at;
+    };
+    const Case cases[] = {
+        {"more than it made", gasStation, "gasstation", "60", kStart + 100},
+        {"beyond its limit", gasStation, "gasstation", "301", kStart + 100000},
+        {"a negative amount", gasStation, "gasstation", "-5", kStart + 100},
+        {"no amount", gasStation, "gasstation", "", kStart + 100},
+        {"the wrong type", gasStation, "circus", "10", kStart + 100},
+        {"not a business", 1, "office", "10", kStart + 100},
+        {"an unknown building", 99, "gasstation", "10", kStart + 100},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(succeeded(release(c.id, c.type, c.fund, c.at))) << c.what;
+        EXPECT_EQ(account().money, 100) << c.what;
+    }
+    // The limit itself is paid, within the storage.
+    account().money = 1900;
+    EXPECT_TRUE(succeeded(release(gasStation, "gasstation", "300", kStart + 100000)));
+    EXPECT_EQ(account().money, 2000) << "the office stores 2000";
+}
+
+TEST_F(ReleaseFundsTest, AFinishedBuildingEarnsTheExperienceOfItsLevel) {
+    EXPECT_EQ(account().experience, 8) << "the gas station's level 1";
+    account().oil = 1000;
+    ASSERT_TRUE(succeeded(upgrade(gasStation, 3, kStart)));
+    settleJobs(account(), *book.table, kStart + 60);
+    EXPECT_EQ(account().experience, 20);
 }
 
 TEST_F(BaseRoutesTest, ABuildIsChargedAndAnswersItsIdsAsStrings) {

@@ -137,6 +137,94 @@ TEST_F(VillageRoutesTest, TheHomeShowsWhatTheAccountHasNowAndItsRunningJobs) {
     EXPECT_EQ(later["structures"]["structures"][0]["level"].GetInt(), 2);
 }
 
+TEST_F(VillageRoutesTest, ANewAccountsSoldierCarriesItsPistolAndAWelcomeWaits) {
+    rapidjson::Document record = home();
+    const rapidjson::Value& units = record["units"]["units"];
+    ASSERT_EQ(units.Size(), 1u);
+    const rapidjson::Value& soldier = units[0];
+    EXPECT_STREQ(soldier["type"].GetString(), "male");
+    EXPECT_EQ(soldier["level"].GetInt(), 1);
+    for (const char* factor : {"health", "shootingAccuracy", "speed"})
+        EXPECT_DOUBLE_EQ(soldier[factor].GetDouble(), 1.0) << factor;
+    EXPECT_GT(soldier["currentHealth"].GetInt(), 0);
+    const rapidjson::Value& weapons = record["weapons"]["weapons"];
+    ASSERT_EQ(weapons.Size(), 1u);
+    EXPECT_STREQ(weapons[0]["type"].GetString(), "pistol");
+    ASSERT_EQ(soldier["weapons"].Size(), 1u);
+    EXPECT_EQ(soldier["weapons"][0].GetInt(), weapons[0]["id"].GetInt());
+
+    const rapidjson::Value& messages = record["messages"]["log"];
+    ASSERT_EQ(messages.Size(), 1u);
+    EXPECT_TRUE(messages[0]["new"].IsTrue());
+    EXPECT_STREQ(messages[0]["type"].GetString(), "system");
+    EXPECT_GT(record["tips"].Size(), 0u);
+}
+
+TEST_F(VillageRoutesTest, TheGameTablesTravelAsTextThatParses) {
+    rapidjson::Document record = home();
+    for (const char* table : {"structuresInfo", "unitsInfo"}) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(record[table].IsString());
+        rapidjson::Document parsed;
+        parsed.Parse(record[table].GetString());
+        EXPECT_TRUE(parsed.IsObject());
+    }
+    EXPECT_TRUE(record["weaponsInfo"].IsString());
+}
+
+TEST_F(VillageRoutesTest, UnitWeaponAndHealingStateIsShownAsTheAccountKeepsIt) {
+    BaseAccount& account = book.account("amir");
+    account.experience = 1234;
+    account.respect = 56;
+    account.fightsWin = 7;
+    account.lastTroopRequestTime = 1699999000;
+    BaseBuilding gym;
+    gym.id = account.nextStructureId++;
+    gym.type = "gym";
+    gym.level = 2;
+    account.buildings.push_back(gym);
+    BaseUnit recruit;
+    recruit.id = account.nextUnitId++;
+    recruit.type = "female";
+    recruit.level = 0;
+    account.units.push_back(recruit);
+    BaseJob hire;
+    hire.jid = 42;
+    hire.clientJid = 4;
+    hire.unitId = recruit.id;
+    hire.parentStructure = gym.id;
+    hire.op = "buildUnitFinalize";
+    hire.startedAtSeconds = 1000;
+    hire.totalSeconds = 300;
+    account.jobs.push_back(hire);
+    BaseHealing healing;
+    healing.hospitalId = 9;
+    healing.queue = {1, recruit.id};
+    healing.endsAtSeconds = 1050.2;
+    account.healings.push_back(healing);
+
+    rapidjson::Document record = home("amir", 1000);
+    EXPECT_EQ(record["levelAndRespect"]["level"].GetInt(), 1234);
+    EXPECT_EQ(record["levelAndRespect"]["respect"].GetInt(), 56);
+    EXPECT_EQ(record["levelAndRespect"]["fights_win"].GetInt(), 7);
+    EXPECT_EQ(record["lastSendTroopRequestTime"].GetInt64(), 1699999000);
+    const rapidjson::Value& jobs = record["activeJobs"]["jobs"];
+    ASSERT_EQ(jobs.Size(), 1u);
+    EXPECT_EQ(jobs[0]["structure_id"].GetInt(), 0);
+    EXPECT_EQ(jobs[0]["unit_id"].GetInt(), recruit.id);
+    EXPECT_EQ(jobs[0]["parent_structure"].GetInt(), gym.id) << "a unit job names the gym";
+    const rapidjson::Value& healings = record["hostpitalQueue"]["healings"];
+    ASSERT_EQ(healings.Size(), 1u);
+    EXPECT_EQ(healings[0]["id"].GetInt(), 9);
+    EXPECT_EQ(healings[0]["remainingSeconds"].GetInt(), 51);
+    EXPECT_EQ(healings[0]["queue"].Size(), 2u);
+
+    // The hire ends on the server's clock: the recruit reaches level 1.
+    rapidjson::Document later = home("amir", 1400);
+    EXPECT_EQ(later["activeJobs"]["jobs"].Size(), 0u);
+    EXPECT_EQ(later["units"]["units"][1]["level"].GetInt(), 1);
+}
+
 TEST_F(VillageRoutesTest, EachUserHasTheirOwnHome) {
     book.account("amir").money = 5;
     EXPECT_EQ(home("amir")["funds"]["funds"].GetInt(), 5);

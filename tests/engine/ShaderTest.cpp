@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/AssetSizes.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -108,6 +110,29 @@ TEST_F(ShaderTest, NodeKeepsItsProgramUntilItIsGone) {
     EXPECT_EQ(NodePrograms::dropDead(), 1u);
     EXPECT_TRUE(watch.expired()) << "the dead node's entry held the last reference";
     EXPECT_EQ(NodePrograms::entryCount(), 0u);
+}
+
+// Nodes that die with programs of their own (buildings greyed and freed
+// scene after scene) must not make the table grow without end, nor make
+// every change sweep it.
+TEST_F(ShaderTest, DeadNodesEntriesAreSweptOnceTheTableHasDoubled) {
+    RefPtr<ShaderProgram> gray(makeGray());
+    RefPtr<Node> keeper(Node::create());
+    NodePrograms::setProgram(keeper.get(), gray.get());
+    std::size_t largest = 0;
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            RefPtr<Node> node(Node::create());
+            NodePrograms::setProgram(node.get(), gray.get());
+        }
+        harness_.liveNow();
+        largest = std::max(largest, NodePrograms::entryCount());
+    }
+    EXPECT_LE(largest, 200u) << "2000 dead entries were never swept";
+    EXPECT_TRUE(NodePrograms::programOf(keeper.get())->isGrayscale()) << "a live node keeps its program";
+    NodePrograms::dropDead();
+    EXPECT_EQ(NodePrograms::entryCount(), 1u);
+    NodePrograms::setProgram(keeper.get(), nullptr);
 }
 
 // The app's two program slots are dropped when it is destroyed; with them
