@@ -32,6 +32,8 @@
 #include "base/WeaponFactory.h"
 #include "base/WeaponManager.h"
 #include "combat/CombatKinds.h"
+#include "combat/ScoutScene.h"
+#include "combat/VisitScene.h"
 #include "competitive/CompetitivePages.h"
 #include "core/AppDelegate.h"
 #include "core/Comm.h"
@@ -131,11 +133,12 @@ std::size_t countReceived(Runner& r, const std::string& name, std::uint64_t from
     return count;
 }
 
-// A start of the app: the home scene and the combat kinds registered, the link pointed at the
-// stand-in server before the first home exists, then the platform's launch.
+// A start of the app: the home scene, the combat kinds and the battle scenes registered, the link pointed at
+// the stand-in server before the first home exists, then the platform's launch.
 void launch(Runner& r) {
     VillageScene::registerScene();
     CombatKinds::registerAll();
+    ScoutScene::registerScene();
     CompetitivePages::registerAll();
     auto urls = r.server().endpointUrls();
     Comm::setEndpoints(urls[0], urls[1], urls[2]);

@@ -881,6 +881,8 @@ bool Building::checkRoadForFault(eng::Vec2 t) {
 }
 
 void Building::updateLocation() {
+    // Another player's building is never moved by this player.
+    if (sceneManager && sceneManager->readOnly) return;
     if (getId() < 1) {
         locationUpdatePending = true;
         return;

@@ -198,6 +198,10 @@ public:
     // A tap; when no object takes it the selection ends (a tap on open
     // ground closes the open menu). Off the grid the selection stays.
     bool notifyTouchEnd(eng::Vec2 tile, const IGameObj::Touches& touches, bool flag);
+    // Another player's base (a raid, a visit): no drag reaches an object, so
+    // nothing is moved and no move request goes out, and every tap only
+    // inspects (the menus open read-only).
+    bool readOnly = false;
     // Lets go of the current selection first (false, with nothing changed,
     // when it refuses). Selecting the selected object again leaves it
     // deselected; a null object only deselects.

@@ -47,6 +47,7 @@ bool SceneManager::notifyTouchBegin(eng::Vec2 tile, const IGameObj::Touches& tou
 }
 
 bool SceneManager::notifyTouchMove(eng::Vec2 previousTile, eng::Vec2 tile, const IGameObj::Touches& touches) {
+    if (readOnly) return false;
     int x = 0, y = 0;
     if (!cellOf(tile, x, y)) return false;
     if (selectedObject) {
@@ -61,7 +62,7 @@ bool SceneManager::notifyTouchMove(eng::Vec2 previousTile, eng::Vec2 tile, const
 }
 
 bool SceneManager::notifyTouchMoveFinished(eng::Vec2 tile, const IGameObj::Touches& touches, bool) {
-    if (!selectedObject) return false;
+    if (readOnly || !selectedObject) return false;
     eng::RefPtr<IGameObj> selected(selectedObject);
     return selected->onTouchMoveFinished(touches, tile);
 }
@@ -71,7 +72,7 @@ bool SceneManager::notifyTouchEnd(eng::Vec2 tile, const IGameObj::Touches& touch
     if (!cellOf(tile, x, y)) return false;
     for (const eng::RefPtr<IGameObj>& obj : snapshot(grid[x][y])) {
         if (!stillListed(grid[x][y], obj.get())) continue;
-        if (obj->onTouchEnd(touches, tile, flag)) return true;
+        if (obj->onTouchEnd(touches, tile, flag || readOnly)) return true;
     }
     deselectObject();
     return false;

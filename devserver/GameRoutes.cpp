@@ -2,6 +2,7 @@
 
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
+#include "devserver/BattleRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/GemRoutes.h"
@@ -17,6 +18,7 @@ void installGameRoutes(DevServer& server) {
     installAccountRoutes(server);
     installVillageRoutes(server);
     installGemRoutes(server);
+    installBattleRoutes(server);
 }
 
 }  // namespace devserver

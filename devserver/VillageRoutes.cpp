@@ -45,7 +45,9 @@ rapidjson::Value emptyListObject(const char* inner, Allocator& a) {
     return object;
 }
 
-rapidjson::Value fundsOf(const BaseAccount& account, const rapidjson::Value& table, Allocator& a) {
+}  // namespace
+
+rapidjson::Value fundsRecordOf(const BaseAccount& account, const rapidjson::Value& table, Allocator& a) {
     rapidjson::Value funds(rapidjson::kObjectType);
     funds.AddMember("funds", account.money, a);
     funds.AddMember("total_storage", moneyCapacity(account, table), a);
@@ -59,7 +61,7 @@ rapidjson::Value fundsOf(const BaseAccount& account, const rapidjson::Value& tab
 
 // Seconds since the small business's last collection, the member its
 // record carries; the other buildings do not have it.
-rapidjson::Value structuresOf(const BaseAccount& account, double nowSeconds, Allocator& a) {
+rapidjson::Value structuresRecordOf(const BaseAccount& account, double nowSeconds, Allocator& a) {
     rapidjson::Value list(rapidjson::kArrayType);
     for (const BaseBuilding& building : account.buildings) {
         rapidjson::Value record(rapidjson::kObjectType);
@@ -80,7 +82,7 @@ rapidjson::Value structuresOf(const BaseAccount& account, double nowSeconds, All
     return structures;
 }
 
-rapidjson::Value weaponsOf(const BaseAccount& account, Allocator& a) {
+rapidjson::Value weaponsRecordOf(const BaseAccount& account, Allocator& a) {
     rapidjson::Value list(rapidjson::kArrayType);
     for (const BaseWeapon& weapon : account.weapons) {
         rapidjson::Value record(rapidjson::kObjectType);
@@ -94,7 +96,7 @@ rapidjson::Value weaponsOf(const BaseAccount& account, Allocator& a) {
     return weapons;
 }
 
-rapidjson::Value unitsOf(const BaseAccount& account, Allocator& a) {
+rapidjson::Value unitsRecordOf(const BaseAccount& account, Allocator& a) {
     rapidjson::Value list(rapidjson::kArrayType);
     for (const BaseUnit& unit : account.units) {
         rapidjson::Value record(rapidjson::kObjectType);
@@ -116,6 +118,8 @@ rapidjson::Value unitsOf(const BaseAccount& account, Allocator& a) {
     units.AddMember("units", list, a);
     return units;
 }
+
+namespace {
 
 // Whole seconds, rounded up, so that nothing is shown as done before the
 // server settles it.
@@ -193,7 +197,7 @@ std::string answerSetupHome(BaseBook& book, const std::string& user, double nowS
     rapidjson::Document record(rapidjson::kObjectType);
     Allocator& a = record.GetAllocator();
     record.AddMember("success", true, a);
-    record.AddMember("funds", fundsOf(account, table, a), a);
+    record.AddMember("funds", fundsRecordOf(account, table, a), a);
     rapidjson::Value tips(rapidjson::kArrayType);
     for (const char* tip : kServerTips) tips.PushBack(rapidjson::StringRef(tip), a);
     record.AddMember("tips", tips, a);
@@ -212,10 +216,10 @@ std::string answerSetupHome(BaseBook& book, const std::string& user, double nowS
     // first home after an update is where the game learns new values.
     for (const auto& [member, file] : kTables)
         record.AddMember(rapidjson::StringRef(member), rapidjson::Value(packagedText(file).c_str(), a), a);
-    record.AddMember("structures", structuresOf(account, nowSeconds, a), a);
+    record.AddMember("structures", structuresRecordOf(account, nowSeconds, a), a);
     record.AddMember("lastSendTroopRequestTime", static_cast<int64_t>(account.lastTroopRequestTime), a);
-    record.AddMember("weapons", weaponsOf(account, a), a);
-    record.AddMember("units", unitsOf(account, a), a);
+    record.AddMember("weapons", weaponsRecordOf(account, a), a);
+    record.AddMember("units", unitsRecordOf(account, a), a);
     // The record's own spelling.
     record.AddMember("hostpitalQueue", healingsOf(account, nowSeconds, a), a);
     record.AddMember("activeJobs", activeJobsOf(account, nowSeconds, a), a);

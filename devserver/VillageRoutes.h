@@ -22,12 +22,15 @@
 // soldier with a pistol, a welcome message), so the first home after a
 // sign-up already shows them.
 
+#include <rapidjson/document.h>
+
 #include <map>
 #include <string>
 
 namespace devserver {
 
 class DevServer;
+struct BaseAccount;
 struct BaseBook;
 
 // The record's JSON text for `user`, with job time read at `nowSeconds`; the
@@ -36,6 +39,17 @@ struct BaseBook;
 // lock; tests call it directly.
 std::string answerSetupHome(BaseBook& book, const std::string& user, double nowSeconds,
                             const std::map<std::string, int>& claimedStars = {});
+
+// Members of the record for one account: "funds" (money, oil and gems with
+// capacities and totals), "structures" ({"structures": [...]}), "weapons"
+// and "units" (with each unit's health now). The battle routes' snapshots
+// of a base and the raider's army use the same.
+rapidjson::Value fundsRecordOf(const BaseAccount& account, const rapidjson::Value& table,
+                               rapidjson::Document::AllocatorType& a);
+rapidjson::Value structuresRecordOf(const BaseAccount& account, double nowSeconds,
+                                    rapidjson::Document::AllocatorType& a);
+rapidjson::Value weaponsRecordOf(const BaseAccount& account, rapidjson::Document::AllocatorType& a);
+rapidjson::Value unitsRecordOf(const BaseAccount& account, rapidjson::Document::AllocatorType& a);
 
 // Installs "ns=UserManager&m=setupHome".
 void installVillageRoutes(DevServer& server);

@@ -92,5 +92,11 @@
     "gem_buy_item_2": "Bag of gems",
     "gem_buy_item_3": "Pile of gems",
     "gem_buy_item_4": "Briefcase of gems",
-    "gem_buy_item_5": "Hefty briefcase"
+    "gem_buy_item_5": "Hefty briefcase",
+    "next": "Next",
+    "start_attack": "Start attack",
+    "home": "Home",
+    "destruction": "Destruction",
+    "cannot_deploy_here": "You cannot deploy here",
+    "base_not_available": "This base cannot be shown now. Back to your home."
 }

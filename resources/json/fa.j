@@ -92,5 +92,11 @@
     "gem_buy_item_2": "کیسه الماس",
     "gem_buy_item_3": "کپه الماس",
     "gem_buy_item_4": "کیف الماس",
-    "gem_buy_item_5": "کیف بزرگ الماس"
+    "gem_buy_item_5": "کیف بزرگ الماس",
+    "next": "بعدی",
+    "start_attack": "شروع حمله",
+    "home": "خانه",
+    "destruction": "تخریب",
+    "cannot_deploy_here": "اینجا نمی‌توانی نیرو پیاده کنی",
+    "base_not_available": "این پایگاه الان نمایش داده نمی‌شود. بازگشت به خانه."
 }

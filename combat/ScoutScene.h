@@ -1,0 +1,132 @@
+#pragma once
+// The raid on another player's base. The scene asks the server for an
+// opponent ("setupHomeForAttack"), rebuilds the victim's base behind the
+// loading screen, lets the player scout it (pan, zoom, inspect buildings),
+// move on to the next opponent or go home, and press the start button that
+// opens the deployment. Deployment, the battle rules, the result and the
+// variants build on this class by its virtual operations.
+//
+// Frames and ticks: until the base has loaded the engine steps the action
+// manager and the scene only pumps the server link. From then on the scene
+// takes the action manager off the scheduler and runs the battle on a fixed
+// step (FixedStep): every frame's time goes into the accumulator, and each
+// whole step of 1/60 s steps the actions and runs `tick` with exactly that
+// step, so a raid and its replay see the same ticks whatever the frame rate
+// (a replay at speed n feeds n times the frame time). Tick 0 is the first
+// step after loading; the battle's generator (BattleRandom) starts then too,
+// seeded from the victim's buildings.
+//
+// Ownership: the scene owns the victim's buildings, the attacker's soldiers
+// and weapons and the citizens through `built` (one reference each), the
+// world holds its own references to the citizens and bridges, soldiers hold
+// their weapons; nothing is deleted beside a retain.
+
+#include <rapidjson/document.h>
+
+#include <mutex>
+#include <string>
+
+#include "combat/FixedStep.h"
+#include "combat/ForeignBaseLayer.h"
+#include "combat/ReplayManager.h"
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace eng {
+class Node;
+class Scene;
+namespace ui {
+class Button;
+}
+}  // namespace eng
+
+class ScoutScene : public ForeignBaseLayer {
+public:
+    static constexpr const char* kLayerName = "mainLayer";
+    static constexpr const char* kSetupRequest = "ns=UserManager&m=setupHomeForAttack";
+    static constexpr const char* kStartRequest = "ns=AttackManager&m=startAttack&enemyId=";
+    static constexpr float kAttackSeconds = 180;
+
+    // ---- Statics -------------------------------------------------------------------
+    // The engine scene of the current raid.
+    static inline eng::WeakRef<eng::Scene> scene;
+    static inline bool tutorialMode = false;
+    static inline std::mutex loadingMutex_;
+
+    // ---- Creation ------------------------------------------------------------------
+    // A new engine scene with a new raid layer named "mainLayer"; the scene
+    // even when the layer could not be made (logged).
+    static eng::Scene* createScene(bool tutorial);
+    static ScoutScene* create();
+    bool init() override;
+    // Fills the registry's attack slot (and the home's visit slot) at
+    // start-up, replacing the stand-in; beside CombatKinds::registerAll.
+    static void registerScene();
+    // Runs the raid's clean-up when the layer is a raid; false otherwise.
+    static bool cleanUpLayer(eng::Layer* layer);
+    static void resetStatics();
+
+    // ---- Operations, in slot order -----------------------------------------------------
+    virtual void start();
+    virtual void initHome();
+    void setupHome() override;
+    void setupHome2(const rapidjson::Value& reply) override;
+    // One battle step of FixedStep::kStepSeconds.
+    void tick(float dt) override;
+    void cleanUp() override;
+    // The deployment at a tapped tile, run at the start of the next step;
+    // the deployment rules fill it.
+    virtual void deploy2(eng::Vec2 tile);
+    // The start-attack button: deployment opens.
+    virtual void startAttack();
+    virtual void startAttackReq(int enemyId);
+    virtual void addEnergy(int n);
+    // The next button: a new raid on another opponent; nothing is charged.
+    virtual void next();
+
+    // The frame entry: pending deployment, then as many fixed steps as the
+    // accumulated time holds.
+    void update(double dt) override;
+    void onMapTap(eng::Vec2 tile, const std::vector<eng::Touch*>& touches) override;
+
+    // ---- Members -------------------------------------------------------------------
+    int respectWin1 = 0;
+    int respectWin2 = 0;
+    int respectWin3 = 0;
+    int respectLose = 0;
+    int energy = 0;
+    int flareCost = 2;
+    int healCost = 2;
+    int freezeCost = 2;
+    int spellMode = 0;
+    // 0 scouting, 1 attacking, 2 ended.
+    int attackState = 0;
+    float remainingTime = 0;
+    bool pendingDeploy = false;
+    eng::Vec2 pendingTile;
+    int starsShown = 0;
+    bool startPressed = false;
+    bool surrenderArmed = false;
+    bool nextAllowed = false;
+    bool homeAllowed = false;
+    bool firstPlacementPending = true;
+    ReplayManager eventLog;
+    ReplayManager eventLogCopy;
+    FixedStep fixedStep;
+    // Frame time is multiplied by this before it is accumulated (the
+    // replay's speed, 1..4).
+    int playbackSpeed = 1;
+    // The seed of the battle's generator, from the victim's buildings.
+    std::uint32_t battleSeed = 0;
+    eng::Node* flareMarker = nullptr;
+    eng::Node* energyNode = nullptr;
+    eng::Node* destructionNode = nullptr;
+    eng::ui::Button* nextButton = nullptr;
+    eng::ui::Button* startButton = nullptr;
+    eng::ui::Button* homeButton = nullptr;
+
+protected:
+    eng::Scene* engineScene() const override { return scene.get(); }
+    std::mutex& loadingMutex() const override { return loadingMutex_; }
+    void onLoaded() override;
+};

@@ -1,0 +1,261 @@
+#include "devserver/BattleRoutes.h"
+
+#include <rapidjson/document.h>
+
+#include "devserver/AccountRoutes.h"
+#include "devserver/BaseRoutes.h"
+#include "devserver/CoreRoutes.h"
+#include "devserver/DevServer.h"
+#include "devserver/JsonReply.h"
+#include "devserver/VillageRoutes.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+
+namespace devserver {
+namespace {
+
+constexpr const char* kTag = "devserver";
+using Allocator = rapidjson::Document::AllocatorType;
+
+// The attack energy and the respect at stake of every raid.
+constexpr int kVictimEnergy = 30;
+constexpr int kRespectWin1 = 4;
+constexpr int kRespectWin2 = 8;
+constexpr int kRespectWin3 = 12;
+constexpr int kRespectLose = -6;
+
+std::string refused(const DevRequest& request, const std::string& why) {
+    eng::Log::info(kTag, request.name() + " refused: " + why);
+    return successReply(false);
+}
+
+int sextet(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '-') return 62;
+    if (c == '_') return 63;
+    return -1;
+}
+
+const Account* accountById(AccountBook& accounts, int userId) {
+    for (const auto& [name, account] : accounts.accounts)
+        if (account.userId == userId) return &account;
+    return nullptr;
+}
+
+// The base of `user` as another player sees it: the victim block, money
+// and oil, buildings, level and respect.
+rapidjson::Document baseSnapshot(const Account* owner, BaseAccount& base, const rapidjson::Value& table) {
+    rapidjson::Document reply(rapidjson::kObjectType);
+    Allocator& a = reply.GetAllocator();
+    reply.AddMember("success", true, a);
+    rapidjson::Value victim(rapidjson::kObjectType);
+    victim.AddMember("enemyId", owner ? owner->userId : 0, a);
+    victim.AddMember("name", rapidjson::Value(owner ? owner->name.c_str() : "", a), a);
+    victim.AddMember("clan", rapidjson::Value(owner ? owner->clan.c_str() : "", a), a);
+    victim.AddMember("energy", kVictimEnergy, a);
+    victim.AddMember("respect_win1", kRespectWin1, a);
+    victim.AddMember("respect_win2", kRespectWin2, a);
+    victim.AddMember("respect_win3", kRespectWin3, a);
+    victim.AddMember("respect_lose", kRespectLose, a);
+    reply.AddMember("victim", victim, a);
+    reply.AddMember("funds", fundsRecordOf(base, table, a), a);
+    reply.AddMember("structures", structuresRecordOf(base, a), a);
+    rapidjson::Value levelAndRespect(rapidjson::kObjectType);
+    levelAndRespect.AddMember("respect", base.respect, a);
+    levelAndRespect.AddMember("level", base.experience, a);
+    reply.AddMember("levelAndRespect", levelAndRespect, a);
+    return reply;
+}
+
+rapidjson::Value recordList(const char* inner, const std::vector<std::string>& texts, Allocator& a) {
+    rapidjson::Value list(rapidjson::kArrayType);
+    for (const std::string& text : texts) {
+        rapidjson::Document record;
+        record.Parse(text.c_str());
+        list.PushBack(rapidjson::Value(record, a), a);
+    }
+    rapidjson::Value holder(rapidjson::kObjectType);
+    holder.AddMember(rapidjson::StringRef(inner), list, a);
+    return holder;
+}
+
+const rapidjson::Value& tableOf(BaseBook& bases) {
+    if (!bases.table) bases.table = packagedStructureTable();
+    return *bases.table;
+}
+
+}  // namespace
+
+const std::vector<std::string>& BattleBook::startingWeapons() {
+    static const std::vector<std::string> weapons = {
+        R"({"type": "rifle", "id": 501, "level": 1})",
+        R"({"type": "uzi", "id": 502, "level": 1})",
+    };
+    return weapons;
+}
+
+const std::vector<std::string>& BattleBook::startingUnits() {
+    static const std::vector<std::string> units = {
+        R"({"type": "male", "id": 41, "title": "Rocco", "level": 2, "age": 31, "health": 1.0,
+            "shootingAccuracy": 1.0, "speed": 1.0, "weapons": [501], "currentHealth": 100})",
+        R"({"type": "female", "id": 42, "title": "Mia", "level": 1, "age": 24, "health": 1.0,
+            "shootingAccuracy": 1.0, "speed": 1.0, "weapons": [502], "currentHealth": 100})",
+        R"({"type": "male", "id": 43, "title": "Vito", "level": 0, "age": 19, "health": 1.0,
+            "shootingAccuracy": 1.0, "speed": 1.0, "weapons": [], "currentHealth": 100})",
+        R"({"type": "stealing_suit_soldier", "id": 44, "title": "Ghost", "level": 1, "currentHealth": 100})",
+    };
+    return units;
+}
+
+bool decodeUploadedReplay(std::string_view upload, std::string& json, std::string& why) {
+    json.clear();
+    if (upload.size() > kMaxReplayUploadBytes) {
+        why = "the replay is too long";
+        return false;
+    }
+    std::size_t end = upload.find('.');
+    if (end == std::string_view::npos) end = upload.size();
+    // Only fill dots may follow the first one.
+    for (std::size_t i = end; i < upload.size(); ++i)
+        if (upload[i] != '.') {
+            why = "the replay has text after its fill";
+            return false;
+        }
+    unsigned buffer = 0;
+    int bits = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        const int value = sextet(upload[i]);
+        if (value < 0) {
+            why = "the replay is not base64url";
+            return false;
+        }
+        buffer = (buffer << 6) | static_cast<unsigned>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            json.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+    }
+    rapidjson::Document list;
+    list.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
+    if (list.HasParseError() || !list.IsArray()) {
+        why = "the replay is not a JSON list";
+        return false;
+    }
+    if (list.Size() > kMaxReplayEvents) {
+        why = "the replay has too many events";
+        return false;
+    }
+    for (const rapidjson::Value& event : list.GetArray())
+        if (!event.IsObject()) {
+            why = "a replay event is not an object";
+            return false;
+        }
+    return true;
+}
+
+std::string answerSetupForAttack(AccountBook& accounts, BaseBook& bases, BattleBook& battles,
+                                 const DevRequest& request, double nowSeconds) {
+    const std::string attacker = request.form.get("u");
+    std::vector<std::string> opponents;
+    for (const auto& [name, account] : bases.accounts)
+        if (name != attacker && accounts.find(name)) opponents.push_back(name);
+    if (opponents.empty()) return refused(request, "no opponent");
+    const int asked = battles.setups[attacker]++;
+    const std::string& victim = opponents[static_cast<std::size_t>(asked) % opponents.size()];
+    const rapidjson::Value& table = tableOf(bases);
+    BaseAccount& base = bases.account(victim);
+    settleJobs(base, table, nowSeconds);
+
+    rapidjson::Document reply = baseSnapshot(accounts.find(victim), base, table);
+    Allocator& a = reply.GetAllocator();
+    reply.AddMember("weapons", recordList("weapons", BattleBook::startingWeapons(), a), a);
+    reply.AddMember("units", recordList("units", BattleBook::startingUnits(), a), a);
+    BattleBook::PendingRaid raid;
+    raid.victim = victim;
+    raid.enemyId = reply["victim"]["enemyId"].GetInt();
+    raid.snapshot = jsonText(reply);
+    battles.pending[attacker] = raid;
+    return raid.snapshot;
+}
+
+std::string answerStartAttack(BattleBook& battles, const DevRequest& request) {
+    const auto it = battles.pending.find(request.form.get("u"));
+    if (it == battles.pending.end()) return refused(request, "no raid was set up");
+    if (it->second.started) return refused(request, "the raid has started already");
+    if (request.form.getInt("enemyId", -1) != it->second.enemyId) return refused(request, "another enemy");
+    it->second.started = true;
+    return successReply(true);
+}
+
+std::string answerFinishAttack(BattleBook& battles, const DevRequest& request) {
+    const std::string attacker = request.form.get("u");
+    const auto it = battles.pending.find(attacker);
+    if (it == battles.pending.end() || !it->second.started) return refused(request, "no raid under way");
+    if (request.form.getInt("enemyId", -1) != it->second.enemyId) return refused(request, "another enemy");
+    std::string replay, why;
+    if (!decodeUploadedReplay(request.form.get("replayInfo"), replay, why)) return refused(request, why);
+    const int logId = battles.nextLogId++;
+    battles.replays[logId] = {attacker, it->second.victim, it->second.snapshot, replay};
+    battles.pending.erase(it);
+    rapidjson::Document reply(rapidjson::kObjectType);
+    reply.AddMember("success", true, reply.GetAllocator());
+    reply.AddMember("logId", logId, reply.GetAllocator());
+    return jsonText(reply);
+}
+
+std::string answerSetupForVisit(AccountBook& accounts, BaseBook& bases, const DevRequest& request,
+                                double nowSeconds) {
+    const Account* owner = accountById(accounts, static_cast<int>(request.form.getInt("id", -1)));
+    if (!owner || !bases.hasAccount(owner->username)) return refused(request, "unknown player");
+    const rapidjson::Value& table = tableOf(bases);
+    BaseAccount& base = bases.account(owner->username);
+    settleJobs(base, table, nowSeconds);
+    return jsonText(baseSnapshot(owner, base, table));
+}
+
+std::string answerSetupForReplay(BattleBook& battles, const DevRequest& request) {
+    const auto it = battles.replays.find(static_cast<int>(request.form.getInt("logid", -1)));
+    const std::string user = request.form.get("u");
+    if (it == battles.replays.end() || (it->second.attacker != user && it->second.victim != user))
+        return refused(request, "unknown replay");
+    rapidjson::Document reply;
+    reply.Parse(it->second.snapshot.c_str());
+    rapidjson::Document list;
+    list.Parse(it->second.replayInfo.c_str());
+    reply.AddMember("replayInfo", rapidjson::Value(list, reply.GetAllocator()), reply.GetAllocator());
+    return jsonText(reply);
+}
+
+void installBattleRoutes(DevServer& server) {
+    server.route(
+        "UserManager", "setupHomeForAttack", requireEnvelope([](const DevRequest& request, DevServer& s) {
+            auto state = s.lockState();
+            return answerSetupForAttack(state.get<AccountBook>(), state.get<BaseBook>(),
+                                        state.get<BattleBook>(), request, eng::Clock::nowSecondsPrecise());
+        }));
+    server.route("AttackManager", "startAttack", requireEnvelope([](const DevRequest& request, DevServer& s) {
+                     auto state = s.lockState();
+                     return answerStartAttack(state.get<BattleBook>(), request);
+                 }));
+    server.route("AttackManager", "finishAttack",
+                 requireEnvelope([](const DevRequest& request, DevServer& s) {
+                     auto state = s.lockState();
+                     return answerFinishAttack(state.get<BattleBook>(), request);
+                 }));
+    server.route("UserManager", "setupHomeForVisit",
+                 requireEnvelope([](const DevRequest& request, DevServer& s) {
+                     auto state = s.lockState();
+                     return answerSetupForVisit(state.get<AccountBook>(), state.get<BaseBook>(), request,
+                                                eng::Clock::nowSecondsPrecise());
+                 }));
+    server.route("UserManager", "setupHomeForReplay",
+                 requireEnvelope([](const DevRequest& request, DevServer& s) {
+                     auto state = s.lockState();
+                     return answerSetupForReplay(state.get<BattleBook>(), request);
+                 }));
+}
+
+}  // namespace devserver

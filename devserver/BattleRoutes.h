@@ -1,0 +1,94 @@
+#pragma once
+// The stand-in server's side of raids, visits and replays.
+//
+// A raid's opponent is another account the server keeps (its base in the
+// `BaseBook`, its name in the `AccountBook`), picked in user-name order and
+// moved on by one for every set-up the attacker asks for, so "next" shows
+// another base. The set-up answers a snapshot of that base (its buildings,
+// money and oil at that moment) with the attacker's army; the snapshot is
+// kept with the pending raid, and a finished raid stores it with the replay
+// it is sent, so a replay's set-up returns the very base the raid was fought
+// on (the battle's generator is seeded from it).
+//
+// Routes, every one behind requireEnvelope:
+//   UserManager.setupHomeForAttack   [tutorial=yes] -> {"success", "victim",
+//       "funds", "structures", "levelAndRespect", "weapons", "units"};
+//       refused when no other account exists
+//   AttackManager.startAttack        enemyId -> {"success"}; refused unless
+//       it names the victim of the attacker's pending raid, once
+//   AttackManager.finishAttack       enemyId, destructionPercent, moneyGained,
+//       oilGained, unitsStats, replayInfo (base64url, "." fill) ->
+//       {"success", "logId"}; refused without a started raid on that enemy or
+//       with a replay that does not decode to a JSON list of at most
+//       kMaxReplayEvents objects. Results are not checked or credited yet.
+//   UserManager.setupHomeForVisit    id -> the snapshot of that user's base
+//       (no army); refused for an unknown id
+//   UserManager.setupHomeForReplay   logid -> the stored snapshot with the
+//       army and "replayInfo" (the list, plain JSON); refused for a log id
+//       the attacker or the victim does not own
+
+#include <rapidjson/document.h>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace devserver {
+
+class DevServer;
+struct AccountBook;
+struct BaseBook;
+struct DevRequest;
+
+constexpr std::size_t kMaxReplayEvents = 180 * 60;
+// An upload longer than this is refused before it is decoded.
+constexpr std::size_t kMaxReplayUploadBytes = 2 * 1024 * 1024;
+
+struct BattleBook {
+    // The army every account starts with: weapon and unit records as the
+    // game's factories read them.
+    static const std::vector<std::string>& startingWeapons();
+    static const std::vector<std::string>& startingUnits();
+
+    struct PendingRaid {
+        std::string victim;
+        int enemyId = 0;
+        // The set-up reply's JSON text (the base and the army).
+        std::string snapshot;
+        bool started = false;
+    };
+    struct StoredReplay {
+        std::string attacker;
+        std::string victim;
+        std::string snapshot;
+        // The decoded replay list's JSON text.
+        std::string replayInfo;
+    };
+    // By attacker.
+    std::map<std::string, PendingRaid> pending;
+    // How many set-ups each attacker asked for: picks the next opponent.
+    std::map<std::string, int> setups;
+    std::map<int, StoredReplay> replays;
+    int nextLogId = 1;
+};
+
+// The uploaded replay: base64url with "." fill into the JSON text it holds.
+// False (and `why`) for a character outside the alphabet, a text past
+// kMaxReplayUploadBytes, a decoded text that is not a JSON list of objects,
+// or more than kMaxReplayEvents entries.
+bool decodeUploadedReplay(std::string_view upload, std::string& json, std::string& why);
+
+// The answers, under the state lock (the routes take it; tests call these).
+std::string answerSetupForAttack(AccountBook& accounts, BaseBook& bases, BattleBook& battles,
+                                 const DevRequest& request, double nowSeconds);
+std::string answerStartAttack(BattleBook& battles, const DevRequest& request);
+std::string answerFinishAttack(BattleBook& battles, const DevRequest& request);
+std::string answerSetupForVisit(AccountBook& accounts, BaseBook& bases, const DevRequest& request,
+                                double nowSeconds);
+std::string answerSetupForReplay(BattleBook& battles, const DevRequest& request);
+
+void installBattleRoutes(DevServer& server);
+
+}  // namespace devserver
