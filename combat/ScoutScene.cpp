@@ -246,6 +246,7 @@ void ScoutScene::onLoaded() {
     director.scheduler().detachActionManager();
     steppingActions = true;
     fixedStep.reset();
+    battleClockRunning = false;
     eventLog.tickCount = 0;
     eventLogCopy.tickCount = 0;
 }
@@ -256,6 +257,10 @@ void ScoutScene::update(double dt) {
     if (!loaded) {
         // The set-up request has to go out while the loading screen shows.
         Comm::tick(static_cast<float>(dt));
+        return;
+    }
+    if (!battleClockRunning) {
+        battleClockRunning = true;
         return;
     }
     const int steps = fixedStep.advance(dt * playbackSpeed);

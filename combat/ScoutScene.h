@@ -124,6 +124,9 @@ public:
     eng::ui::Button* nextButton = nullptr;
     eng::ui::Button* startButton = nullptr;
     eng::ui::Button* homeButton = nullptr;
+    // The battle clock runs from the first frame after the one in which the
+    // base loaded: the loading frame's time is not battle time.
+    bool battleClockRunning = false;
 
 protected:
     eng::Scene* engineScene() const override { return scene.get(); }

@@ -213,7 +213,8 @@ void VictimBase::build(SceneManager* world, const VictimBaseRecord& record, cons
         }
         // The world's list takes the creator's reference.
         world->bridges.push_back(asBridge);
-        asBridge->attach();
+        // Column 0 is barred to buildings; the bridges are what stands there.
+        asBridge->attach(true);
     }
 
     if (!options.battle) return;
