@@ -513,12 +513,19 @@ bool VillageScene::hasUsableSoldier() {
     return false;
 }
 
-void VillageScene::leaveFor(eng::Scene* next, const char* what) {
-    if (!next) {
+void VillageScene::leaveFor(const std::function<eng::Scene*()>& create, const char* what) {
+    if (!create) {
         eng::Log::warn(kTag, std::string("no ") + what + " to switch to; the home stays");
         return;
     }
+    // The clean-up empties the request queue, so the next scene is made only
+    // after it: its set-up request must survive.
     cleanUp();
+    eng::Scene* next = create();
+    if (!next) {
+        eng::Log::warn(kTag, std::string("the ") + what + " could not be made; back to a new home");
+        next = createScene();
+    }
     SceneLoader::getInstance()->Switch(next);
 }
 
@@ -538,7 +545,9 @@ void VillageScene::startWar(int userId) {
         EventManager::showError(Lang::getString("no_units_available"));
         return;
     }
-    leaveFor(PageServices::WarSceneCreate ? PageServices::WarSceneCreate(userId) : nullptr, "war scene");
+    leaveFor(PageServices::WarSceneCreate ? [userId] { return PageServices::WarSceneCreate(userId); }
+                                          : std::function<eng::Scene*()>(),
+             "war scene");
 }
 
 void VillageScene::startDuel(int duelId) {
@@ -546,11 +555,14 @@ void VillageScene::startDuel(int duelId) {
         EventManager::showError(Lang::getString("no_units_available"));
         return;
     }
-    leaveFor(PageServices::DuelSceneCreate ? PageServices::DuelSceneCreate(duelId) : nullptr, "duel scene");
+    leaveFor(PageServices::DuelSceneCreate ? [duelId] { return PageServices::DuelSceneCreate(duelId); }
+                                           : std::function<eng::Scene*()>(),
+             "duel scene");
 }
 
 void VillageScene::startVisit(int userId) {
-    leaveFor(PageServices::VisitSceneCreate ? PageServices::VisitSceneCreate(userId) : nullptr,
+    leaveFor(PageServices::VisitSceneCreate ? [userId] { return PageServices::VisitSceneCreate(userId); }
+                                            : std::function<eng::Scene*()>(),
              "visit scene");
 }
 
@@ -571,5 +583,5 @@ void VillageScene::startChallenge(int challengeId, int cost) {
         });
         return;
     }
-    leaveFor(PageServices::ChallengeSceneCreate(challengeId), "challenge scene");
+    leaveFor([challengeId] { return PageServices::ChallengeSceneCreate(challengeId); }, "challenge scene");
 }

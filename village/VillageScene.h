@@ -381,8 +381,11 @@ private:
     void listenToHudEvents();
     void listenToCounters();
     void buildHudButtons();
-    // Cleans up and switches, unless there is no scene (logged; the home stays).
-    void leaveFor(eng::Scene* next, const char* what);
+    // Cleans up, then makes the next scene and switches to it; without a
+    // maker the home stays (logged), and a maker that makes none leads to a
+    // new home. The scene is made after the clean-up because the clean-up
+    // empties the request queue, which holds the new scene's set-up.
+    void leaveFor(const std::function<eng::Scene*()>& create, const char* what);
     void offerMissing(int missing, EventManager::RetryCallback retry, bool oil);
     void wireShopTile(eng::ui::Widget* tile, const ShopEntry& item);
     // Takes the shop's reference of a placed building into ownBuildings once
