@@ -116,6 +116,10 @@ struct SessionState {
     int shownTotal = -1;
     // The home as the first process left it, for the second start to find.
     std::vector<std::string> homeAtExit;
+    // The raid and the visit.
+    int rivalId = 0;
+    int homesBefore = 0;
+    std::size_t requestsBefore = 0;
 };
 
 Comic* comicOf(VillageScene* home) {
@@ -284,18 +288,18 @@ bool everyoneWandered(Runner& r, const std::shared_ptr<SessionState>& state) {
 // ---- Touches on the map and the HUD ---------------------------------------------
 
 // The middle of a tile as a point of the screen (the map's own transform).
-eng::Vec2 screenPointOfTile(VillageScene* home, eng::Vec2 tile) {
+eng::Vec2 screenPointOfTile(PanZoomLayer* home, eng::Vec2 tile) {
     const eng::Vec2 iso = SceneHelper::twoDToIso(
         eng::Vec2((tile.x + 0.5f) * SceneHelper::kTileEdge, (tile.y + 0.5f) * SceneHelper::kTileEdge));
     return eng::Vec2(home->positionX() + iso.x * home->scale(), home->positionY() + iso.y * home->scale());
 }
 
-void tapTile(VillageScene* home, eng::Vec2 tile) {
+void tapTile(PanZoomLayer* home, eng::Vec2 tile) {
     eng::InputDispatcher::instance().tap(3, screenPointOfTile(home, tile));
 }
 
 // A finger from one tile to another, one tile a move.
-void dragTiles(VillageScene* home, eng::Vec2 from, eng::Vec2 to) {
+void dragTiles(PanZoomLayer* home, eng::Vec2 from, eng::Vec2 to) {
     eng::InputDispatcher& input = eng::InputDispatcher::instance();
     input.touchDown(4, screenPointOfTile(home, from));
     const float dx = to.x - from.x, dy = to.y - from.y;
@@ -432,6 +436,64 @@ bool placeFromShop(Runner& r, const std::shared_ptr<SessionState>& state, int ta
             return true;
         }
     }
+}
+
+// ---- Another player's base: the raid and the visit --------------------------------
+
+// The rival the stand-in server keeps beside the player: a second account
+// with a few buildings, made on the server as another device's sign-up would.
+const std::string kRivalName = "Rival Gang";
+constexpr int kFirstRivalBuildingId = 1000;
+struct RivalBuilding {
+    const char* type;
+    int x;
+    int y;
+};
+const RivalBuilding kRivalBuildings[] = {{"turret", 12, 12}, {"bank", 26, 14}, {"barrel", 14, 26}};
+
+template <class Layer>
+Layer* shownLayer() {
+    for (eng::Scene* scene : {SceneLoader::pendingScene(), SceneLoader::currentScene()}) {
+        if (!scene) continue;
+        if (auto* layer = dynamic_cast<Layer*>(scene->childByName("mainLayer"))) return layer;
+    }
+    return nullptr;
+}
+
+// Made on the server, under its lock; answers the rival's user id.
+int makeRival(Runner& r) {
+    auto server = r.server().lockState();
+    devserver::Account& account = server.get<devserver::AccountBook>().createAccount();
+    account.name = kRivalName;
+    devserver::BaseAccount& base = server.get<devserver::BaseBook>().account(account.username);
+    int id = kFirstRivalBuildingId;
+    for (const RivalBuilding& b : kRivalBuildings) {
+        devserver::BaseBuilding building;
+        building.id = id++;
+        building.type = b.type;
+        building.level = 1;
+        building.x = static_cast<float>(b.x);
+        building.y = static_cast<float>(b.y);
+        base.buildings.push_back(building);
+    }
+    return account.userId;
+}
+
+void describeBase(Runner& r, const char* what, ForeignBaseLayer* layer) {
+    SceneManager* world = layer->world;
+    std::string buildings;
+    for (Building* b : world->buildings)
+        buildings += (buildings.empty() ? "" : ", ") + b->type + " at " + tileText(b->getLocation()) +
+                     (b->underConstruction ? "" : " (acts)");
+    r.note(std::string(what) + " of \"" + (world->nameLabel ? world->nameLabel->string() : "") + "\" (id " +
+           std::to_string(layer->enemyId) + "): " + buildings + "; " + std::to_string(world->bridges.size()) +
+           " bridges, " + std::to_string(layer->built.citizens.size()) + " citizens, " +
+           std::to_string(layer->built.soldiers.size()) + " soldiers of ours");
+}
+
+// A new home has finished loading since `before` homes.
+bool newHomeReady(Runner& r, int before) {
+    return r.homesReady() > before && currentHome() && !SceneLoader::isSwitching();
 }
 
 void printCounters(Runner& r, VillageScene* home) {
@@ -816,6 +878,86 @@ std::vector<SessionStep> buildSession(bool quick) {
                          recordArmyOnServer(r);
                      },
                      [state](Runner& r) { return everyoneWandered(r, state); }, 30});
+
+    steps.push_back({"a second account on the stand-in server",
+                     [state](Runner& r) {
+                         state->rivalId = makeRival(r);
+                         r.note("the server keeps \"" + kRivalName + "\" (id " +
+                                std::to_string(state->rivalId) + ") with " +
+                                std::to_string(std::size(kRivalBuildings) + 1) + " buildings");
+                     },
+                     [](Runner&) { return true; }, 1});
+    steps.push_back({"scout the rival's base from the attack button",
+                     [](Runner& r) {
+                         VillageScene* home = currentHome();
+                         const bool tapped = home && eng::ui::tapWidget(home->attackButton);
+                         r.note(std::string("tapped the attack button") + (tapped ? "" : " (not there)"));
+                     },
+                     [](Runner& r) {
+                         ScoutScene* raid = shownLayer<ScoutScene>();
+                         if (!raid || !raid->loaded || SceneLoader::isSwitching()) return false;
+                         describeBase(r, "the raid", raid);
+                         return true;
+                     },
+                     15});
+    steps.push_back({"inspect a building of the raid and go home", [state](Runner&) { state->phase = 0; },
+                     [state](Runner& r) {
+                         ScoutScene* raid = shownLayer<ScoutScene>();
+                         if (state->phase == 0) {
+                             if (!raid || raid->world->buildings.empty()) return false;
+                             Building* first = raid->world->buildings[0];
+                             tapTile(raid, first->getLocation());
+                             r.note("tapped the " + first->type + ": " +
+                                    (raid->world->selectedObject == first ? "selected" : "not selected") +
+                                    ", " + std::to_string(raid->fixedStep.ticks()) + " battle ticks so far");
+                             state->homesBefore = r.homesReady();
+                             const bool tapped = eng::ui::tapWidget(raid->homeButton);
+                             r.note(std::string("tapped home") + (tapped ? "" : " (not there)"));
+                             nextPhase(r, state);
+                             return false;
+                         }
+                         if (!newHomeReady(r, state->homesBefore)) return false;
+                         r.note("home again; the ping is " + std::string(Comm::doPing ? "on" : "off"));
+                         return true;
+                     },
+                     60});
+    steps.push_back({"visit the rival's base",
+                     [state](Runner& r) {
+                         state->phase = 0;
+                         state->requestsBefore = r.server().received().size();
+                         // What the player popup's "view_map" raises.
+                         EventManager::Raise(EventManager::StartVisitScene, new Int1Arg(state->rivalId));
+                     },
+                     [state](Runner& r) {
+                         if (state->phase > 0) {
+                             if (!newHomeReady(r, state->homesBefore)) return false;
+                             r.note("home again after the visit");
+                             return true;
+                         }
+                         VisitScene* visit = shownLayer<VisitScene>();
+                         if (!visit || !visit->loaded || SceneLoader::isSwitching()) return false;
+                         {
+                             describeBase(r, "the visit", visit);
+                             Building* bank = nullptr;
+                             for (Building* b : visit->world->buildings)
+                                 if (b->type == "bank") bank = b;
+                             if (!bank) return false;
+                             const eng::Vec2 from = bank->getLocation();
+                             tapTile(visit, from);
+                             dragTiles(visit, from, from + eng::Vec2(3, 0));
+                             r.note("dragged the bank: it stays at " + tileText(bank->getLocation()) + ", " +
+                                    std::to_string(countReceived(r, "StructureManager.execCommandOnStructure",
+                                                                 state->requestsBefore)) +
+                                    " move requests");
+                             state->homesBefore = r.homesReady();
+                             const bool tapped = eng::ui::tapWidget(visit->homeButton);
+                             r.note(std::string("tapped home") + (tapped ? "" : " (not there)"));
+                             nextPhase(r, state);
+                             return false;
+                         }
+                         return false;
+                     },
+                     30});
 
     steps.push_back({"idle on the home, pinging",
                      [state, quick](Runner& r) {
