@@ -5,6 +5,10 @@
 // tap on the money or oil icon tells the managers' storage totals. Every
 // scene that builds a HUD installs them when it wires its counters.
 
+#include <functional>
+
+class SceneManager;
+
 class HudHooks {
 public:
     // Sets SceneManager::onHudLevelComputed, onHudRespectComputed,
@@ -12,4 +16,9 @@ public:
     static void install();
     // Empties the four hooks (tests, and a process that tears the game down).
     static void uninstall();
+    // The listeners every scene with a HUD wires: oil, funds, level, gems
+    // and respect update the counters of the world `world` answers, error
+    // texts show as its toasts, and a finished job's bar leaves the map. The
+    // world is asked again on every event (the scene may be gone: none).
+    static void listenToCounters(std::function<SceneManager*()> world);
 };

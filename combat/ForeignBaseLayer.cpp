@@ -5,6 +5,7 @@
 #include "base/HudHooks.h"
 #include "base/Job.h"
 #include "base/JobManager.h"
+#include "base/SceneTearDown.h"
 #include "base/StructureManager.h"
 #include "base/Unit.h"
 #include "base/UnitManager.h"
@@ -241,28 +242,7 @@ void ForeignBaseLayer::listenToCounters() {
         leaveForError(HHelper::ReplaceStringPieceBy(Lang::getString("server_maintenance"), "%XXX%",
                                                     Job::createLabel(seconds ? seconds->value : 0)));
     });
-    EventManager::Listen(EventManager::OilChanged, [worldOf](IArg* payload) {
-        if (SceneManager* w = worldOf()) w->updateOil(payload);
-    });
-    EventManager::onFundChangeListeners.push_back([worldOf](int funds, int capacity) {
-        if (SceneManager* w = worldOf()) w->updateFunds(funds, capacity);
-    });
-    EventManager::onLevelChangeListeners.push_back([worldOf](int points) {
-        if (SceneManager* w = worldOf()) w->updateLevel(points);
-    });
-    EventManager::onGemChangeListeners.push_back([worldOf](int gems) {
-        if (SceneManager* w = worldOf()) w->updateGems(gems);
-    });
-    EventManager::onRespectChangeListeners.push_back([worldOf](int respect) {
-        if (SceneManager* w = worldOf()) w->updateRespect(respect);
-    });
-    EventManager::onErrorListeners.push_back([worldOf](const std::string& text) {
-        SceneManager* w = worldOf();
-        if (w && w->implicitError) w->implicitError->showError(text);
-    });
-    EventManager::onJobFinishListeners.push_back([self](Job* job) {
-        if (job && job->barNode && self.get()) job->barNode->removeFromParent(true);
-    });
+    HudHooks::listenToCounters(worldOf);
 }
 
 void ForeignBaseLayer::onEnter() {
@@ -341,18 +321,7 @@ void ForeignBaseLayer::goHome() {
 
 void ForeignBaseLayer::cleanUpLists() {
     BattleRandom::stop();
-    HHelper::ClearAll();
-    EventManager::clearAll();
-    StructureManager::cleanUp();
-    // The lists only: the scene still owns the objects.
-    UnitManager::units.clear();
-    WeaponManager::weapons.clear();
-    JobManager::cleanUp();
-    if (!world) return;
-    for (Unit* unit : world->units.snapshot()) {
-        unit->Stop();
-        if (eng::Sprite* sprite = unit->getSprite()) sprite->stopAllActions();
-    }
+    emptySceneLists(world);
 }
 
 // ---- Keys and touches ----------------------------------------------------------------

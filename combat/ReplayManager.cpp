@@ -9,6 +9,7 @@
 #include "core/EventManager.h"
 #include "core/HostInterface.h"
 #include "core/IArg.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace {
@@ -194,8 +195,7 @@ ReplayReadResult ReplayManager::readEvents(const rapidjson::Value& replayInfo) {
 
 ReplayReadResult ReplayManager::readEvents(std::string_view text) {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (document.HasParseError() || !document.IsArray()) {
+    if (!eng::parseJson(document, text) || !document.IsArray()) {
         eng::Log::warn(kTag, "replay record is not a JSON list; nothing to play");
         return ReplayReadResult{};
     }

@@ -5,6 +5,7 @@
 #include "base/Bridge.h"
 #include "base/Building.h"
 #include "base/BuildingFactory.h"
+#include "base/KindLooks.h"
 #include "base/StructureManager.h"
 #include "base/Unit.h"
 #include "base/UnitFactory.h"
@@ -21,15 +22,9 @@ namespace {
 
 constexpr const char* kTag = "victim";
 
-const rapidjson::Value& nullValue() {
-    static const rapidjson::Value null;
-    return null;
-}
-
+// A missing member, or any member of a value that is no object, reads as null.
 const rapidjson::Value& member(const rapidjson::Value& object, const char* name) {
-    if (!object.IsObject()) return nullValue();
-    const auto it = object.FindMember(name);
-    return it == object.MemberEnd() ? nullValue() : it->value;
+    return KindLooks::member(object, name);
 }
 
 int intOf(const rapidjson::Value& object, const char* name) {

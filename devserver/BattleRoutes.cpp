@@ -9,6 +9,7 @@
 #include "devserver/JsonReply.h"
 #include "devserver/VillageRoutes.h"
 #include "engine/Clock.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace devserver {
@@ -73,7 +74,7 @@ rapidjson::Value recordList(const char* inner, const std::vector<std::string>& t
     rapidjson::Value list(rapidjson::kArrayType);
     for (const std::string& text : texts) {
         rapidjson::Document record;
-        record.Parse(text.c_str());
+        if (!eng::parseJson(record, text)) continue;
         list.PushBack(rapidjson::Value(record, a), a);
     }
     rapidjson::Value holder(rapidjson::kObjectType);
@@ -139,8 +140,7 @@ bool decodeUploadedReplay(std::string_view upload, std::string& json, std::strin
         }
     }
     rapidjson::Document list;
-    list.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (list.HasParseError() || !list.IsArray()) {
+    if (!eng::parseJson(list, json) || !list.IsArray()) {
         why = "the replay is not a JSON list";
         return false;
     }
@@ -221,10 +221,12 @@ std::string answerSetupForReplay(BattleBook& battles, const DevRequest& request)
     const std::string user = request.form.get("u");
     if (it == battles.replays.end() || (it->second.attacker != user && it->second.victim != user))
         return refused(request, "unknown replay");
+    // Both texts were written or checked by this server.
     rapidjson::Document reply;
-    reply.Parse(it->second.snapshot.c_str());
     rapidjson::Document list;
-    list.Parse(it->second.replayInfo.c_str());
+    if (!eng::parseJson(reply, it->second.snapshot) || !reply.IsObject() ||
+        !eng::parseJson(list, it->second.replayInfo))
+        return refused(request, "the stored replay cannot be read");
     reply.AddMember("replayInfo", rapidjson::Value(list, reply.GetAllocator()), reply.GetAllocator());
     return jsonText(reply);
 }

@@ -241,29 +241,7 @@ void VillageScene::listenToCounters() {
         VillageScene* home = self.get();
         return home ? home->sceneManager : nullptr;
     };
-    EventManager::Listen(EventManager::OilChanged, [world](IArg* payload) {
-        if (SceneManager* w = world()) w->updateOil(payload);
-    });
-    EventManager::onFundChangeListeners.push_back([world](int funds, int capacity) {
-        if (SceneManager* w = world()) w->updateFunds(funds, capacity);
-    });
-    EventManager::onLevelChangeListeners.push_back([world](int points) {
-        if (SceneManager* w = world()) w->updateLevel(points);
-    });
-    EventManager::onGemChangeListeners.push_back([world](int gems) {
-        if (SceneManager* w = world()) w->updateGems(gems);
-    });
-    EventManager::onRespectChangeListeners.push_back([world](int respect) {
-        if (SceneManager* w = world()) w->updateRespect(respect);
-    });
-    EventManager::onErrorListeners.push_back([world](const std::string& text) {
-        SceneManager* w = world();
-        if (w && w->implicitError) w->implicitError->showError(text);
-    });
-    EventManager::onJobFinishListeners.push_back([self](Job* job) {
-        if (!job || !job->barNode || !self.get()) return;
-        job->barNode->removeFromParent(true);
-    });
+    HudHooks::listenToCounters(world);
     EventManager::onBuyMissingMoneyListeners.push_back(
         [self](int missing, EventManager::RetryCallback retry) {
             if (VillageScene* home = self.get()) home->buyMissingMoney(missing, std::move(retry));

@@ -9,6 +9,7 @@
 #include "base/Building.h"
 #include "base/JobManager.h"
 #include "base/PushHooks.h"
+#include "base/SceneTearDown.h"
 #include "base/StructureManager.h"
 #include "base/TableReleases.h"
 #include "base/Unit.h"
@@ -466,19 +467,8 @@ void VillageScene::tick(float dt) {
 void VillageScene::cleanUp() {
     EventManager::Raise(EventManager::BeforeSceneChange, nullptr, true);
     unschedule(kTickKey);
-    HHelper::ClearAll();
-    EventManager::clearAll();
-    StructureManager::cleanUp();
-    // The lists only: the scene still owns the objects.
-    UnitManager::units.clear();
-    WeaponManager::weapons.clear();
-    JobManager::cleanUp();
+    emptySceneLists(sceneManager);
     Comm::cleanUp();
-    if (!sceneManager) return;
-    for (Unit* unit : sceneManager->units.snapshot()) {
-        unit->Stop();
-        if (eng::Sprite* sprite = unit->getSprite()) sprite->stopAllActions();
-    }
 }
 
 void VillageScene::endGame() {
