@@ -25,6 +25,7 @@
 #include "core/SceneHelper.h"
 #include "core/SceneLoader.h"
 #include "core/SceneManager.h"
+#include "core/TipBoard.h"
 #include "engine/ActionsInterval.h"
 #include "engine/Director.h"
 #include "engine/Easing.h"
@@ -46,15 +47,9 @@ namespace {
 constexpr const char* kTag = "battle";
 
 constexpr const char* kLoadingPicture = "attack.jpg";
-constexpr const char* kTipPicture = "icons3/tip.png";
-constexpr const char* kTipLabelName = "tipTxt";
 constexpr const char* kBarEmptyPicture = "loadingBarEmpty.png";
 constexpr const char* kBarFullPicture = "loadingBarFull.png";
 constexpr float kScreenCentreX = 512;
-constexpr float kTipBoxWidth = 460;
-constexpr float kTipTextWidth = 440;
-constexpr float kTipBoxBottom = 5;
-constexpr int kTipFontSize = 35;
 constexpr float kBarY = 100;
 constexpr float kBarWidth = 300;
 
@@ -165,28 +160,8 @@ void ForeignBaseLayer::buildLoadingScreen() {
         background->setPosition(0, 0);
         loadingLayer->addChild(background);
     }
-    if (eng::Sprite* board = eng::Sprite::create(kTipPicture)) {
-        board->setAnchor(eng::Vec2(0.5f, 0));
-        const float width = board->contentSize().width;
-        const float s = width > 0 ? kTipBoxWidth / width : 1.0f;
-        board->setScale(s);
-        board->setPosition(kScreenCentreX, kTipBoxBottom);
-        const eng::Size box = board->contentSize();
-        if (eng::Label* tip = createSystemFontLabel(
-                "", kTipFontSize, eng::Size(kTipTextWidth / s, (box.height * s - 10) / s), true)) {
-            tip->setName(kTipLabelName);
-            tip->setHorizontalAlignment(eng::TextHAlign::Center);
-            tip->setVerticalAlignment(eng::TextVAlign::Center);
-            tip->setAnchor(eng::Vec2(0.5f, 0.5f));
-            tip->setPosition(box.width / 2, box.height / 2);
-            if (!SceneHelper::msgTips.empty()) {
-                // Which tip shows only decorates the loading screen.
-                eng::RandomEngine random = eng::Random::makeEngine(eng::RandomUse::Cosmetic);
-                const int last = static_cast<int>(SceneHelper::msgTips.size()) - 1;
-                tip->setString(SceneHelper::msgTips[static_cast<std::size_t>(random.uniformInt(0, last))]);
-            }
-            board->addChild(tip);
-        }
+    if (eng::Sprite* board = TipBoard::create()) {
+        TipBoard::showRandomTip(board);
         loadingLayer->addChild(board);
     }
     eng::Sprite* barEmpty = eng::Sprite::create(kBarEmptyPicture);

@@ -30,6 +30,7 @@
 #include "core/SceneLoader.h"
 #include "core/SceneManager.h"
 #include "core/SceneRegistry.h"
+#include "core/TipBoard.h"
 #include "engine/ActionsInterval.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -57,8 +58,6 @@ namespace {
 constexpr const char* kTag = "home";
 
 constexpr const char* kBackgroundPicture = "loading.jpg";
-constexpr const char* kTipPicture = "icons3/tip.png";
-constexpr const char* kTipLabelName = "tipTxt";
 constexpr const char* kBarEmptyPicture = "loadingBarEmpty.png";
 constexpr const char* kBarFullPicture = "loadingBarFull.png";
 
@@ -66,10 +65,6 @@ constexpr const char* kBarFullPicture = "loadingBarFull.png";
 constexpr float kScreenCentreX = 512;
 constexpr eng::Vec2 kVersionPosition{20, 20};
 constexpr int kVersionFontSize = 48;
-constexpr float kTipBoxWidth = 460;
-constexpr float kTipTextWidth = 440;
-constexpr float kTipBoxBottom = 5;
-constexpr int kTipFontSize = 35;
 constexpr float kBarY = 100;
 constexpr float kBarWidth = 300;
 constexpr int kCounterFontSize = 38;
@@ -225,26 +220,8 @@ void VillageScene::buildLoadingScreen() {
         loadingLayer->addChild(version);
     }
 
-    tipSprite = eng::Sprite::create(kTipPicture);
+    tipSprite = TipBoard::create();
     if (!tipSprite) return;
-    tipSprite->setAnchor(eng::Vec2(0.5f, 0));
-    const float width = tipSprite->contentSize().width;
-    const float s = width > 0 ? kTipBoxWidth / width : 1.0f;
-    tipSprite->setScale(s);
-    tipSprite->setPosition(kScreenCentreX, kTipBoxBottom);
-    const float scaledHeight = tipSprite->contentSize().height * s;
-    eng::Label* tip =
-        createSystemFontLabel("", kTipFontSize, eng::Size(kTipTextWidth / s, (scaledHeight - 10) / s), true);
-    if (tip) {
-        tip->setName(kTipLabelName);
-        tip->setHorizontalAlignment(eng::TextHAlign::Center);
-        tip->setVerticalAlignment(eng::TextVAlign::Center);
-        tip->setAnchor(eng::Vec2(0.5f, 0.5f));
-        const eng::Size box = tipSprite->contentSize();
-        tip->setPosition(box.width / 2, box.height / 2);
-        tip->setTextColor(eng::Color4B(255, 255, 255, 255));
-        tipSprite->addChild(tip);
-    }
     loadingLayer->addChild(tipSprite.get());
 }
 
@@ -266,12 +243,7 @@ void VillageScene::readTips() {
             }
         }
     }
-    if (msgTips.empty() || !tipSprite) return;
-    // Which tip shows only decorates the loading screen.
-    eng::RandomEngine random = eng::Random::makeEngine(eng::RandomUse::Cosmetic);
-    const int index = random.uniformInt(0, static_cast<int>(msgTips.size()) - 1);
-    if (auto* tip = dynamic_cast<eng::Label*>(tipSprite->childByName(kTipLabelName)))
-        tip->setString(msgTips[static_cast<std::size_t>(index)]);
+    TipBoard::showRandomTip(tipSprite.get());
 }
 
 void VillageScene::listenToSceneEvents() {
