@@ -9,6 +9,7 @@
 #include "combat/VictimBase.h"
 #include "combat/VisitScene.h"
 #include "core/Comm.h"
+#include "core/ConfirmBox.h"
 #include "core/EventManager.h"
 #include "core/ImplicitError.h"
 #include "core/InfoLayer.h"
@@ -331,6 +332,17 @@ void ScoutScene::addEnergy(int n) {
 }
 
 void ScoutScene::deploy2(eng::Vec2) {}
+
+void ScoutScene::onBackKeyClicked() {
+    if (!world) return;
+    eng::WeakRef<ScoutScene> self(this);
+    ConfirmBox::create(
+        world, Lang::getString("are_you_sure"), Lang::getString("are_you_sure_exit_attack"),
+        [self] {
+            if (ScoutScene* raid = self.get()) raid->remainingTime = 0;
+        },
+        false);
+}
 
 void ScoutScene::onMapTap(eng::Vec2 tile, const std::vector<eng::Touch*>& touches) {
     if (!startPressed) {

@@ -88,6 +88,10 @@ public:
     // accumulated time holds.
     void update(double dt) override;
     void onMapTap(eng::Vec2 tile, const std::vector<eng::Touch*>& touches) override;
+    // The map layer's back-key hook: asks whether to end the attack; yes
+    // runs the timer out, which ends the attack at its next step. The
+    // scene's own key handler asks whether to quit the game instead.
+    void onBackKeyClicked() override;
 
     // ---- Members -------------------------------------------------------------------
     int respectWin1 = 0;

@@ -98,5 +98,6 @@
     "home": "Home",
     "destruction": "Destruction",
     "cannot_deploy_here": "You cannot deploy here",
-    "base_not_available": "This base cannot be shown now. Back to your home."
+    "base_not_available": "This base cannot be shown now. Back to your home.",
+    "are_you_sure_exit_attack": "Do you want to end the attack?"
 }

@@ -26,7 +26,15 @@ namespace {
 using combattests::BattleScenes;
 using Answer = eng::HttpScriptedTransport::Answer;
 
-class ScoutSceneTest : public BattleScenes {};
+class ScoutSceneTest : public BattleScenes {
+protected:
+    static ModalLayer* topWindowOf(ForeignBaseLayer* layer) {
+        ModalLayer* top = nullptr;
+        for (eng::Node* child : layer->world->popupLayer->children())
+            if (auto* window = dynamic_cast<ModalLayer*>(child)) top = window;
+        return top;
+    }
+};
 
 TEST_F(ScoutSceneTest, TheAttackButtonOpensTheRaidOnTheOpponentsBase) {
     ScoutScene* raid = openRaid();
@@ -89,6 +97,26 @@ TEST_F(ScoutSceneTest, HomeActsOnceAndGivesTheActionsBack) {
     EXPECT_TRUE(eng::ui::tapWidget(raid->homeButton));
     EXPECT_EQ(SceneLoader::pendingScene(), goingTo);
     EXPECT_TRUE(backHome());
+}
+
+TEST_F(ScoutSceneTest, TheBackKeyAsksToQuitAndDecliningKeepsTheRaid) {
+    ScoutScene* raid = openRaid();
+    ASSERT_NE(raid, nullptr);
+    eng::InputDispatcher::instance().keyRelease(eng::KeyCode::Back);
+    ModalLayer* question = topWindowOf(raid);
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(answerBox(question, false));
+    EXPECT_FALSE(eng::Director::instance().hasEnded());
+    EXPECT_EQ(shown<ScoutScene>(), raid);
+
+    // The map layer's hook asks whether to end the attack; yes runs the time out.
+    raid->remainingTime = 50;
+    raid->onBackKeyClicked();
+    ModalLayer* endAttack = topWindowOf(raid);
+    ASSERT_NE(endAttack, nullptr);
+    ASSERT_TRUE(answerBox(endAttack, true));
+    EXPECT_EQ(raid->remainingTime, 0);
+    EXPECT_FALSE(eng::Director::instance().hasEnded());
 }
 
 TEST_F(ScoutSceneTest, NextAsksForAnotherOpponentOnce) {
