@@ -47,7 +47,8 @@ const Account* accountById(AccountBook& accounts, int userId) {
 
 // The base of `user` as another player sees it: the victim block, money
 // and oil, buildings, level and respect.
-rapidjson::Document baseSnapshot(const Account* owner, BaseAccount& base, const rapidjson::Value& table) {
+rapidjson::Document baseSnapshot(const Account* owner, BaseAccount& base, const rapidjson::Value& table,
+                                 double nowSeconds) {
     rapidjson::Document reply(rapidjson::kObjectType);
     Allocator& a = reply.GetAllocator();
     reply.AddMember("success", true, a);
@@ -62,24 +63,12 @@ rapidjson::Document baseSnapshot(const Account* owner, BaseAccount& base, const 
     victim.AddMember("respect_lose", kRespectLose, a);
     reply.AddMember("victim", victim, a);
     reply.AddMember("funds", fundsRecordOf(base, table, a), a);
-    reply.AddMember("structures", structuresRecordOf(base, a), a);
+    reply.AddMember("structures", structuresRecordOf(base, nowSeconds, a), a);
     rapidjson::Value levelAndRespect(rapidjson::kObjectType);
     levelAndRespect.AddMember("respect", base.respect, a);
     levelAndRespect.AddMember("level", base.experience, a);
     reply.AddMember("levelAndRespect", levelAndRespect, a);
     return reply;
-}
-
-rapidjson::Value recordList(const char* inner, const std::vector<std::string>& texts, Allocator& a) {
-    rapidjson::Value list(rapidjson::kArrayType);
-    for (const std::string& text : texts) {
-        rapidjson::Document record;
-        if (!eng::parseJson(record, text)) continue;
-        list.PushBack(rapidjson::Value(record, a), a);
-    }
-    rapidjson::Value holder(rapidjson::kObjectType);
-    holder.AddMember(rapidjson::StringRef(inner), list, a);
-    return holder;
 }
 
 const rapidjson::Value& tableOf(BaseBook& bases) {
@@ -88,27 +77,6 @@ const rapidjson::Value& tableOf(BaseBook& bases) {
 }
 
 }  // namespace
-
-const std::vector<std::string>& BattleBook::startingWeapons() {
-    static const std::vector<std::string> weapons = {
-        R"({"type": "rifle", "id": 501, "level": 1})",
-        R"({"type": "uzi", "id": 502, "level": 1})",
-    };
-    return weapons;
-}
-
-const std::vector<std::string>& BattleBook::startingUnits() {
-    static const std::vector<std::string> units = {
-        R"({"type": "male", "id": 41, "title": "Rocco", "level": 2, "age": 31, "health": 1.0,
-            "shootingAccuracy": 1.0, "speed": 1.0, "weapons": [501], "currentHealth": 100})",
-        R"({"type": "female", "id": 42, "title": "Mia", "level": 1, "age": 24, "health": 1.0,
-            "shootingAccuracy": 1.0, "speed": 1.0, "weapons": [502], "currentHealth": 100})",
-        R"({"type": "male", "id": 43, "title": "Vito", "level": 0, "age": 19, "health": 1.0,
-            "shootingAccuracy": 1.0, "speed": 1.0, "weapons": [], "currentHealth": 100})",
-        R"({"type": "stealing_suit_soldier", "id": 44, "title": "Ghost", "level": 1, "currentHealth": 100})",
-    };
-    return units;
-}
 
 bool decodeUploadedReplay(std::string_view upload, std::string& json, std::string& why) {
     json.clear();
@@ -169,10 +137,12 @@ std::string answerSetupForAttack(AccountBook& accounts, BaseBook& bases, BattleB
     BaseAccount& base = bases.account(victim);
     settleJobs(base, table, nowSeconds);
 
-    rapidjson::Document reply = baseSnapshot(accounts.find(victim), base, table);
+    rapidjson::Document reply = baseSnapshot(accounts.find(victim), base, table, nowSeconds);
     Allocator& a = reply.GetAllocator();
-    reply.AddMember("weapons", recordList("weapons", BattleBook::startingWeapons(), a), a);
-    reply.AddMember("units", recordList("units", BattleBook::startingUnits(), a), a);
+    // The raider's own army, as its home record lists it.
+    const BaseAccount& army = bases.account(attacker);
+    reply.AddMember("weapons", weaponsRecordOf(army, a), a);
+    reply.AddMember("units", unitsRecordOf(army, a), a);
     BattleBook::PendingRaid raid;
     raid.victim = victim;
     raid.enemyId = reply["victim"]["enemyId"].GetInt();
@@ -213,7 +183,7 @@ std::string answerSetupForVisit(AccountBook& accounts, BaseBook& bases, const De
     const rapidjson::Value& table = tableOf(bases);
     BaseAccount& base = bases.account(owner->username);
     settleJobs(base, table, nowSeconds);
-    return jsonText(baseSnapshot(owner, base, table));
+    return jsonText(baseSnapshot(owner, base, table, nowSeconds));
 }
 
 std::string answerSetupForReplay(BattleBook& battles, const DevRequest& request) {

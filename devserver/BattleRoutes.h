@@ -47,11 +47,6 @@ constexpr std::size_t kMaxReplayEvents = 180 * 60;
 constexpr std::size_t kMaxReplayUploadBytes = 2 * 1024 * 1024;
 
 struct BattleBook {
-    // The army every account starts with: weapon and unit records as the
-    // game's factories read them.
-    static const std::vector<std::string>& startingWeapons();
-    static const std::vector<std::string>& startingUnits();
-
     struct PendingRaid {
         std::string victim;
         int enemyId = 0;
