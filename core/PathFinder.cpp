@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -159,6 +160,229 @@ struct PlainMap {
     int at(int x, int y) const { return map[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
 };
 
+// The stored map's free cells as bit columns, and its 8-connected regions,
+// kept until the map changes. A unit asks for paths many times between two
+// changes of the map (a flare sends every soldier at once), so comparing the
+// map with the kept copy is far cheaper than labelling it again, and the
+// regions let a goal walled off from the start be refused without flooding
+// everything the start can reach.
+class Regions {
+public:
+    // Bit y of word y / 64 of column x + 1: the cell (x, y) is free. The
+    // columns either side of the map stay empty.
+    using Column = std::array<std::uint64_t, 2>;
+    static constexpr int kColumns = kN + 2;
+
+    bool holds(const PathFinder::Map& map) const {
+        return valid_ && std::memcmp(copy_.data(), map.data(), sizeof(PathFinder::Map)) == 0;
+    }
+
+    void rebuild(const PathFinder::Map& map) {
+        copy_ = map;
+        valid_ = true;
+        for (Column& column : free_) column = {0, 0};
+        for (int x = 0; x < kN; ++x)
+            for (int y = 0; y < kN; ++y)
+                if (map[x][y] == PathFinder::kFree) free_[x + 1][y >> 6] |= std::uint64_t{1} << (y & 63);
+        label_.fill(0);
+        std::uint16_t next = 0;
+        for (int x = 0; x < kN; ++x)
+            for (int y = 0; y < kN; ++y)
+                if (map[x][y] == PathFinder::kFree && label_[x * kN + y] == 0) flood(map, x, y, ++next);
+    }
+
+    // Whether a free goal can be reached from the start. A blocked start
+    // (a unit walks out of one) opens onto the regions of its free neighbours.
+    bool reachable(int sx, int sy, int gx, int gy) const {
+        const std::uint16_t region = label_[gx * kN + gy];
+        if (label_[sx * kN + sy] == region) return true;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (onMap(sx + dx, sy + dy) && label_[(sx + dx) * kN + sy + dy] == region) return true;
+        return false;
+    }
+
+    const Column* freeColumns() const { return free_.data(); }
+
+private:
+    void flood(const PathFinder::Map& map, int x0, int y0, std::uint16_t region) {
+        int top = 0;
+        label_[x0 * kN + y0] = region;
+        stack_[top++] = static_cast<std::uint16_t>(x0 * kN + y0);
+        while (top > 0) {
+            const int index = stack_[--top];
+            const int x = index / kN, y = index % kN;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (!onMap(nx, ny) || map[nx][ny] != PathFinder::kFree) continue;
+                    std::uint16_t& label = label_[nx * kN + ny];
+                    if (label != 0) continue;
+                    label = region;
+                    stack_[top++] = static_cast<std::uint16_t>(nx * kN + ny);
+                }
+        }
+    }
+
+    PathFinder::Map copy_{};
+    bool valid_ = false;
+    std::array<Column, kColumns> free_{};
+    // 0 for blocked cells; every cell is stacked at most once.
+    std::array<std::uint16_t, kN * kN> label_{};
+    std::array<std::uint16_t, kN * kN> stack_{};
+};
+
+// Breadth-first search one whole layer at a time on bit columns: the cells at
+// distance d + 1 are the neighbours of layer d that are free and not reached
+// yet, worked out for 64 cells per operation. Every layer is kept for the
+// walk back, which only ever asks whether a neighbour lies in the layer one
+// below its own: in a breadth-first labelling no neighbour lies lower, so
+// this is exactly the choice the walk back makes over a labelled map, and the
+// paths are the same. A queue with one entry per flooded cell cost about 56
+// instructions a cell; a column of 84 cells here costs about 30.
+class LayeredSearch {
+public:
+    using Column = Regions::Column;
+
+    const Regions& regionsOf(const PathFinder::Map& map) {
+        if (!regions_.holds(map)) regions_.rebuild(map);
+        return regions_;
+    }
+
+    PathFinder::Path run(const Regions& regions, Cell start, Cell goal) {
+        // No way is shorter than the Chebyshev distance; a bound that was too
+        // small leaves the goal unreached and is widened. Any bound of at
+        // least the true length gives the same layers along the way.
+        int bound = std::max(std::abs(goal.x - start.x), std::abs(goal.y - start.y));
+        for (;;) {
+            const int depth = spread(regions, start, goal, bound);
+            if (depth > 0) return walkBack(goal, depth);
+            if (bound >= kN * kN) return {};  // the regions said otherwise; no way after all
+            bound += bound / 2 + 4;
+        }
+    }
+
+private:
+    // The layers from the start, keeping only cells from which the goal is
+    // still within `bound` steps by the Chebyshev distance: every cell of a
+    // shortest way, and every neighbour the walk back weighs, is one of them,
+    // and a kept cell's layer is its true distance. Answers the goal's layer,
+    // 0 when the goal is not reached within the bound.
+    int spread(const Regions& regions, Cell start, Cell goal, int bound) {
+        // The free cells not reached yet; the search only ever clears bits.
+        const Column* free = regions.freeColumns();
+        std::copy(free, free + Regions::kColumns, open_.begin());
+
+        // Layer 1 is the start alone, whatever its cell holds.
+        Layer& one = layer(1);
+        for (int x = start.x - 2; x <= start.x + 2; ++x) one.column(x) = {0, 0};
+        one.column(start.x)[static_cast<std::size_t>(start.y >> 6)] = std::uint64_t{1} << (start.y & 63);
+        one.lo = one.hi = start.x;
+        open_[static_cast<std::size_t>(start.x + 1)][0] &= ~one.column(start.x)[0];
+        open_[static_cast<std::size_t>(start.x + 1)][1] &= ~one.column(start.x)[1];
+
+        for (int depth = 1;; ++depth) {
+            // Cells of layer depth + 1 are depth steps from the start.
+            const int reach = bound - depth;
+            if (reach < 0) return 0;
+            layer(depth + 1);  // may move the storage: take both references after it
+            const Layer& source = layers_[static_cast<std::size_t>(depth)];
+            Layer& to = layers_[static_cast<std::size_t>(depth) + 1];
+            const int lo = std::max({0, source.lo - 1, goal.x - reach});
+            const int hi = std::min({kN - 1, source.hi + 1, goal.x + reach});
+            const Column rows = rowMask(goal.y - reach, goal.y + reach);
+            int first = -1, last = -1;
+            // A window of three columns slides along: each column is read once.
+            std::uint64_t l0 = source.column(lo - 1)[0], l1 = source.column(lo - 1)[1];
+            std::uint64_t m0 = source.column(lo)[0], m1 = source.column(lo)[1];
+            for (int x = lo; x <= hi; ++x) {
+                const Column& right = source.column(x + 1);
+                const std::uint64_t r0 = right[0], r1 = right[1];
+                const std::uint64_t a0 = l0 | m0 | r0;
+                const std::uint64_t a1 = l1 | m1 | r1;
+                l0 = m0;
+                l1 = m1;
+                m0 = r0;
+                m1 = r1;
+                Column& open = open_[static_cast<std::size_t>(x + 1)];
+                const std::uint64_t out0 = (a0 | (a0 << 1) | (a0 >> 1) | (a1 << 63)) & open[0] & rows[0];
+                const std::uint64_t out1 = (a1 | (a1 << 1) | (a1 >> 1) | (a0 >> 63)) & open[1] & rows[1];
+                open[0] &= ~out0;
+                open[1] &= ~out1;
+                Column& out = to.column(x);
+                out[0] = out0;
+                out[1] = out1;
+                if ((out0 | out1) != 0) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            }
+            if (first < 0) return 0;
+            // The next layer reads two columns either side of the cells.
+            to.column(lo - 1) = to.column(lo - 2) = {0, 0};
+            to.column(hi + 1) = to.column(hi + 2) = {0, 0};
+            to.lo = first;
+            to.hi = last;
+            if (to.holds(goal.x, goal.y)) return depth + 1;
+        }
+    }
+
+    // The rows lo..hi of a column, held to the map.
+    static Column rowMask(int lo, int hi) {
+        lo = std::max(lo, 0);
+        hi = std::min(hi, kN - 1);
+        Column mask{0, 0};
+        for (int word = 0; word < 2; ++word) {
+            const int from = std::max(lo - 64 * word, 0), to = std::min(hi - 64 * word, 63);
+            if (from > to) continue;
+            const std::uint64_t upTo = to == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to + 1)) - 1;
+            mask[static_cast<std::size_t>(word)] = upTo & ~((std::uint64_t{1} << from) - 1);
+        }
+        return mask;
+    }
+
+    struct Layer {
+        // Column x at x + 2, so that two columns either side can be read.
+        std::array<Column, kN + 4> columns;
+        int lo = 0, hi = -1;  // the columns that may hold cells
+        Column& column(int x) { return columns[static_cast<std::size_t>(x + 2)]; }
+        const Column& column(int x) const { return columns[static_cast<std::size_t>(x + 2)]; }
+        bool holds(int x, int y) const {
+            return x >= lo && x <= hi && (column(x)[static_cast<std::size_t>(y >> 6)] >> (y & 63) & 1) != 0;
+        }
+    };
+
+    Layer& layer(int depth) {
+        if (static_cast<std::size_t>(depth) >= layers_.size())
+            layers_.resize(static_cast<std::size_t>(depth) + 1);
+        return layers_[static_cast<std::size_t>(depth)];
+    }
+
+    PathFinder::Path walkBack(Cell goal, int depth) const {
+        PathFinder::Path path;
+        path.reserve(static_cast<std::size_t>(depth - 1));
+        int x = goal.x, y = goal.y;
+        for (int value = depth; value > 1; --value) {
+            const Layer& below = layers_[static_cast<std::size_t>(value - 1)];
+            int chosen = -1;
+            for (int k = 0; k < 8; ++k)
+                if (onMap(x + kWalkBackOrder[k].dx, y + kWalkBackOrder[k].dy) &&
+                    below.holds(x + kWalkBackOrder[k].dx, y + kWalkBackOrder[k].dy))
+                    chosen = k;
+            if (chosen < 0) return {};
+            x += kWalkBackOrder[chosen].dx;
+            y += kWalkBackOrder[chosen].dy;
+            path.emplace_back(eng::Vec2{static_cast<float>(x), static_cast<float>(y)},
+                              kWalkBackOrder[chosen].code);
+        }
+        return path;
+    }
+
+    Regions regions_;
+    std::array<Column, Regions::kColumns> open_{};
+    std::vector<Layer> layers_;
+};
+
 }  // namespace
 
 int PathFinder::directionCode(int dx, int dy) {
@@ -183,29 +407,18 @@ PathFinder::Path PathFinder::findPath(const Map& map, eng::Vec2 locationTiles, e
         cellOf({goal.x + 1, goal.y + 1}),
         cellOf({goal.x + 1, goal.y + 2}),
     };
+    thread_local LayeredSearch search;
+    const Regions& regions = search.regionsOf(map);
     // A try can succeed only when its goal is a free cell other than the
-    // start: a blocked goal is never entered, and the start's own cell walks
-    // back to nothing.
-    bool possible[4];
-    int first = -1;
-    for (int k = 0; k < 4; ++k) {
-        const Cell c = tries[k];
-        possible[k] = c.onMap() && !(c.x == start.x && c.y == start.y) && map[c.x][c.y] == kFree;
-        if (possible[k] && first < 0) first = k;
-    }
-    if (first < 0) return {};
-
-    PaddedMap work(map);
-    work.at(start.x, start.y) = 1;  // whatever it held: a unit walks out of a blocked cell
-    Wavefront wavefront;
-    wavefront.push(start.x, start.y);
-    // Until the first possible try is decided, no later one can win; if its
-    // goal is reached the answer is known, otherwise the wavefront runs out
-    // and every later goal's fate is known as well.
-    wavefront.spread(work, tries[first]);
-    for (int k = first; k < 4; ++k) {
-        if (!possible[k] || work.at(tries[k].x, tries[k].y) <= 0) continue;
-        return walkBackOver(work, start, tries[k], kWalkBackOrder, false, kN);
+    // start that lies in a region the start opens onto: a blocked goal is
+    // never entered, and the start's own cell walks back to nothing. The
+    // first such try wins; the wavefront of an earlier, unreachable try would
+    // only have flooded its region without labelling any later goal
+    // differently.
+    for (const Cell& c : tries) {
+        if (!c.onMap() || (c.x == start.x && c.y == start.y) || map[c.x][c.y] != kFree) continue;
+        if (!regions.reachable(start.x, start.y, c.x, c.y)) continue;
+        return search.run(regions, start, c);
     }
     return {};
 }

@@ -47,13 +47,16 @@ public:
     // Empty when no try reaches its goal.
     //
     // The result is exactly that of copying the map for every try and growing
-    // the breadth-first wavefront one full sweep of the map per layer, but one
-    // queue-driven wavefront serves all four tries (they share the start and
-    // the map) and stops as soon as the answer is known. Measured under
+    // the breadth-first wavefront one full sweep of the map per layer. Here
+    // the map's regions, kept until the map changes, refuse a goal walled off
+    // from the start at once (so only the first reachable try is searched),
+    // and the search grows whole layers as bit columns, only toward cells
+    // from which the goal is still within the Chebyshev bound. Measured under
     // callgrind on a release build, 2000 seeded requests on an 84 x 84 map
-    // with 60 buildings (benchmarks/PathFindingBench.cpp): about 182,000
-    // instructions a request against 3.41 million for the sweep, 19 times
-    // fewer, with the same paths.
+    // with 60 buildings (benchmarks/PathFindingBench.cpp): about 47,600
+    // instructions a request (58,000 with eight walled pockets) against 3.41
+    // million for the sweep, with the same paths. Keeps its working buffers
+    // per thread; the map itself is only read.
     static Path findPath(const Map& map, eng::Vec2 locationTiles, eng::Vec2 targetTiles);
 
     // Grows the wavefront of a working map from the cells holding `depth`:

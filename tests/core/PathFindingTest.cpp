@@ -224,6 +224,35 @@ TEST(PathFindingTest, TheWavefrontStepAndTheWalkBackMatchTheSweepToo) {
     }
 }
 
+TEST(PathFindingTest, AChangedMapIsSearchedAfreshBetweenTwoQueries) {
+    // The search keeps what it learnt of the last map it saw; a building
+    // placed, or destroyed, in between must show in the very next answer.
+    Map map = emptyMap();
+    const Path open = PathFinder::findPath(map, {2, 20}, {30, 20});
+    EXPECT_EQ(open, oracle::findPath(map, {2, 20}, {30, 20}));
+    for (int y = 0; y < kN; ++y) map[30][y] = PathFinder::kBlocked;  // a wall across the whole map
+    EXPECT_TRUE(PathFinder::findPath(map, {2, 20}, {30, 20}).empty());
+    map[30][70] = PathFinder::kFree;  // one gap
+    const Path around = PathFinder::findPath(map, {2, 20}, {30, 20});
+    ASSERT_FALSE(around.empty());
+    EXPECT_EQ(around, oracle::findPath(map, {2, 20}, {30, 20})) << describe(around);
+    EXPECT_GT(around.size(), open.size());
+}
+
+TEST(PathFindingTest, AWindingCorridorFarLongerThanTheStraightLineIsFollowed) {
+    // Walls every fourth column, open at alternate ends: the only way is
+    // hundreds of steps long though the goal lies a few dozen cells away.
+    Map map = emptyMap();
+    for (int x = 3; x < kN; x += 4)
+        for (int y = 0; y < kN; ++y)
+            if ((x / 4) % 2 == 0 ? y < kN - 2 : y > 1) map[x][y] = PathFinder::kBlocked;
+    const Path path = PathFinder::findPath(map, {0, 20}, {41, 10});
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path, oracle::findPath(map, {0, 20}, {41, 10}));
+    EXPECT_GT(path.size(), 1000u);
+    expectWalkable(map, path, 82, 20);
+}
+
 // ---- The searches nothing calls --------------------------------------------------
 
 TEST(PathFindingTest, TheEarlierWalkBackPrefersItsLastNeighbourAndStaysBelowForty) {
