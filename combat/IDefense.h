@@ -1,13 +1,19 @@
 #pragma once
 // The buildings that fight back: turrets, watch towers, rocket launchers,
-// canons, electric towers, dynamite and barrels. At home they stand, are
-// drawn facing their direction and show their range and damage on the info
-// page; aiming and shooting belong to the battle code, which extends these
-// classes.
+// canons, electric towers, dynamite and barrels. Each keeps the grid cells in
+// its range, nearest first, and every tick turns toward the nearest enemy
+// unit in range, waits for its interval and fires. The same class runs at
+// home, where it finds nothing to shoot (the soldiers there have team 0), in
+// the visit scene and in every battle. Main thread only; a projectile's
+// callback runs later on the same thread, when its target may be gone.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/Building.h"
+#include "combat/Attack.h"
+#include "engine/Ref.h"
 
 class IDefense : public Building {
 public:
@@ -29,6 +35,30 @@ public:
     // The picture of the current level and direction.
     virtual std::string pictureName();
 
+    // Turns one of 16 steps toward the desired direction, idles, hunts, then
+    // redraws; only while enabled and built.
+    void tick(float dt) override;
+    // Also works out the cells in range and where shots start.
+    void setLocation(eng::Vec2 tile) override;
+    // Shows the range circle while selected.
+    bool onSelect() override;
+    bool onDeselect() override;
+
+    // Target search, aiming and firing; after a shot the next two ticks pass.
+    virtual void HuntingManagement(float dt);
+    // Plays the shot's sound; the kinds add the projectile and the hit.
+    virtual void Shoot(IGameObj* target);
+    // The sprite direction 0..15 facing a tile from the footprint's centre.
+    virtual int CalcDefenseSuitableDirectionSprite(eng::Vec2 tile);
+    // Sets the direction to turn to; whether the sprite already faces it.
+    virtual bool LockAt(int d);
+    // An arcing projectile from the muzzle; `onHit` runs where it lands.
+    virtual void PlayBulletAnimation(IGameObj* target, std::function<void()> onHit);
+    // A free sprite of the pool shown again, or a new one.
+    virtual eng::Sprite* GetBullet();
+    virtual eng::Sprite* GetBulletShadow();
+    virtual eng::Node* GetHitParticle();
+
     // Tiles.
     int range = 0;
     // The direction shown, 0..15, and the one to turn to (may be negative;
@@ -47,6 +77,19 @@ public:
     float bulletSpeed = 3.0f;
     // 1: shots fly on an arc.
     int arc = 0;
+    // Set when a shot is fired; the next two ticks then pass.
+    bool paused = false;
+    int pauseTicks = 0;
+    Attack attack;
+    // Seconds until the next shot; runs only while a target is present.
+    float cooldown = 0;
+    // Screen point where shots start.
+    eng::Vec2 muzzle;
+    std::vector<eng::Sprite*> bulletPool;
+    std::vector<eng::Sprite*> shadowPool;
+    eng::WeakRef<IGameObj> target;
+    // A disabled defense stands still.
+    bool enabled = true;
 
 protected:
     // Scale (times the footprint scale) and anchor of the kind's pictures.
@@ -60,10 +103,19 @@ protected:
 class IDefenseSingle : public IDefense {
 public:
     IDefenseSingle(SceneManager* scene, int id, int level, std::string type, eng::Vec2 location);
+    // The sound, then the projectile, which hits its target where it lands.
+    void Shoot(IGameObj* target) override;
+    // dps x interval on the target, when it is still there.
+    virtual void DestroyTarget(IGameObj* target);
 };
 
 // Deals its damage to every enemy on the target's tile.
 class IDefenseArea : public IDefense {
 public:
     IDefenseArea(SceneManager* scene, int id, int level, std::string type, eng::Vec2 location);
+    // The sound, then the projectile, which hits the cell the target stood
+    // on when the shot was fired.
+    void Shoot(IGameObj* target) override;
+    // dps x interval on every enemy of the cell, in the cell's order.
+    virtual void DestroyTargetIn1Tile(SceneManager::Cell* cell);
 };

@@ -21,6 +21,15 @@
 
 class Weapon;
 
+// What SelectNearestTarget may choose.
+enum FindTargetTypes {
+    // A unit within range first, else a building.
+    kUnitsFirst = 0,
+    kBuildingsOnly = 1,
+    kUnitsOnly = 2,
+    kNothing = 3,
+};
+
 enum class SoldierState {
     ChangeTarget = 0,
     Idle = 1,
@@ -36,6 +45,13 @@ public:
     // The idle soldier turns to a new direction after 1 to 3 s.
     static constexpr float kIdleMinSeconds = 1;
     static constexpr float kIdleSpanSeconds = 2;
+    // Action tag of a stealing-suit wearer's blinking.
+    static constexpr int kBlinkTag = 101010;
+    // Seconds a target marker stays.
+    static constexpr float kPinSeconds = 20;
+    // Access points asked for in one go before the soldier waits for its next
+    // tick: a point the path finder can never reach must not hang the tick.
+    static constexpr int kAccessPointTries = 25;
 
     ISoldier(SceneManager* scene, int id, std::string type, std::string title, int level, eng::Vec2 location,
              int age, float health, float shootingAccuracy, float speed);
@@ -68,8 +84,49 @@ public:
     // Tiles: the weapon's range, or the table's pistol range, truncated.
     virtual int GetFireRange();
 
-    // One tick of behaviour. At home (not fighting) only idling and
-    // wandering; the battle's steps come with the battle.
+    // ---- Battle orders and geometry -------------------------------------------
+    // The flare on a building: the soldier hunts it whatever is nearer, until
+    // it falls. Nothing while frozen.
+    virtual void attackTarget(IGameObj* building);
+    // The flare on open ground: the soldier walks there, then fights on.
+    virtual void attackTarget(eng::Vec2 tile);
+    // The walking direction 1..8 that faces the point.
+    virtual int CalcDefenseSuitableDirectionSprite(eng::Vec2 point);
+    // The next target, or none (see FindTargetTypes).
+    virtual IGameObj* SelectNearestTarget(int types);
+    // The tile to walk to in order to attack the target.
+    virtual eng::Vec2 GetAccessPoint(IGameObj* target);
+    // The last point of the grid line from (x0, y0) toward (x1, y1) still
+    // within range of (x0, y0).
+    virtual eng::Vec2 FindAccessPointBetween2Point(int x0, int y0, int x1, int y1);
+    // Starts one shot: the shooting pose, facing the target.
+    virtual void Shoot(IGameObj* target);
+    // Enters the battlefield at the bridge nearest the tapped tile and walks
+    // to the tap; false when the tap is refused or there is no bridge.
+    virtual bool Deploy(eng::Vec2 tile);
+    // A free tile around an object of w x h at the point; (-1, -1) when the
+    // whole grid is taken.
+    virtual eng::Vec2 FindNearestPointAroundObject(eng::Vec2 point, int w, int h);
+    // Whether the target's nearest border cell lies within range.
+    virtual bool CheckIsInRange(IGameObj* target);
+
+    // The squared distance to the nearest border cell of an object's
+    // footprint (a unit's is its tile); the first cell wins a tie.
+    float borderDistance(IGameObj* target);
+
+    // ---- State changes (each only while fighting) ------------------------------
+    void StateToChangeTarget();
+    void StateToNavigateToPoint();
+    void StateToHuntTarget();
+    // A stealing-suit wearer shows itself and takes its team back.
+    void Divulge();
+    // A pulsing marker on the current target for `seconds`.
+    void PinOnCurrentTarget(float seconds);
+    // Takes the marker off the map.
+    void ClearPinSign();
+
+    // One tick of behaviour: at home (not fighting) only idling and
+    // wandering; in a battle choosing, reaching and firing at targets.
     void RuntimeBehaviour(float dt);
 
     // ---- Fields -------------------------------------------------------------
@@ -87,7 +144,8 @@ public:
     SoldierState state = SoldierState::ChangeTarget;
     eng::WeakRef<IGameObj> currentTarget;
     eng::WeakRef<IGameObj> orderedTarget;
-    eng::Sprite* targetMarker = nullptr;
+    // Gone with whatever it was put on.
+    eng::WeakRef<eng::Sprite> targetMarker;
     // Only soldiers of an attack fight; at home every battle step is off.
     bool fighting = false;
     float shootCooldown = 0;
@@ -100,6 +158,18 @@ protected:
 
 private:
     void releaseWeapons();
+    void battleStep(float dt);
+    void huntOrWalk(bool inRange, float dt);
+    void fire(float dt);
+    // Asks for access points of the current target until goTo takes one, at
+    // most kAccessPointTries times; whether one was taken.
+    bool walkToAccessPoint();
+    bool pathUsedUp() const;
+    bool wearsSuit();
+    // The target's centre: its tile plus half its size, floored.
+    static eng::Vec2 centreOf(IGameObj* target);
+    // The node that holds the delayed clear of the current marker.
+    eng::WeakRef<eng::Node> pinHost_;
     void idle(float dt);
     void wander(float dt);
 };
