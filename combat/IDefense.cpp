@@ -64,6 +64,16 @@ void IDefense::tick(float dt) {
 
 void IDefense::setLocation(eng::Vec2 tile) {
     Building::setLocation(tile);
+    placeRange();
+}
+
+bool IDefense::attach(bool flag) {
+    const bool placedOnGrid = Building::attach(flag);
+    placeRange();
+    return placedOnGrid;
+}
+
+void IDefense::placeRange() {
     attack.UpdateInfo(static_cast<int>(location.x), static_cast<int>(location.y), static_cast<int>(size.x),
                       static_cast<int>(size.y), range);
     arcOffset = eng::Vec2(0, size.y * 0.5f * kTilePixels);

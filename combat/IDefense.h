@@ -40,6 +40,10 @@ public:
     void tick(float dt) override;
     // Also works out the cells in range and where shots start.
     void setLocation(eng::Vec2 tile) override;
+    // A defense put on the grid where it was made (the home and the victim
+    // base readers place without moving) works them out too.
+    using Building::attach;
+    bool attach(bool flag) override;
     // Shows the range circle while selected.
     bool onSelect() override;
     bool onDeselect() override;
@@ -92,6 +96,9 @@ public:
     bool enabled = true;
 
 protected:
+    // The cells in range, the arc offset and the muzzle of the current tile.
+    void placeRange();
+
     // Scale (times the footprint scale) and anchor of the kind's pictures.
     float kindScale = 1.0f;
     eng::Vec2 kindAnchor{0.5f, 0.0f};
