@@ -29,15 +29,18 @@ void Attack::FindCurrentAccessTiles(int x, int y, int w, int h, int r) {
     const int cy = y + h / 2;
     for (int i = cy - r; i <= cy + r; ++i)
         for (int j = cx - r; j <= cx + r; ++j) {
-            const double d = std::floor(std::sqrt(static_cast<double>((j - cx) * (j - cx) + (i - cy) * (i - cy))) + 0.5);
+            const double d =
+                std::floor(std::sqrt(static_cast<double>((j - cx) * (j - cx) + (i - cy) * (i - cy))) + 0.5);
             if (d <= r) CheckTiles(j, i, cx, cy);
         }
 }
 
 void Attack::CheckTiles(int x, int y, int cx, int cy) {
     if (x < 0 || x >= kGrid || y < 0 || y > kGrid - 1) return;
-    const int distance = static_cast<int>(std::sqrt(static_cast<double>((x - cx) * (x - cx) + (y - cy) * (y - cy))));
-    cells.push_back({&sceneManager->grid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)], distance});
+    const int distance =
+        static_cast<int>(std::sqrt(static_cast<double>((x - cx) * (x - cx) + (y - cy) * (y - cy))));
+    cells.push_back(
+        {&sceneManager->grid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)], distance});
 }
 
 void Attack::SortFindedTiles() {

@@ -9,7 +9,9 @@
 // of two equally near enemies a defense picks, and a replay must pick the
 // same. The list is therefore sorted by the game's own unstable quicksort
 // over the row-by-row order of the search, never by a library sort whose tie
-// order is the library's business. Main thread only.
+// order is the library's business. The worst query (nothing to find, every
+// cell of a range of 12 holding two units to pass over) costs about 24,500
+// instructions (benchmarks/TileRangeBench.cpp). Main thread only.
 
 #include <vector>
 

@@ -114,7 +114,8 @@ void IDefense::HuntingManagement(float dt) {
         }
         return;
     }
-    if (!target || target->destroyed) target = eng::WeakRef<IGameObj>(attack.GetNearestTarget(GetTeamId(), true));
+    if (!target || target->destroyed)
+        target = eng::WeakRef<IGameObj>(attack.GetNearestTarget(GetTeamId(), true));
     IGameObj* aim = target.get();
     if (aim == nullptr) {
         cooldown = interval;

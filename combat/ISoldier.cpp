@@ -4,13 +4,13 @@
 #include <exception>
 #include <limits>
 
+#include "base/Bridge.h"
+#include "base/Building.h"
 #include "base/KindLooks.h"
 #include "base/Weapon.h"
 #include "base/WeaponManager.h"
 #include "combat/Stroll.h"
 #include "combat/WeaponKinds.h"
-#include "base/Bridge.h"
-#include "base/Building.h"
 #include "core/SceneManager.h"
 #include "engine/ActionsComposite.h"
 #include "engine/ActionsInstant.h"
@@ -286,7 +286,8 @@ eng::Vec2 ISoldier::GetAccessPoint(IGameObj* target) {
         for (int cx = x0; cx < x0 + w; ++cx)
             for (int cy = y0; cy < y0 + h; ++cy) {
                 if (cx != x0 && cx != x0 + w - 1 && cy != y0 && cy != y0 + h - 1) continue;
-                const float d = squared(location.x - static_cast<float>(cx), location.y - static_cast<float>(cy));
+                const float d =
+                    squared(location.x - static_cast<float>(cx), location.y - static_cast<float>(cy));
                 if (d > bestDistance) continue;
                 third = second;
                 second = best;
@@ -306,8 +307,9 @@ eng::Vec2 ISoldier::GetAccessPoint(IGameObj* target) {
     }
 
     const eng::Vec2 c = centreOf(target);
-    const eng::Vec2 p = FindAccessPointBetween2Point(static_cast<int>(c.x), static_cast<int>(c.y),
-                                                     static_cast<int>(location.x), static_cast<int>(location.y));
+    const eng::Vec2 p =
+        FindAccessPointBetween2Point(static_cast<int>(c.x), static_cast<int>(c.y),
+                                     static_cast<int>(location.x), static_cast<int>(location.y));
     const float range = static_cast<float>(GetFireRange());
     std::vector<eng::Vec2> candidates;
     for (int i = static_cast<int>(p.y - 2); static_cast<float>(i) <= p.y + 2; ++i)
@@ -458,8 +460,7 @@ void ISoldier::StateToHuntTarget() {
     state = SoldierState::Hunt;
     Stop();
     direction = CalcDefenseSuitableDirectionSprite(centreOf(target));
-    shootCooldown =
-        wearsSuit() ? 0 : GetDelayBetweenShootings() / static_cast<float>(getRand() % 3 + 1);
+    shootCooldown = wearsSuit() ? 0 : GetDelayBetweenShootings() / static_cast<float>(getRand() % 3 + 1);
     if (!walking) loadAnimation();
 }
 

@@ -36,7 +36,9 @@ TEST_F(AttackTest, ACellBelongsByItsRoundedDistanceAndSortsByItsTruncatedOne) {
     int previous = 0;
     for (const Attack::TileInfoPack& pack : attack.GetTileInfoList()) {
         const Vec2 at = cellOf(pack.cell);
-        if (at == Vec2(12, 12)) EXPECT_EQ(pack.distance, 1);  // 1.414 truncated
+        if (at == Vec2(12, 12)) {
+            EXPECT_EQ(pack.distance, 1);  // 1.414 truncated
+        }
         EXPECT_GE(pack.distance, previous);
         previous = pack.distance;
     }

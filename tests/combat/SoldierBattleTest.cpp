@@ -66,7 +66,7 @@ TEST_F(SoldierBattleTest, RangeIsMeasuredToTheNearestBorderCell) {
 
 TEST_F(SoldierBattleTest, AUnitInRangeComesFirstElseANearerBuildingInRangeWins) {
     ISoldier* s = soldier({10, 10}, 2, 7);
-    ISoldier* far = soldier({14, 12}, 1, 8);  // squared distance 20, range 4 gives 16
+    ISoldier* far = soldier({14, 12}, 1, 8);              // squared distance 20, range 4 gives 16
     Building* outOfRange = enemy("turret", {15, 5}, 61);  // border distance 25
     EXPECT_EQ(s->SelectNearestTarget(kUnitsFirst), far);
     EXPECT_EQ(s->SelectNearestTarget(kBuildingsOnly), outOfRange);
@@ -95,7 +95,8 @@ TEST_F(SoldierBattleTest, TheFacingDirectionFollowsTheEightSectors) {
         {{6, 10}, 6},  {{6, 6}, 5},   {{10, 6}, 4},  {{14, 6}, 3},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s->CalcDefenseSuitableDirectionSprite(c.point), c.direction) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(s->CalcDefenseSuitableDirectionSprite(c.point), c.direction)
+            << c.point.x << "," << c.point.y;
 }
 
 TEST_F(SoldierBattleTest, TheCooldownSplitComesFromTheSoldiersOwnCounter) {
@@ -183,7 +184,8 @@ TEST_F(SoldierBattleTest, AtHomeASoldierNeverChoosesATargetNorLeavesIdleOrWander
     s->fighting = false;
     s->state = SoldierState::Hunt;
     const std::vector<SoldierState> states = run(s, 60 * 5);
-    for (SoldierState state : states) EXPECT_TRUE(state == SoldierState::Idle || state == SoldierState::Wander);
+    for (SoldierState state : states)
+        EXPECT_TRUE(state == SoldierState::Idle || state == SoldierState::Wander);
     EXPECT_FALSE(s->currentTarget);
 }
 

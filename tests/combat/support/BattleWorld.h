@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "CombatWorld.h"
 #include "base/Building.h"
 #include "combat/ISoldier.h"
 #include "core/SceneManager.h"
-#include "CombatWorld.h"
 
 namespace combattests {
 
