@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/FaultFlows.h"
+#include "app/GangChatFlow.h"
 #include "app/SessionWords.h"
 #include "app/ShopFlow.h"
 #include "base/Building.h"
@@ -67,6 +68,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/ScrollInjection.h"
 #include "engine/ui/UiInjection.h"
+#include "social/SocialPages.h"
 #include "village/Comic.h"
 #include "village/GameStatics.h"
 #include "village/NameDialog.h"
@@ -144,6 +146,7 @@ void launch(Runner& r) {
     CombatKinds::registerAll();
     ScoutScene::registerScene();
     CompetitivePages::registerAll();
+    SocialPages::install();
     auto urls = r.server().endpointUrls();
     Comm::setEndpoints(urls[0], urls[1], urls[2]);
     // Short limits: a loopback server that takes seconds is broken.
@@ -958,6 +961,8 @@ std::vector<SessionStep> buildSession(bool quick) {
                          return false;
                      },
                      30});
+
+    addGangChatSteps(steps);
 
     steps.push_back({"idle on the home, pinging",
                      [state, quick](Runner& r) {

@@ -2,10 +2,14 @@
 
 #include "core/EventManager.h"
 
-void UserManager::SetUpClan(int clanId, const std::string& clanTitle, bool isAdminOfClan) {
+void UserManager::SetUpClan(int clanId, const std::string& clanTitle, const std::string& clanDescription,
+                            bool isAdminOfClan, bool isClanPrivate, bool clanWarReady) {
     _clanId = clanId;
-    _clanTitle = clanId != 0 ? clanTitle : std::string();
-    _isAdminOfClan = clanId != 0 && isAdminOfClan;
+    _clanTitle = clanTitle;
+    _clanDescription = clanDescription;
+    _isAdminOfClan = isAdminOfClan;
+    _isClanPrivate = isClanPrivate;
+    warReady = clanWarReady;
     EventManager::Raise(clanId != 0 ? EventManager::JoinClan : EventManager::LeaveClan);
 }
 
@@ -28,6 +32,9 @@ void UserManager::reset() {
     Respect = 0;
     _clanId = 0;
     _clanTitle.clear();
+    _clanDescription.clear();
     _isAdminOfClan = false;
+    _isClanPrivate = false;
+    warReady = false;
     _cafeId = 0;
 }

@@ -22,9 +22,13 @@ public:
     static inline bool hasWar = false;
     // The player takes part in duels.
     static inline bool hasDuel = false;
-    // The player belongs to a gang (the gangs page is built for them).
+    // The gang feature is on for this account: the gangs page is built and
+    // the office offers its gang entry. It does not say the player is in a
+    // gang (that is _clanId), so a player without one can still search,
+    // join or found one.
     static inline bool hasClan = false;
-    // Admin replay buttons on the settings page.
+    // Admin replay buttons on the settings page. Not the gang's admin, which
+    // is _isAdminOfClan.
     static inline bool isAdmin = false;
     // Attack reports go to the host app.
     static inline bool enableReport = false;
@@ -39,19 +43,27 @@ public:
     static inline int Respect = 0;
 
     // ---- Gang and coffeeshop ------------------------------------------------
-    // 0: not in a gang.
+    // Written together by SetUpClan, from the server's answer on the current
+    // gang. 0: not in a gang.
     static inline int _clanId = 0;
     static inline std::string _clanTitle;
-    // The player leads the gang.
+    static inline std::string _clanDescription;
+    // The player leads the gang (the gang reply's "isAdmin").
     static inline bool _isAdminOfClan = false;
+    // The server refuses requests to join.
+    static inline bool _isClanPrivate = false;
+    // The gang is ready for gang wars; the gangs page also flips it alone.
+    static inline bool warReady = false;
     // The player's own coffeeshop; 0 or less: none.
     static inline int _cafeId = 0;
 
-    // Stores the gang, then raises JoinClan when the id is not 0, LeaveClan
-    // when it is (the office re-checks its badge on both). A gang id of 0
-    // always comes with an empty title and no leadership, whatever was
-    // passed, so a player outside a gang never shows a stale name.
-    static void SetUpClan(int clanId, const std::string& clanTitle, bool isAdminOfClan);
+    // Stores the six gang values as given, then raises JoinClan when the id
+    // is not 0, LeaveClan when it is. It raises on every call, also when
+    // nothing changed, so its listeners (chat page, office, home HUD) are
+    // written to be idempotent. Callers pass empty texts with id 0; the HUD
+    // blanks its gang label on LeaveClan whatever the title holds.
+    static void SetUpClan(int clanId, const std::string& clanTitle, const std::string& clanDescription,
+                          bool isAdminOfClan, bool isClanPrivate, bool clanWarReady);
     // A positive id becomes the player's coffeeshop and raises myCafeWasBuilt
     // (the cafe hides its badge); 0 or a negative id changes nothing.
     static void SetMyCafeId(int cafeId);

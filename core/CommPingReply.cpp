@@ -6,9 +6,11 @@
 // a text: chat messages and notices are other players' words.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/ChatMessageReader.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
@@ -19,11 +21,6 @@ namespace {
 
 constexpr const char* kTag = "comm";
 
-// The chat message types that carry a donation request's progress.
-bool isDonationType(const std::string& type) {
-    return type == "donate" || type == "donate_oil" || type == "donate_money";
-}
-
 // Every text of this reply may reach the screen (a chat line, a sender's
 // name, a toast, a popup), and another player or a broken server wrote it:
 // it is made valid UTF-8 before anything draws it.
@@ -31,54 +28,18 @@ std::string shownText(const rapidjson::Value& text) {
     return eng::toValidUtf8(std::string_view(text.GetString(), text.GetStringLength()));
 }
 
-// Reads the members of one element of a reply array, logging each member
-// that is missing (when required) or of the wrong type as "where"."member".
-class ElementReader {
-public:
-    ElementReader(const rapidjson::Value& element, std::string where)
-        : element_(element), where_(std::move(where)) {}
-
-    int intOr(const char* name, int fallback, bool required = true) const {
-        const rapidjson::Value* value = find(name, required);
-        if (!value) return fallback;
-        if (value->IsInt()) return value->GetInt();
-        complain(name, "is not an int");
-        return fallback;
+// Logs name members and positions only (see ChatMessageReader.h).
+std::string textOrEmpty(const rapidjson::Value& element, const char* name, const std::string& where) {
+    const auto it = element.FindMember(name);
+    const char* fault = it == element.MemberEnd() ? "is missing"
+                        : !it->value.IsString()   ? "is not a string"
+                                                  : nullptr;
+    if (fault) {
+        eng::Log::warn(kTag, "ping reply: " + where + ".\"" + name + "\" " + fault + "; using a default");
+        return std::string();
     }
-
-    std::int64_t int64Or(const char* name, std::int64_t fallback) const {
-        const rapidjson::Value* value = find(name, true);
-        if (!value) return fallback;
-        if (value->IsInt64()) return value->GetInt64();
-        complain(name, "is not a 64-bit int");
-        return fallback;
-    }
-
-    std::string stringOr(const char* name, const std::string& fallback, bool required = true) const {
-        const rapidjson::Value* value = find(name, required);
-        if (!value) return fallback;
-        if (value->IsString()) return shownText(*value);
-        complain(name, "is not a string");
-        return fallback;
-    }
-
-    const std::string& where() const { return where_; }
-
-private:
-    const rapidjson::Value* find(const char* name, bool required) const {
-        const auto it = element_.FindMember(name);
-        if (it != element_.MemberEnd()) return &it->value;
-        if (required) complain(name, "is missing");
-        return nullptr;
-    }
-
-    void complain(const char* name, const char* what) const {
-        eng::Log::warn(kTag, "ping reply: " + where_ + ".\"" + name + "\" " + what + "; using a default");
-    }
-
-    const rapidjson::Value& element_;
-    std::string where_;
-};
+    return shownText(it->value);
+}
 
 // The array under name; a missing one counts as empty, and so does one of
 // another type (logged).
@@ -95,48 +56,14 @@ std::string position(const char* array, rapidjson::SizeType index) {
 }
 
 void raiseChatMessage(const rapidjson::Value& element, const std::string& where) {
-    if (!element.IsObject()) {
-        eng::Log::warn(kTag, "ping reply: " + where + " is not an object; skipped");
-        return;
-    }
-    // A message without text (null: withdrawn by the server) has nothing to
-    // show; one whose text is of another type cannot be shown either.
-    const auto text = element.FindMember("msg");
-    if (text == element.MemberEnd() || text->value.IsNull()) return;
-    if (!text->value.IsString()) {
-        eng::Log::warn(kTag, "ping reply: " + where + ".\"msg\" is not a string; skipped");
-        return;
-    }
-
-    // Every member is read into a local first, in the record's order, so the
-    // log lines of a bad message come in the same order on every compiler
-    // (argument evaluation order is not fixed).
-    const ElementReader read(element, where);
-    const int msgId = read.intOr("msg_id", 0);
-    const int userId = read.intOr("user_id", 0);
-    const std::string username = read.stringOr("username", "");
-    const std::string date = read.stringOr("date", "");
-    const std::int64_t time = read.int64Or("time", 0);
-    const std::string type = read.stringOr("type", "");
-    const std::string scope = read.stringOr("scope", "");
-    const bool coffeeshop = scope == "coffeeshop";
-    // Coffeeshop chats have no donation requests, so their energies, cost and
-    // per-tap amount are always 0 whatever the type says.
-    const bool donation = !coffeeshop && isDonationType(type);
-    const auto donationInt = [&](const char* name) { return donation ? read.intOr(name, 0) : 0; };
-    const int currentEnergy = donationInt("currentEnergy");
-    const int maxEnergy = donationInt("maxEnergy");
-    const int cost = donationInt("cost");
-    const int donationPerClick = donationInt("donation_per_click");
-    // Members of global and gang chats may come without a rank: they are
-    // plain members then.
-    const std::string rank = coffeeshop ? read.stringOr("rank", "") : read.stringOr("rank", "member", false);
-    const int coffeeshopId = coffeeshop ? read.intOr("coffeeshop_id", 0) : 0;
-
+    std::optional<ChatMessageFields> read = readChatMessage(element, "ping reply", where);
+    if (!read) return;
+    ChatMessageFields& m = *read;
     EventManager::Raise(
         EventManager::SendChatMessage,
-        new ChatPackArg(msgId, userId, username, shownText(text->value), date, time, type, scope,
-                        currentEnergy, maxEnergy, cost, donationPerClick, rank, coffeeshopId,
+        new ChatPackArg(m.msgId, m.userId, std::move(m.username), std::move(m.msg), std::move(m.date), m.time,
+                        std::move(m.type), std::move(m.scope), m.currentEnergy, m.maxEnergy, m.cost,
+                        m.donationPerClick, std::move(m.rank), m.coffeeshopId,
                         /*refreshList=*/true, /*refreshFlag=*/false));
 }
 
@@ -163,9 +90,8 @@ void raiseSystemMessage(const rapidjson::Value& element, const std::string& wher
         eng::Log::warn(kTag, "ping reply: " + where + " is not an object; skipped");
         return;
     }
-    const ElementReader read(element, where);
-    std::string title = read.stringOr("title", "");
-    std::string text = read.stringOr("msg", "");
+    std::string title = textOrEmpty(element, "title", where);
+    std::string text = textOrEmpty(element, "msg", where);
     EventManager::Raise(EventManager::MsgReceived, new String2Arg(std::move(title), std::move(text)));
 }
 

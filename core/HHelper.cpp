@@ -83,6 +83,15 @@ unsigned HHelper::getCharArrayLength(std::string_view text) {
     return count;
 }
 
+std::string HHelper::cutUtf8(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    std::size_t end = maxBytes;
+    // Back over continuation bytes (10xxxxxx) to the lead byte of the
+    // character the cut falls in, which then goes too.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end));
+}
+
 std::string HHelper::GetCurrentDateTime() {
     const std::tm t = eng::Clock::localTimeNow();
     return std::to_string(t.tm_year + 1900) + "-" + std::to_string(t.tm_mon + 1) + "-" +

@@ -8,6 +8,7 @@
 // shown through system-font labels that stand in for the layout's text
 // widgets, and a few label makers the page builders share.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -59,6 +60,10 @@ public:
     // Null counts as 0.
     static unsigned getCharArrayLength(const char* text);
     static unsigned getCharArrayLength(std::string_view text);
+    // The first `maxBytes` bytes of a UTF-8 text, shortened further to the
+    // start of a character when the cut would split one, so a cut text is
+    // still valid UTF-8 (Persian letters take two bytes).
+    static std::string cutUtf8(std::string_view text, std::size_t maxBytes);
     // Local time as "year-month-day hour-minute-second", plain decimals
     // without zero padding (3 May 2024 14:07:09 -> "2024-5-3 14-7-9"): the
     // date the chat shows for a message the player posts.

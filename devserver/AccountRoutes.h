@@ -47,7 +47,8 @@ struct Account {
 
     bool hasWar = true;
     bool hasChallenge = true;
-    bool hasClan = false;
+    // The gang feature is on for every account (the gangs and chat pages).
+    bool hasClan = true;
     bool enableReport = false;
     bool isAdmin = false;
     bool hasDuel = true;

@@ -3,6 +3,7 @@
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
 #include "devserver/BattleRoutes.h"
+#include "devserver/ChatRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/GemRoutes.h"
@@ -19,6 +20,8 @@ void installGameRoutes(DevServer& server) {
     installVillageRoutes(server);
     installGemRoutes(server);
     installBattleRoutes(server);
+    // After the base area: its ping is the one the chat's ping builds on.
+    installChatRoutes(server);
 }
 
 }  // namespace devserver

@@ -7,16 +7,7 @@
 #include "core/IArg.h"
 #include "engine/HttpResponse.h"
 #include "engine/Ref.h"
-#include "engine/TextMetrics.h"
 #include "fuzz/support/FuzzSupport.h"
-
-namespace {
-
-bool valid(const std::string& text) {
-    return eng::toValidUtf8(text) == text;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUp();
@@ -30,14 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EventManager::Listen(EventManager::SendChatMessage, [](IArg* arg) {
         auto* chat = dynamic_cast<ChatPackArg*>(arg);
         FUZZ_CHECK(chat != nullptr);
-        FUZZ_CHECK(valid(chat->username) && valid(chat->msg) && valid(chat->date) && valid(chat->rank));
+        FUZZ_CHECK(fuzz::validUtf8(chat->username) && fuzz::validUtf8(chat->msg) &&
+                   fuzz::validUtf8(chat->date) && fuzz::validUtf8(chat->rank));
     });
     EventManager::Listen(EventManager::MsgReceived, [](IArg* arg) {
         auto* message = dynamic_cast<String2Arg*>(arg);
         FUZZ_CHECK(message != nullptr);
-        FUZZ_CHECK(valid(message->first) && valid(message->second));
+        FUZZ_CHECK(fuzz::validUtf8(message->first) && fuzz::validUtf8(message->second));
     });
-    EventManager::onErrorListeners.push_back([](const std::string& text) { FUZZ_CHECK(valid(text)); });
+    EventManager::onErrorListeners.push_back(
+        [](const std::string& text) { FUZZ_CHECK(fuzz::validUtf8(text)); });
 
     Comm::pingFinished = false;
     auto* response = new eng::HttpResponse(nullptr, true, 200, std::string(fuzz::text(data, size)), "");

@@ -38,6 +38,8 @@ void resetGameStatics() {
     OilManager::reset();
     GemManager::reset();
     HudHooks::uninstall();
+    // The pages' own statics first, while their slots still name them.
+    PageServices::clanChatReset();
     // The pages' own statics go with them (the achievement tiles and table).
     PageServices::achievementCleanUp();
     PageServices::reset();

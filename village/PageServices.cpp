@@ -12,6 +12,10 @@ bool PageServices::clanChatIsPageShown() {
     return ClanChatIsPageShown ? ClanChatIsPageShown() : false;
 }
 
+void PageServices::clanChatReset() {
+    if (ClanChatReset) ClanChatReset();
+}
+
 void PageServices::clansPageSetUp(SceneManager* world) {
     if (ClansPageSetUp) ClansPageSetUp(world);
 }
@@ -80,6 +84,7 @@ void PageServices::reset() {
     ClanChatSetUp = nullptr;
     ClanChatDisplay = nullptr;
     ClanChatIsPageShown = nullptr;
+    ClanChatReset = nullptr;
     ClansPageSetUp = nullptr;
     ClansPageDisplay = nullptr;
     AchievementSetUp = nullptr;

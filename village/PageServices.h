@@ -24,12 +24,16 @@ class ModalLayer;
 class SceneManager;
 class VillageScene;
 
-// Which channels the chat page serves (ClanChatManager::SetUp).
+// Which chat channels an operation of the chat page works on
+// (ClanChatManager::SetUp, ClearAllMessages, RefreshAllMessages).
 enum class ChatScopeFilter {
-    // Detach the page from the scene (before a scene change).
+    // Nothing; for SetUp: detach the page from the scene (before a scene change).
     None = 0,
-    // Global and gang channels (the home scene).
+    // Every channel; a fetch keeps global and gang messages (the home scene).
     All = 1,
+    Global = 2,
+    Clan = 3,
+    Coffeeshop = 4,
 };
 
 class PageServices {
@@ -43,6 +47,8 @@ public:
     static inline std::function<void()> ClanChatDisplay;
     // ClanChatManager::IsPageShown(): the page exists and is open.
     static inline std::function<bool()> ClanChatIsPageShown;
+    // Empties the chat's statics with the game's other statics (restarts).
+    static inline std::function<void()> ClanChatReset;
 
     // ---- Gangs window -----------------------------------------------------------
     // ClansPageManager::SetUp(world): builds the window once, hidden.
@@ -105,6 +111,7 @@ public:
     static void clanChatSetUp(ChatScopeFilter filter, SceneManager* world);
     static void clanChatDisplay();
     static bool clanChatIsPageShown();
+    static void clanChatReset();
     static void clansPageSetUp(SceneManager* world);
     static ModalLayer* clansPageDisplay();
     static void achievementSetUp(const rapidjson::Value& achievements);

@@ -17,6 +17,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/TextMetrics.h"
 
 // A broken invariant is a finding: abort, so libFuzzer keeps the input.
 #define FUZZ_CHECK(condition)                                                                  \
@@ -31,6 +32,11 @@ namespace fuzz {
 
 inline std::string_view text(const std::uint8_t* data, std::size_t size) {
     return std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
+// True when a text that may reach the screen is valid UTF-8 already.
+inline bool validUtf8(const std::string& text) {
+    return eng::toValidUtf8(text) == text;
 }
 
 // Once per process, from LLVMFuzzerInitialize.
@@ -62,7 +68,6 @@ public:
     }
 
     const std::string& path() const { return path_; }
-
 
     // Writes the file and answers its full path.
     std::string write(const std::string& name, std::string_view data) const {

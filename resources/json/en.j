@@ -99,5 +99,15 @@
     "destruction": "Destruction",
     "cannot_deploy_here": "You cannot deploy here",
     "base_not_available": "This base cannot be shown now. Back to your home.",
-    "are_you_sure_exit_attack": "Do you want to end the attack?"
+    "are_you_sure_exit_attack": "Do you want to end the attack?",
+    "globals_chat": "Global",
+    "clans_chat": "Gang",
+    "cafe_chat": "Coffeeshop",
+    "chat_enterance": "Write a message...",
+    "leader": "Leader",
+    "member": "Member",
+    "donate": "Donate",
+    "report_to_admin": "Report",
+    "are_you_sure_to_report_admin": "Report this message to the admins?",
+    "thanks_for_report": "Thanks, the admins will look at it."
 }

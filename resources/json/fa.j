@@ -99,5 +99,15 @@
     "destruction": "تخریب",
     "cannot_deploy_here": "اینجا نمی‌توانی نیرو پیاده کنی",
     "base_not_available": "این پایگاه الان نمایش داده نمی‌شود. بازگشت به خانه.",
-    "are_you_sure_exit_attack": "می‌خواهی حمله را تمام کنی؟"
+    "are_you_sure_exit_attack": "می‌خواهی حمله را تمام کنی؟",
+    "globals_chat": "عمومی",
+    "clans_chat": "گروه",
+    "cafe_chat": "قهوه‌خونه",
+    "chat_enterance": "یه پیام بنویس...",
+    "leader": "رئیس",
+    "member": "عضو",
+    "donate": "کمک",
+    "report_to_admin": "گزارش",
+    "are_you_sure_to_report_admin": "این پیام رو به مدیرها گزارش کنیم؟",
+    "thanks_for_report": "ممنون، مدیرها بررسیش می‌کنن."
 }

@@ -34,26 +34,39 @@ TEST_F(UserManagerTest, SettingUpTheGangRaisesJoinOrLeave) {
         const char* name;
         int clanId;
         const char* title;
+        const char* description;
         bool admin;
+        bool isPrivate;
+        bool warReady;
         const char* event;
-        const char* storedTitle;
-        bool storedAdmin;
     };
     const std::vector<Case> cases = {
-        {"joining as leader", 12, "Eels", true, "JoinClan", "Eels", true},
-        {"joining as member", 13, "Sharks", false, "JoinClan", "Sharks", false},
-        {"a negative id is still a gang", -4, "Odd", true, "JoinClan", "Odd", true},
-        {"leaving forgets the gang", 0, "Eels", true, "LeaveClan", "", false},
+        {"joining as leader", 12, "Eels", "We bite", true, false, true, "JoinClan"},
+        {"joining a private gang as member", 13, "Sharks", "", false, true, false, "JoinClan"},
+        {"a negative id is still a gang", -4, "Odd", "", true, false, false, "JoinClan"},
+        // Stored as passed: the callers send empty texts with id 0, and the
+        // listeners of LeaveClan clear what they show.
+        {"leaving with texts left over", 0, "Eels", "old", true, true, true, "LeaveClan"},
+        {"leaving plainly", 0, "", "", false, false, false, "LeaveClan"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         raised.clear();
-        UserManager::SetUpClan(c.clanId, c.title, c.admin);
+        UserManager::SetUpClan(c.clanId, c.title, c.description, c.admin, c.isPrivate, c.warReady);
         EXPECT_EQ(UserManager::_clanId, c.clanId);
-        EXPECT_EQ(UserManager::_clanTitle, c.storedTitle);
-        EXPECT_EQ(UserManager::_isAdminOfClan, c.storedAdmin);
+        EXPECT_EQ(UserManager::_clanTitle, c.title);
+        EXPECT_EQ(UserManager::_clanDescription, c.description);
+        EXPECT_EQ(UserManager::_isAdminOfClan, c.admin);
+        EXPECT_EQ(UserManager::_isClanPrivate, c.isPrivate);
+        EXPECT_EQ(UserManager::warReady, c.warReady);
         EXPECT_EQ(raised, std::vector<std::string>{c.event});
     }
+}
+
+TEST_F(UserManagerTest, EveryCallRaisesEvenWhenNothingChanged) {
+    UserManager::SetUpClan(7, "Eels", "", false, false, false);
+    UserManager::SetUpClan(7, "Eels", "", false, false, false);
+    EXPECT_EQ(raised, (std::vector<std::string>{"JoinClan", "JoinClan"}));
 }
 
 TEST_F(UserManagerTest, OnlyAPositiveCafeIdIsTakenAndAnnounced) {
@@ -74,7 +87,7 @@ TEST_F(UserManagerTest, ResetSignsThePlayerOut) {
     UserManager::changeNameGem = 100;
     UserManager::Level = 7;
     UserManager::Respect = 300;
-    UserManager::SetUpClan(5, "Eels", true);
+    UserManager::SetUpClan(5, "Eels", "desc", true, true, true);
     UserManager::SetMyCafeId(8);
 
     UserManager::reset();
@@ -87,7 +100,8 @@ TEST_F(UserManagerTest, ResetSignsThePlayerOut) {
     EXPECT_EQ(UserManager::Respect, 0);
     EXPECT_EQ(UserManager::_clanId, 0);
     EXPECT_EQ(UserManager::_clanTitle, "");
-    EXPECT_FALSE(UserManager::_isAdminOfClan);
+    EXPECT_EQ(UserManager::_clanDescription, "");
+    EXPECT_FALSE(UserManager::_isAdminOfClan || UserManager::_isClanPrivate || UserManager::warReady);
     EXPECT_EQ(UserManager::_cafeId, 0);
 }
 

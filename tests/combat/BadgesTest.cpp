@@ -71,7 +71,7 @@ TEST_F(BadgesTest, TheOfficeBadgeSaysHireOrAsksToJoinAGangAndFadesInsteadOfGoing
     office->CheckAndShowNewItem();
     EXPECT_FALSE(office->badge.shown());
 
-    UserManager::SetUpClan(0, "", false);
+    UserManager::SetUpClan(0, "", "", false, false, false);
     ASSERT_TRUE(office->badge.shown());
     EXPECT_EQ(office->badge.label()->string(), Lang::getString("join_gang_please"));
     EXPECT_EQ(office->badge.item()->name(), "itemHire");
@@ -79,7 +79,7 @@ TEST_F(BadgesTest, TheOfficeBadgeSaysHireOrAsksToJoinAGangAndFadesInsteadOfGoing
     EXPECT_EQ(office->badge.holder()->opacity(), 255);
 
     // In a gang again and nothing to hire: faded out, kept.
-    UserManager::SetUpClan(12, "The Twelve", false);
+    UserManager::SetUpClan(12, "The Twelve", "", false, false, false);
     harness.stepSeconds(0.6);
     ASSERT_TRUE(office->badge.shown());
     EXPECT_EQ(office->badge.holder()->opacity(), 0);

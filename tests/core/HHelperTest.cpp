@@ -150,4 +150,31 @@ TEST(FormEncoding, DecoderKeepsAStrayPercentSign) {
     for (const Case& c : cases) EXPECT_EQ(HHelper::urlDecode(c.encoded), c.value) << c.encoded;
 }
 
+TEST(HHelperStrings, CutUtf8NeverSplitsACharacter) {
+    const std::string sin = "\xd8\xb3";           // two bytes
+    const std::string euro = "\xe2\x82\xac";      // three bytes
+    const std::string face = "\xf0\x9f\x98\x80";  // four bytes
+    struct Case {
+        std::string text;
+        std::size_t maxBytes;
+        std::string cut;
+    };
+    const std::vector<Case> cases = {
+        {"hello", 10, "hello"},
+        {"hello", 5, "hello"},
+        {"hello", 3, "hel"},
+        {"", 3, ""},
+        {"ab" + sin, 3, "ab"},
+        {"ab" + sin, 4, "ab" + sin},
+        {sin + sin + sin, 5, sin + sin},
+        {"a" + euro, 2, "a"},
+        {"a" + euro, 3, "a"},
+        {"a" + euro, 4, "a" + euro},
+        {face + "x", 3, ""},
+        {face + "x", 4, face},
+        {"abc", 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HHelper::cutUtf8(c.text, c.maxBytes), c.cut) << c.maxBytes;
+}
+
 }  // namespace

@@ -1,0 +1,158 @@
+#include "app/GangChatFlow.h"
+
+#include <rapidjson/document.h>
+
+#include <memory>
+#include <string>
+
+#include "app/SessionWords.h"
+#include "base/UserManager.h"
+#include "core/TabView.h"
+#include "devserver/AccountRoutes.h"
+#include "devserver/ChatRoutes.h"
+#include "devserver/FormFields.h"
+#include "engine/Json.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/UiInjection.h"
+#include "social/ClanChatManager.h"
+#include "village/PageServices.h"
+#include "village/VillageScene.h"
+
+namespace app {
+
+namespace {
+
+using Chat = ClanChatManager;
+
+const std::string kMateName = "Mina";
+// Texts with the characters a form body treats specially, and Persian.
+const std::string kMateGangText = "salam, rafigh! & welcome to the gang";
+const std::string kMateGlobalText = "hello everyone = 100% +1";
+const std::string kPlayerGangText = "ممنون، بریم!";
+const std::string kPlayerGlobalText = "hi all & thanks";
+
+struct ChatState {
+    std::string mate;
+};
+
+const Chat::MessageInfoPack* shown(const Chat::MessageList& list, const std::string& text) {
+    for (const auto& message : list)
+        if (message.active && message.msg == text && message.row) return &message;
+    return nullptr;
+}
+
+int copiesOf(const Chat::MessageList& list, const std::string& text) {
+    int copies = 0;
+    for (const auto& message : list) copies += message.active && message.msg == text;
+    return copies;
+}
+
+// The server holds the player's message and its copy came back to the
+// chat, where it shows once.
+bool answered(Runner& r, const Chat::MessageList& list, const std::string& text) {
+    bool stored = false;
+    {
+        auto state = r.server().lockState();
+        for (const auto& message : state.get<devserver::ChatBook>().messages)
+            stored = stored || (message.msg == text && message.userId == UserManager::userId);
+    }
+    const Chat::MessageInfoPack* echo = shown(list, text);
+    return stored && echo && echo->msg_id != 0 && copiesOf(list, text) == 1;
+}
+
+// Selects the pane's tab, types the text into its box and presses send.
+void answerIn(Runner& r, int tab, const std::string& scope, const std::string& text) {
+    if (!Chat::sTabView) return;
+    Chat::sTabView->OnSelectByItem(Chat::sTabView->GetTabItems()[tab]);
+    Chat::ChatPane* pane = Chat::paneOf(scope);
+    const bool typed = pane && eng::ui::typeIntoEditBox(pane->editBox.get(), text, false);
+    const bool sent = typed && eng::ui::tapWidget(pane->sendButton.get());
+    r.note("typed \"" + text + "\" in the " + scope + " pane: " + (sent ? "sent" : "not sent"));
+}
+
+}  // namespace
+
+void addGangChatSteps(std::vector<SessionStep>& steps) {
+    auto state = std::make_shared<ChatState>();
+
+    steps.push_back({"a second account joins the player's gang",
+                     [state](Runner& r) {
+                         auto server = r.server().lockState();
+                         devserver::Account& mate = server.get<devserver::AccountBook>().createAccount();
+                         mate.name = kMateName;
+                         state->mate = mate.username;
+                         devserver::ChatBook& chat = server.get<devserver::ChatBook>();
+                         chat.member(state->mate);
+                         r.note("\"" + kMateName + "\" is in gang " +
+                                std::to_string(chat.member(state->mate).gangId));
+                     },
+                     [](Runner&) {
+                         return UserManager::_clanId != 0 && Chat::sTabView &&
+                                Chat::sTabView->GetTabItems()[Chat::kClanTab]->isEnabled();
+                     },
+                     10});
+
+    steps.push_back({"the gang mate writes in the gang and the global channel",
+                     [state](Runner& r) {
+                         r.note("the player's gang: \"" + UserManager::_clanTitle + "\", leader " +
+                                (UserManager::_isAdminOfClan ? "yes" : "no"));
+                         for (const auto& [scope, text] :
+                              {std::pair{"clan", kMateGangText}, std::pair{"global", kMateGlobalText}})
+                             devserver::answerAs(r.server(), state->mate,
+                                                 "ns=ClanManager&m=sendMessage&msg=" +
+                                                     devserver::formEncode(text) + "&scope=" + scope);
+                     },
+                     [](Runner&) {
+                         return shown(Chat::sClansChatList, kMateGangText) &&
+                                shown(Chat::sGlobalsChatList, kMateGlobalText);
+                     },
+                     40});
+
+    steps.push_back({"open the chat page",
+                     [](Runner& r) {
+                         const Chat::MessageInfoPack* gang = shown(Chat::sClansChatList, kMateGangText);
+                         r.note("gang channel: \"" + gang->username + "\" (" + gang->rank + ") wrote \"" +
+                                gang->msg + "\"");
+                         const Chat::MessageInfoPack* global = shown(Chat::sGlobalsChatList, kMateGlobalText);
+                         r.note("global channel: \"" + global->username + "\" wrote \"" + global->msg + "\"");
+                         VillageScene* home = currentHome();
+                         const bool tapped = home && eng::ui::tapWidget(home->chatButton);
+                         r.note(std::string("tapped the HUD chat button: ") + (tapped ? "yes" : "no"));
+                     },
+                     [](Runner&) { return Chat::IsPageShown() && Chat::sActiveToOpenClose; }, 3});
+
+    steps.push_back({"answer in the gang channel",
+                     [](Runner& r) { answerIn(r, Chat::kClanTab, "clan", kPlayerGangText); },
+                     [](Runner& r) { return answered(r, Chat::sClansChatList, kPlayerGangText); }, 30});
+
+    steps.push_back({"answer in the global channel",
+                     [](Runner& r) { answerIn(r, Chat::kGlobalTab, "global", kPlayerGlobalText); },
+                     [](Runner& r) { return answered(r, Chat::sGlobalsChatList, kPlayerGlobalText); }, 30});
+
+    steps.push_back({"the gang mate reads the answers",
+                     [state](Runner& r) {
+                         rapidjson::Document reply;
+                         const std::string text =
+                             devserver::answerAs(r.server(), state->mate, "ns=ClanManager&m=getMessages");
+                         if (!eng::parseJson(reply, text) || !reply.IsObject() ||
+                             !reply.HasMember("messages") || !reply["messages"].IsArray()) {
+                             r.note("the gang mate's fetch failed");
+                             return;
+                         }
+                         for (const auto& message : reply["messages"].GetArray()) {
+                             if (!message.IsObject() || !message.HasMember("msg") ||
+                                 !message["msg"].IsString() || !message.HasMember("user_id") ||
+                                 !message["user_id"].IsInt() ||
+                                 message["user_id"].GetInt() != UserManager::userId ||
+                                 !message.HasMember("scope") || !message["scope"].IsString())
+                                 continue;
+                             r.note("the gang mate reads, in " + std::string(message["scope"].GetString()) +
+                                    ": \"" + message["msg"].GetString() + "\"");
+                         }
+                         PageServices::clanChatDisplay();
+                     },
+                     [](Runner&) { return !Chat::IsPageShown() && Chat::sActiveToOpenClose; }, 3});
+}
+
+}  // namespace app

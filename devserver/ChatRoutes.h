@@ -1,0 +1,124 @@
+#pragma once
+// The stand-in server's chat: one store of messages for the global channel,
+// every gang's channel and every coffeeshop's, the gangs and coffeeshops the
+// accounts belong to, and what each account's ping still has to push.
+//
+// Until the game can found and join gangs and coffeeshops, every account is
+// placed, the first time this area sees it, in the seeded gang (id 1; the
+// first account placed leads it) and the seeded coffeeshop (id 1). Tests
+// move accounts with `placeInGang` and `placeInCoffeeshop`.
+//
+// Routes, behind requireEnvelope:
+//   ClanManager.getCurrentClan          -> {"success", "hasClan", "clan": {"id", "title",
+//                                           "desc", "isAdmin", "isPrivate", "warReady"}}
+//   ClanManager.getMessages             -> {"success", "messages"}: the last 50 global
+//                                           messages and the last 50 of the account's gang
+//   ClanManager.sendMessage msg, scope  -> {"success"}; scope "global", or "clan" for a
+//                                           gang member; a blank text is refused
+//   ClanManager.reportChat id           -> {"success"}; the message must exist, be readable
+//                                           by the reporter and not be the reporter's own
+//   CoffeeshopManager.getMessages coffeeshop_id -> {"success", "messages"} of that
+//                                           coffeeshop, for its members; id 0: none chosen,
+//                                           no messages
+//   CoffeeshopManager.sendMessage msg, coffeeshop_id -> {"success"}, for its members
+//   ping                                -> the base area's ping, plus "messages": what
+//                                           arrived in the account's channels since it
+//                                           last fetched or pinged them (its own
+//                                           messages included, as the live server
+//                                           does), and "donationUpdates": ids of
+//                                           messages withdrawn since
+//
+// Every message gets one id from one counter, so ids grow in the order of
+// arrival across channels; replies list messages oldest first.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+class DevServer;
+struct AccountBook;
+struct DevRequest;
+
+struct StoredChatMessage {
+    int id = 0;
+    std::string scope;  // "global", "clan", "coffeeshop"
+    int gangId = 0;
+    int coffeeshopId = 0;
+    int userId = 0;
+    std::string user;      // the account's user name (for checks, never sent)
+    std::string username;  // the display name shown
+    std::string msg;
+    std::string date;
+    std::int64_t time = 0;
+    std::string type = "msg";
+    std::string rank;
+    // Taken down: its text reads null from then on.
+    bool withdrawn = false;
+};
+
+struct StoredGang {
+    int id = 0;
+    std::string title;
+    std::string description;
+    bool isPrivate = false;
+    bool warReady = false;
+    // Member user names; the value says whether the member leads the gang.
+    std::map<std::string, bool> members;
+};
+
+struct ChatMember {
+    int gangId = 0;
+    int coffeeshopId = 0;
+    // The newest message id already given to the account, per channel
+    // ("global", "clan:<id>", "coffeeshop:<id>").
+    std::map<std::string, int> delivered;
+    // Withdrawn message ids its next ping reports.
+    std::vector<int> pendingUpdates;
+};
+
+struct ChatBook {
+    static constexpr int kSeedGangId = 1;
+    static constexpr int kSeedCoffeeshopId = 1;
+    static constexpr std::size_t kFetchLimit = 50;
+
+    std::vector<StoredChatMessage> messages;
+    std::map<int, StoredGang> gangs;
+    std::map<std::string, ChatMember> members;
+    // Reports as (reporter user name, message id).
+    std::vector<std::pair<std::string, int>> reports;
+    int nextMessageId = 1;
+
+    // The account's chat state, placed in the seeded gang and coffeeshop on
+    // first sight.
+    ChatMember& member(const std::string& user);
+    StoredGang& gang(int id);
+    const StoredChatMessage* find(int id) const;
+};
+
+// Moves the account to gang `gangId` (0: no gang), as a member or leader.
+void placeInGang(ChatBook& book, const std::string& user, int gangId, bool leader = false);
+// Moves the account to coffeeshop `coffeeshopId` (0: none).
+void placeInCoffeeshop(ChatBook& book, const std::string& user, int coffeeshopId);
+// Withdraws a message (a request filled, a message taken down): its text
+// becomes null for later fetches and every account's next ping lists its id.
+void withdrawMessage(ChatBook& book, int id);
+
+// The chat answers, under the state lock (the routes take it). `user` is
+// the request's "u". A request this area does not serve answers failure.
+std::string answerChatRequest(ChatBook& chat, AccountBook& accounts, const DevRequest& request,
+                              double nowSeconds);
+
+// A request as another device of `user` would send it, answered at once
+// without the network and without an envelope (tests and the runner play
+// a second player with it). The body is "ns=...&m=..." with form-encoded
+// values; the ping ("ns=ping") included.
+std::string answerAs(DevServer& server, const std::string& user, const std::string& body);
+
+// Installs the routes above (the ping replaces the base area's).
+void installChatRoutes(DevServer& server);
+
+}  // namespace devserver

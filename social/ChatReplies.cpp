@@ -1,0 +1,68 @@
+#include "social/ChatReplies.h"
+
+#include "engine/Log.h"
+
+namespace social {
+
+namespace {
+
+constexpr const char* kTag = "chat";
+
+bool isTrue(const rapidjson::Value& object, const char* name) {
+    const auto it = object.FindMember(name);
+    return it != object.MemberEnd() && it->value.IsBool() && it->value.GetBool();
+}
+
+std::string textOf(const rapidjson::Value& object, const char* name) {
+    const auto it = object.FindMember(name);
+    if (it == object.MemberEnd() || !it->value.IsString()) return std::string();
+    return std::string(it->value.GetString(), it->value.GetStringLength());
+}
+
+}  // namespace
+
+bool replySucceeded(const rapidjson::Value* reply) {
+    return reply && reply->IsObject() && isTrue(*reply, "success");
+}
+
+std::optional<std::vector<ChatMessageFields>> readChatFetchReply(const rapidjson::Value* reply) {
+    if (!replySucceeded(reply)) return std::nullopt;
+    const auto array = reply->FindMember("messages");
+    if (array == reply->MemberEnd() || !array->value.IsArray()) {
+        eng::Log::warn(kTag, "chat reply: \"messages\" is missing or not an array");
+        return std::nullopt;
+    }
+    std::vector<ChatMessageFields> messages;
+    for (rapidjson::SizeType i = 0; i < array->value.Size(); ++i) {
+        std::optional<ChatMessageFields> message =
+            readChatMessage(array->value[i], "chat reply", "messages[" + std::to_string(i) + "]");
+        if (message) messages.push_back(std::move(*message));
+    }
+    return messages;
+}
+
+std::optional<CurrentClan> readCurrentClanReply(const rapidjson::Value* reply) {
+    if (!replySucceeded(reply)) return std::nullopt;
+    CurrentClan clan;
+    if (!isTrue(*reply, "hasClan")) return clan;
+    const auto object = reply->FindMember("clan");
+    if (object == reply->MemberEnd() || !object->value.IsObject()) {
+        eng::Log::warn(kTag, "gang reply: \"hasClan\" without a \"clan\" object");
+        return std::nullopt;
+    }
+    const rapidjson::Value& value = object->value;
+    const auto id = value.FindMember("id");
+    if (id == value.MemberEnd() || !id->value.IsInt() || id->value.GetInt() == 0) {
+        eng::Log::warn(kTag, "gang reply: \"clan\".\"id\" is missing, not an int or 0");
+        return std::nullopt;
+    }
+    clan.id = id->value.GetInt();
+    clan.title = textOf(value, "title");
+    clan.description = textOf(value, "desc");
+    clan.isAdmin = isTrue(value, "isAdmin");
+    clan.isPrivate = isTrue(value, "isPrivate");
+    clan.warReady = isTrue(value, "warReady");
+    return clan;
+}
+
+}  // namespace social

@@ -1,0 +1,38 @@
+#pragma once
+// Readers of the chat's and the gang's server replies, each turning a parsed
+// reply into a plain record before anything is changed, so they can be
+// fuzzed on their own and the page code only applies records.
+
+#include <rapidjson/document.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ChatMessageReader.h"
+
+namespace social {
+
+// True when the reply is an object whose "success" is true.
+bool replySucceeded(const rapidjson::Value* reply);
+
+// The messages of a successful chat fetch ("messages": an array), in array
+// order, without the withdrawn ones (null "msg") and the malformed ones
+// (logged). None when the reply failed or has no such array.
+std::optional<std::vector<ChatMessageFields>> readChatFetchReply(const rapidjson::Value* reply);
+
+// The player's gang as "ns=ClanManager&m=getCurrentClan" answers it; id 0
+// and the rest empty when "hasClan" is not true.
+struct CurrentClan {
+    int id = 0;
+    std::string title;
+    std::string description;
+    bool isAdmin = false;
+    bool isPrivate = false;
+    bool warReady = false;
+};
+// None when the reply failed, or says the player has a gang without a
+// readable "clan" object with a non-zero int "id".
+std::optional<CurrentClan> readCurrentClanReply(const rapidjson::Value* reply);
+
+}  // namespace social

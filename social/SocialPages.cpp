@@ -1,0 +1,12 @@
+#include "social/SocialPages.h"
+
+#include "social/ClanChatManager.h"
+#include "social/ClanMembership.h"
+#include "village/PageServices.h"
+
+void SocialPages::install() {
+    ClanChatManager::install();
+    // Until the gangs window is built, its set-up is the fetch of the
+    // player's gang that it starts with.
+    PageServices::ClansPageSetUp = [](SceneManager*) { ClanMembership::FetchCurrentClan(); };
+}

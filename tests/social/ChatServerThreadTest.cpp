@@ -1,0 +1,317 @@
+// Two players chatting over the stand-in server: the game signed in as one
+// (the real HTTP client, the home loaded as at a start of the app, the
+// social pages installed as the app's launch does) and a second device of
+// another account in the same gang and coffeeshop. Messages go both ways in
+// each channel, the ping pushes them and withdrawals into the lists, a
+// report names a real message, and a player of another gang reads and
+// posts nothing in this gang's channel.
+
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/UserManager.h"
+#include "core/Comm.h"
+#include "core/ErrorScene.h"
+#include "core/EventManager.h"
+#include "core/Lang.h"
+#include "core/ModalLayer.h"
+#include "core/SceneLoader.h"
+#include "core/SceneManager.h"
+#include "core/TabView.h"
+#include "devserver/AccountRoutes.h"
+#include "devserver/ChatRoutes.h"
+#include "devserver/DevServer.h"
+#include "devserver/FormFields.h"
+#include "devserver/GameRoutes.h"
+#include "engine/HttpClient.h"
+#include "engine/Json.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/UiInjection.h"
+#include "social/ClanChatManager.h"
+#include "social/ClanMembership.h"
+#include "social/SocialPages.h"
+#include "village/support/LoopbackLink.h"
+#include "village/support/SignInWorld.h"
+
+namespace {
+
+using Chat = ClanChatManager;
+
+constexpr int kAmirId = 101;
+constexpr int kSaraId = 102;
+constexpr int kRivalId = 103;
+
+class ChatServerTest : public SignInWorld {
+protected:
+    void SetUp() override {
+        SignInWorld::SetUp();
+        // The app's launch: the social pages beside the home scene.
+        SocialPages::install();
+        devserver::installGameRoutes(server);
+        ASSERT_TRUE(server.start());
+        villagetests::pointLinkAt(server);
+        Lang::langKey = "en";
+        {
+            auto state = server.lockState();
+            auto& accounts = state.get<devserver::AccountBook>();
+            for (auto [user, name, id] :
+                 {std::tuple{"sara", "Sara", kSaraId}, std::tuple{"amir", "Amir", kAmirId},
+                  std::tuple{"rival", "Rival", kRivalId}}) {
+                devserver::Account account;
+                account.username = user;
+                account.password = std::string(user) + "&=+ %";
+                account.name = name;
+                account.userId = id;
+                account.lang = "en";
+                accounts.accounts[user] = account;
+            }
+            // Sara is seen first and leads the seeded gang; the rival has a gang of its own.
+            auto& chat = state.get<devserver::ChatBook>();
+            chat.member("sara");
+            chat.member("amir");
+            devserver::placeInGang(chat, "rival", 2, true);
+            devserver::placeInCoffeeshop(chat, "rival", 0);
+        }
+        eng::Settings::shared().setString("username", "amir");
+        eng::SecureStore::active().set("password", "amir&=+ %");
+    }
+
+    void TearDown() override {
+        SignInWorld::TearDown();
+        server.stop();
+    }
+
+    void frame() override {
+        SignInWorld::frame();
+        EXPECT_TRUE(eng::HttpClient::shared().waitUntilIdle(15));
+        eng::TextureCache::waitUntilIdle();
+    }
+
+    bool runUntil(const std::function<bool()>& done, int maxFrames = 400) {
+        for (int i = 0; i < maxFrames && !done(); ++i) frame();
+        return done();
+    }
+
+    // Amir's home, with the chat page built and the gang tab open to him.
+    void startSignedIn() {
+        ASSERT_NE(startHome(), nullptr);
+        ASSERT_TRUE(runUntil([] {
+            return Chat::sChatPage && UserManager::_clanId == 1 && !SceneLoader::isSwitching();
+        })) << "the home never built the chat page with the player's gang";
+        EXPECT_EQ(UserManager::_clanTitle, "Night Owls");
+        EXPECT_FALSE(UserManager::_isAdminOfClan);
+        EXPECT_TRUE(Chat::sTabView->GetTabItems()[Chat::kClanTab]->isEnabled());
+        ASSERT_NE(currentHome()->sceneManager->gangLabel, nullptr);
+        EXPECT_EQ(currentHome()->sceneManager->gangLabel->string(), "Night Owls") << "the HUD shows the gang";
+        // Let the fetches the page started come back.
+        frames(5);
+    }
+
+    // The ping waits 20 s after the home's start and 5 s between pings, so
+    // a push takes up to 25 simulated seconds to arrive.
+    // A request of another device.
+    std::string as(const std::string& user, const std::string& body) {
+        return devserver::answerAs(server, user, body);
+    }
+    bool post(const std::string& user, const std::string& body) {
+        rapidjson::Document reply;
+        eng::parseJson(reply, as(user, body));
+        return reply.IsObject() && reply.HasMember("success") && reply["success"].IsBool() &&
+               reply["success"].GetBool();
+    }
+    std::vector<std::string> textsIn(const std::string& user, const std::string& body) {
+        rapidjson::Document reply;
+        eng::parseJson(reply, as(user, body));
+        std::vector<std::string> texts;
+        if (!reply.IsObject() || !reply.HasMember("messages")) return texts;
+        for (const auto& message : reply["messages"].GetArray())
+            if (message["msg"].IsString()) texts.push_back(message["msg"].GetString());
+        return texts;
+    }
+
+    static const Chat::MessageInfoPack* find(const Chat::MessageList& list, const std::string& text) {
+        for (const auto& message : list)
+            if (message.active && message.msg == text) return &message;
+        return nullptr;
+    }
+    static int count(const Chat::MessageList& list, const std::string& text) {
+        int n = 0;
+        for (const auto& message : list) n += message.active && message.msg == text;
+        return n;
+    }
+
+    // Types into a pane and presses its send button, as the player does.
+    void sendFrom(const std::string& scope, int tab, const std::string& text) {
+        if (!Chat::IsPageShown()) {
+            ASSERT_TRUE(eng::ui::tapWidget(currentHome()->chatButton)) << "the HUD's chat button";
+            seconds(1.2);
+            ASSERT_TRUE(Chat::IsPageShown());
+        }
+        Chat::sTabView->OnSelectByItem(Chat::sTabView->GetTabItems()[tab]);
+        Chat::ChatPane* pane = Chat::paneOf(scope);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(eng::ui::typeIntoEditBox(pane->editBox.get(), text, false));
+        ASSERT_TRUE(eng::ui::tapWidget(pane->sendButton.get()));
+    }
+
+    devserver::DevServer server;
+};
+
+TEST_F(ChatServerTest, TwoMembersChatBothWaysInTheGlobalAndTheGangChannel) {
+    startSignedIn();
+    const std::string saraGlobal = "salam & welcome = 100% +1";
+    const std::string saraGang = "سلام رفقا";
+    ASSERT_TRUE(post(
+        "sara", "ns=ClanManager&m=sendMessage&msg=" + devserver::formEncode(saraGlobal) + "&scope=global"));
+    ASSERT_TRUE(
+        post("sara", "ns=ClanManager&m=sendMessage&msg=" + devserver::formEncode(saraGang) + "&scope=clan"));
+
+    // The ping brings them, each into its channel, with a row.
+    ASSERT_TRUE(runUntil(
+        [&] { return find(Chat::sGlobalsChatList, saraGlobal) && find(Chat::sClansChatList, saraGang); },
+        400));
+    const Chat::MessageInfoPack* fromSara = find(Chat::sClansChatList, saraGang);
+    EXPECT_EQ(fromSara->user_id, kSaraId);
+    EXPECT_EQ(fromSara->username, "Sara");
+    EXPECT_EQ(fromSara->rank, "leader");
+    EXPECT_TRUE(fromSara->row);
+
+    // Amir answers in both; his echo shows at once and once only when the
+    // server's copy comes back with the ping.
+    const std::string amirGang = "on my way & ready";
+    const std::string amirGlobal = "hi all = +";
+    sendFrom("clan", Chat::kClanTab, amirGang);
+    ASSERT_NE(find(Chat::sClansChatList, amirGang), nullptr);
+    EXPECT_EQ(find(Chat::sClansChatList, amirGang)->msg_id, 0);
+    sendFrom("global", Chat::kGlobalTab, amirGlobal);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto* gang = find(Chat::sClansChatList, amirGang);
+            const auto* global = find(Chat::sGlobalsChatList, amirGlobal);
+            return gang && gang->msg_id != 0 && global && global->msg_id != 0;
+        },
+        400))
+        << "the server's copies came back";
+    EXPECT_EQ(count(Chat::sClansChatList, amirGang), 1);
+    EXPECT_EQ(count(Chat::sGlobalsChatList, amirGlobal), 1);
+
+    // Sara's device reads them as typed.
+    const std::vector<std::string> saraSees = textsIn("sara", "ns=ClanManager&m=getMessages");
+    EXPECT_NE(std::find(saraSees.begin(), saraSees.end(), amirGang), saraSees.end());
+    EXPECT_NE(std::find(saraSees.begin(), saraSees.end(), amirGlobal), saraSees.end());
+
+    // A player of another gang sees the global channel only, and its gang
+    // posts stay in its own gang.
+    const std::vector<std::string> rivalSees = textsIn("rival", "ns=ClanManager&m=getMessages");
+    EXPECT_NE(std::find(rivalSees.begin(), rivalSees.end(), amirGlobal), rivalSees.end());
+    EXPECT_EQ(std::find(rivalSees.begin(), rivalSees.end(), amirGang), rivalSees.end());
+    EXPECT_EQ(std::find(rivalSees.begin(), rivalSees.end(), saraGang), rivalSees.end());
+    ASSERT_TRUE(post("rival", "ns=ClanManager&m=sendMessage&msg=spy&scope=clan"));
+    seconds(6);
+    EXPECT_EQ(find(Chat::sClansChatList, "spy"), nullptr) << "the rival's gang post is not this gang's";
+    EXPECT_FALSE(post("rival", "ns=CoffeeshopManager&m=sendMessage&msg=x&coffeeshop_id=1"));
+    EXPECT_FALSE(post("rival", "ns=CoffeeshopManager&m=getMessages&coffeeshop_id=1"));
+}
+
+TEST_F(ChatServerTest, TheCoffeeshopChannelCarriesBothMembersMessages) {
+    startSignedIn();
+    // The coffeeshop list's choice.
+    Chat::selectedCoffeeshopId = 1;
+    ASSERT_TRUE(post("sara", "ns=CoffeeshopManager&m=sendMessage&msg=" +
+                                 devserver::formEncode("coffee? & cake") + "&coffeeshop_id=1"));
+    Chat::SetUp(ChatScopeFilter::Coffeeshop, currentHome()->sceneManager);
+    ASSERT_TRUE(runUntil([] { return find(Chat::sCafeChatList, "coffee? & cake"); }, 60));
+    EXPECT_EQ(find(Chat::sCafeChatList, "coffee? & cake")->coffeeshop_id, 1);
+
+    sendFrom("coffeeshop", Chat::kCafeTab, "two sugars = 2%");
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto texts = textsIn("sara", "ns=CoffeeshopManager&m=getMessages&coffeeshop_id=1");
+            return std::find(texts.begin(), texts.end(), "two sugars = 2%") != texts.end();
+        },
+        60));
+    ASSERT_TRUE(post("sara", "ns=CoffeeshopManager&m=sendMessage&msg=see+you&coffeeshop_id=1"));
+    ASSERT_TRUE(runUntil([] { return find(Chat::sCafeChatList, "see you"); }, 400)) << "pushed by the ping";
+}
+
+TEST_F(ChatServerTest, AReportNamesARealMessageAndTakesItOutOfTheChat) {
+    startSignedIn();
+    ASSERT_TRUE(post("sara", "ns=ClanManager&m=sendMessage&msg=rude&scope=global"));
+    ASSERT_TRUE(runUntil([] { return find(Chat::sGlobalsChatList, "rude"); }, 400));
+    const int id = find(Chat::sGlobalsChatList, "rude")->msg_id;
+    std::vector<std::string> shown;
+    EventManager::onErrorListeners.push_back([&](const std::string& text) { shown.push_back(text); });
+
+    Chat::ReportMessage(currentHome()->sceneManager, id);
+    std::vector<ModalLayer*> windows = openWindows(currentHome());
+    ASSERT_FALSE(windows.empty());
+    seconds(2);
+    eng::MenuItem* accept = nullptr;
+    for (eng::Node* child : windows.back()->children())
+        if (auto* menu = dynamic_cast<eng::Menu*>(child); menu && !menu->children().empty())
+            accept = dynamic_cast<eng::MenuItem*>(menu->children().back());
+    ASSERT_TRUE(eng::ui::tapMenuItem(accept));
+    ASSERT_TRUE(runUntil([] { return !find(Chat::sGlobalsChatList, "rude"); }, 40));
+    {
+        auto state = server.lockState();
+        const auto& reports = state.get<devserver::ChatBook>().reports;
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0], std::make_pair(std::string("amir"), id));
+    }
+    EXPECT_NE(std::find(shown.begin(), shown.end(), Lang::getString("thanks_for_report")), shown.end());
+    EXPECT_FALSE(post("amir", "ns=ClanManager&m=reportChat&id=9999"))
+        << "a report names a message that exists";
+}
+
+TEST_F(ChatServerTest, WithdrawalsAndMembershipChangesReachTheOtherMember) {
+    startSignedIn();
+    ASSERT_TRUE(post("sara", "ns=ClanManager&m=sendMessage&msg=need+oil&scope=clan"));
+    ASSERT_TRUE(runUntil([] { return find(Chat::sClansChatList, "need oil"); }, 400));
+    const int id = find(Chat::sClansChatList, "need oil")->msg_id;
+    {
+        auto state = server.lockState();
+        devserver::withdrawMessage(state.get<devserver::ChatBook>(), id);
+    }
+    ASSERT_TRUE(runUntil([] { return !find(Chat::sClansChatList, "need oil"); }, 400))
+        << "the ping's donation update took it out";
+
+    // Sara moves to another gang: her gang posts no longer reach Amir, and
+    // she reads nothing more of his gang.
+    {
+        auto state = server.lockState();
+        devserver::placeInGang(state.get<devserver::ChatBook>(), "sara", 2);
+    }
+    ASSERT_TRUE(post("sara", "ns=ClanManager&m=sendMessage&msg=gone&scope=clan"));
+    sendFrom("clan", Chat::kClanTab, "still here");
+    seconds(6);
+    EXPECT_EQ(find(Chat::sClansChatList, "gone"), nullptr);
+    const std::vector<std::string> saraSees = textsIn("sara", "ns=ClanManager&m=getMessages");
+    EXPECT_EQ(std::find(saraSees.begin(), saraSees.end(), "still here"), saraSees.end());
+
+    // Amir is put out of the gang: the next fetch of his gang closes the tab
+    // and empties the channel, and the server refuses his gang posts.
+    {
+        auto state = server.lockState();
+        devserver::placeInGang(state.get<devserver::ChatBook>(), "amir", 0);
+    }
+    ClanMembership::FetchCurrentClan();
+    ASSERT_TRUE(runUntil([] { return UserManager::_clanId == 0; }, 40));
+    EXPECT_FALSE(Chat::sTabView->GetTabItems()[Chat::kClanTab]->isEnabled());
+    EXPECT_TRUE(Chat::sClansChatList.empty());
+    EXPECT_EQ(currentHome()->sceneManager->gangLabel->string(), "");
+    EXPECT_FALSE(post("amir", "ns=ClanManager&m=sendMessage&msg=x&scope=clan"));
+}
+
+}  // namespace
