@@ -112,6 +112,14 @@ int ISoldier::getRand() {
     return getId() + ++randCounter;
 }
 
+// One of 1, 2 or 3 from the soldier's own counter, as replays expect. The
+// counter is the id plus a count, so a negative id would give 0 (a cooldown
+// divided by zero) or a negative split; folding the remainder into 0..2
+// keeps every non-negative id's split exactly as before.
+int ISoldier::cooldownSplit() {
+    return ((getRand() % 3) + 3) % 3 + 1;
+}
+
 float ISoldier::GetDelayBetweenShootings() {
     if (Weapon* weapon = getWeapon()) return weapon->GetShootingSpeed();
     return pistolShootingSpeed();
@@ -132,7 +140,7 @@ void ISoldier::SetCurrentFocucedTarget(IGameObj* target) {
         currentTarget = eng::WeakRef<IGameObj>();
         targetTile = eng::Vec2(-1, -1);
     }
-    shootCooldown = GetDelayBetweenShootings() / static_cast<float>(getRand() % 3 + 1);
+    shootCooldown = GetDelayBetweenShootings() / static_cast<float>(cooldownSplit());
 }
 
 void ISoldier::tick(float dt) {
@@ -460,7 +468,7 @@ void ISoldier::StateToHuntTarget() {
     state = SoldierState::Hunt;
     Stop();
     direction = CalcDefenseSuitableDirectionSprite(centreOf(target));
-    shootCooldown = wearsSuit() ? 0 : GetDelayBetweenShootings() / static_cast<float>(getRand() % 3 + 1);
+    shootCooldown = wearsSuit() ? 0 : GetDelayBetweenShootings() / static_cast<float>(cooldownSplit());
     if (!walking) loadAnimation();
 }
 

@@ -79,6 +79,8 @@ public:
     // The soldier's id plus a counter that grows on every call: the numbers
     // of every battle choice that must come out the same in a replay.
     int getRand();
+    // 1, 2 or 3 from getRand: the share of the delay a new cooldown starts at.
+    int cooldownSplit();
     // Seconds between shots: the weapon's, or the table's level-1 pistol's.
     float GetDelayBetweenShootings();
     // Tiles: the weapon's range, or the table's pistol range, truncated.

@@ -110,8 +110,14 @@ TEST_F(SoldierBattleTest, TheCooldownSplitComesFromTheSoldiersOwnCounter) {
     ISoldier* eight = soldier({10, 12}, 2, 8);
     eight->SetCurrentFocucedTarget(tower);
     EXPECT_FLOAT_EQ(eight->shootCooldown, delay / 1);
-    // A negative id must not pick a negative access point.
+    // A negative id must not pick a negative access point, nor split the
+    // delay by zero or by a negative count (id -5 counts -4, -3, -2, ...).
     ISoldier* negative = soldier({10, 14}, 2, -5);
+    for (int i = 0; i < 6; ++i) {
+        negative->SetCurrentFocucedTarget(i % 2 ? nullptr : tower);
+        EXPECT_GE(negative->shootCooldown, delay / 3);
+        EXPECT_LE(negative->shootCooldown, delay);
+    }
     for (int i = 0; i < 6; ++i) {
         const Vec2 p = negative->GetAccessPoint(tower);
         EXPECT_GE(p.x, 0);
