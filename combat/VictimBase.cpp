@@ -10,6 +10,7 @@
 #include "base/Unit.h"
 #include "base/UnitFactory.h"
 #include "base/UnitManager.h"
+#include "base/UpgradeLookup.h"
 #include "base/Weapon.h"
 #include "base/WeaponFactory.h"
 #include "base/WeaponManager.h"
@@ -65,11 +66,13 @@ std::vector<const rapidjson::Value*> recordsOf(const rapidjson::Value& object, c
 }
 
 // A building's number on the grid: the record's, or 0 for a value of
-// another form (the factory reads it the same way).
+// another form (the factory reads it the same way). A number beyond the int
+// range (the server's text is untrusted) is held to it, never converted
+// straight, which would be undefined.
 int tileOf(const rapidjson::Value& record, const char* name) {
     const rapidjson::Value& value = member(record, name);
     if (value.IsInt()) return value.GetInt();
-    if (value.IsNumber()) return static_cast<int>(value.GetDouble());
+    if (value.IsNumber()) return UpgradeLookup::clampedInt(value);
     return 0;
 }
 
