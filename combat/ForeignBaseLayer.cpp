@@ -11,6 +11,7 @@
 #include "base/UnitManager.h"
 #include "base/WeaponManager.h"
 #include "combat/BattleRandom.h"
+#include "combat/BattleTextures.h"
 #include "core/Comm.h"
 #include "core/ConfirmBox.h"
 #include "core/ErrorLayer.h"
@@ -223,6 +224,22 @@ void ForeignBaseLayer::listenToCounters() {
 void ForeignBaseLayer::onEnter() {
     PanZoomLayer::onEnter();
     setTouchEnabled(loaded);
+}
+
+// ---- Texture preloading -------------------------------------------------------------
+
+void ForeignBaseLayer::loadCurrentTextures() {
+    BattleTextures::queueCurrent(pendingTextures);
+    _loadTextures();
+}
+
+void ForeignBaseLayer::loadTextures() {
+    BattleTextures::queueAll(pendingTextures);
+    _loadTextures();
+}
+
+void ForeignBaseLayer::_loadTextures() {
+    BattleTextures::load(pendingTextures);
 }
 
 // ---- Loading -----------------------------------------------------------------------

@@ -77,6 +77,14 @@ public:
     // leads home.
     void showSetupFailure(const std::string& why);
 
+    // ---- Texture preloading ----------------------------------------------------
+    // Queue the buildings' pictures (the present types' icons and first frames,
+    // or every level's) and the shared ones; `loadTextures` then loads them.
+    virtual void loadCurrentTextures();
+    virtual void loadTextures();
+    // Empties the queue into the texture cache, synchronously.
+    virtual void _loadTextures();
+
     void onBackKeyClicked() override;
     void onKeyReleased(eng::KeyCode key) override;
     void onTouchesBegan(const std::vector<eng::Touch*>& touches) override;
@@ -102,6 +110,8 @@ public:
     bool setupFailed = false;
     // This layer took the action manager off the scheduler.
     bool steppingActions = false;
+    // Picture files waiting for _loadTextures, taken from the back.
+    std::vector<std::string> pendingTextures;
 
 protected:
     ForeignBaseLayer() = default;

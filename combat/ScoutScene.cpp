@@ -11,6 +11,7 @@
 #include "core/Comm.h"
 #include "core/ConfirmBox.h"
 #include "core/EventManager.h"
+#include "core/HHelper.h"
 #include "core/ImplicitError.h"
 #include "core/InfoLayer.h"
 #include "core/Lang.h"
@@ -25,6 +26,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/LayoutReader.h"
 #include "village/PageServices.h"
 
 namespace {
@@ -227,6 +229,7 @@ void ScoutScene::setupHome2(const rapidjson::Value& reply) {
     loadingPartFinished(2);
     FundManager::setupFunds(record.funds, record.totalStorage, 0);
     OilManager::setupOil(record.oil, record.totalOilStorage, 0);
+    showRewards(record);
     loadingPartFinished(3);
     // The battle's draws (the citizens' tiles first) follow from the base
     // itself, so a replay of this raid draws the same numbers.
@@ -239,6 +242,59 @@ void ScoutScene::setupHome2(const rapidjson::Value& reply) {
     loadingPartFinished(4);
     loadingPartFinished(6);
     loadingPartFinished(5);
+}
+
+void ScoutScene::showRewards(const VictimBaseRecord& record) {
+    eng::Layer* hud = world ? world->infoLayer : nullptr;
+    if (!hud) return;
+    eng::ui::Widget* panel = eng::ui::LayoutReader::read("rewards.json");
+    if (!panel) {
+        // The raid goes on without its panel; the HUD counters show the pools.
+        eng::Log::warn(kTag, "the rewards panel layout could not be read");
+        return;
+    }
+    if (rewardsPanel) rewardsPanel->removeFromParent();
+    rewardsPanel = panel;
+    panel->setPosition(10, 350);
+    panel->setTouchEnabled(false);
+    hud->addChild(panel);
+
+    const eng::Color4B black(0, 0, 0, 255);
+    float labelHeight = 30;
+    if (eng::Label* title =
+            eng::Label::createWithSystemFont(Lang::getString("rewards") + ":", kTextFont, 30)) {
+        title->enableOutline(black, 2);
+        title->setAnchor(eng::Vec2(0, 0.5f));
+        if (eng::ui::Widget* placeholder = eng::ui::LayoutReader::find(panel, "lblRewards")) {
+            title->setPosition(placeholder->position());
+            placeholder->removeFromParent();
+        }
+        title->setName("lblRewards");
+        panel->addChild(title);
+        if (title->contentSize().height > 0) labelHeight = title->contentSize().height;
+    }
+    HHelper::SetText(eng::ui::LayoutReader::find(panel, "lblFund"), std::to_string(record.funds), black);
+    HHelper::SetText(eng::ui::LayoutReader::find(panel, "lblOil"), std::to_string(record.oil), black);
+
+    const eng::Vec2 iconAt(23, -15);
+    if (eng::Sprite* icon = eng::Sprite::createWithFrameName("respect_icon.png")) {
+        icon->setAnchor(eng::Vec2(0.5f, 0.5f));
+        if (icon->contentSize().height > 0) icon->setScale(labelHeight / icon->contentSize().height);
+        icon->setPosition(iconAt);
+        panel->addChild(icon);
+    }
+    const auto respectText = [&](int value, eng::Color4B color, float dx, const char* name) {
+        eng::Label* text = eng::Label::createWithSystemFont(std::to_string(value), kTextFont, 20);
+        if (!text) return;
+        text->setName(name);
+        text->setTextColor(color);
+        text->enableOutline(black, 1);
+        text->setAnchor(eng::Vec2(0, 0.5f));
+        text->setPosition(iconAt.x + dx, iconAt.y);
+        panel->addChild(text);
+    };
+    respectText(record.respectLose, eng::Color4B(255, 0, 0, 255), 25, "respectLose");
+    respectText(record.respectWin3, eng::Color4B(30, 164, 70, 255), 60, "respectWin3");
 }
 
 void ScoutScene::onLoaded() {

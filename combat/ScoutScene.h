@@ -37,7 +37,8 @@ class Node;
 class Scene;
 namespace ui {
 class Button;
-}
+class Widget;
+}  // namespace ui
 }  // namespace eng
 
 class ScoutScene : public ForeignBaseLayer {
@@ -128,6 +129,8 @@ public:
     eng::ui::Button* nextButton = nullptr;
     eng::ui::Button* startButton = nullptr;
     eng::ui::Button* homeButton = nullptr;
+    // The loot and respect at stake, on the HUD from the set-up on.
+    eng::ui::Widget* rewardsPanel = nullptr;
     // The battle clock runs from the first frame after the one in which the
     // base loaded: the loading frame's time is not battle time.
     bool battleClockRunning = false;
@@ -136,4 +139,6 @@ protected:
     eng::Scene* engineScene() const override { return scene.get(); }
     std::mutex& loadingMutex() const override { return loadingMutex_; }
     void onLoaded() override;
+    // Builds `rewardsPanel` from the set-up's pools and respect values.
+    virtual void showRewards(const VictimBaseRecord& record);
 };

@@ -86,6 +86,7 @@ void VisitScene::setupHome2(const rapidjson::Value& reply) {
     options.tutorial = SceneManager::GetTutorialMode();
     options.battle = false;
     buildBase(record, options);
+    loadCurrentTextures();
     loadingPartFinished(4);
 
     eng::WeakRef<VisitScene> self(this);

@@ -97,6 +97,7 @@
     "start_attack": "Start attack",
     "home": "Home",
     "destruction": "Destruction",
+    "rewards": "Rewards",
     "cannot_deploy_here": "You cannot deploy here",
     "base_not_available": "This base cannot be shown now. Back to your home.",
     "are_you_sure_exit_attack": "Do you want to end the attack?",

@@ -97,6 +97,7 @@
     "start_attack": "شروع حمله",
     "home": "خانه",
     "destruction": "تخریب",
+    "rewards": "جوایز",
     "cannot_deploy_here": "اینجا نمی‌توانی نیرو پیاده کنی",
     "base_not_available": "این پایگاه الان نمایش داده نمی‌شود. بازگشت به خانه.",
     "are_you_sure_exit_attack": "می‌خواهی حمله را تمام کنی؟",

@@ -17,9 +17,15 @@
 #include "combat/support/BattleScenes.h"
 #include "core/Comm.h"
 #include "core/ErrorLayer.h"
+#include "core/HHelper.h"
+#include "core/Lang.h"
 #include "core/SceneRegistry.h"
 #include "engine/InputDispatcher.h"
+#include "engine/Label.h"
 #include "engine/MenuItem.h"
+#include "engine/MissingAssets.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -80,6 +86,35 @@ TEST_F(ScoutSceneTest, TheAttackButtonOpensTheRaidOnTheOpponentsBase) {
     // From now on the raid steps the actions itself.
     EXPECT_FALSE(eng::Director::instance().scheduler().isActionManagerAttached());
     EXPECT_NE(BattleRandom::active(), nullptr);
+}
+
+TEST_F(ScoutSceneTest, TheRewardsPanelShowsTheLootAndTheRespectAtStake) {
+    ScoutScene* raid = openRaid();
+    ASSERT_NE(raid, nullptr);
+    eng::ui::Widget* panel = raid->rewardsPanel;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->parent(), raid->world->infoLayer);
+    EXPECT_EQ(panel->position(), eng::Vec2(10, 350));
+    EXPECT_FALSE(panel->isTouchEnabled());
+    // The layout's placeholder title gave way to the looked-up text.
+    EXPECT_EQ(eng::ui::LayoutReader::find(panel, "lblRewards"), nullptr);
+    auto* title = dynamic_cast<eng::Label*>(panel->childByName("lblRewards"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->string(), Lang::getString("rewards") + ":");
+    EXPECT_NE(title->string(), "rewards:");
+    const auto shown = [panel](const char* name) {
+        eng::Node* node = HHelper::GetNodeByText(eng::ui::LayoutReader::findAs<eng::ui::Text>(panel, name));
+        auto* label = dynamic_cast<eng::Label*>(node);
+        return label ? label->string() : std::string("<none>");
+    };
+    EXPECT_EQ(shown("lblFund"), std::to_string(FundManager::funds));
+    EXPECT_EQ(shown("lblOil"), std::to_string(OilManager::oil));
+    auto* lose = dynamic_cast<eng::Label*>(panel->childByName("respectLose"));
+    auto* win = dynamic_cast<eng::Label*>(panel->childByName("respectWin3"));
+    ASSERT_TRUE(lose && win);
+    EXPECT_EQ(lose->string(), std::to_string(raid->respectLose));
+    EXPECT_EQ(win->string(), "12");
+    EXPECT_FALSE(eng::MissingAssets::contains("respect_icon.png"));
 }
 
 TEST_F(ScoutSceneTest, HomeActsOnceAndGivesTheActionsBack) {

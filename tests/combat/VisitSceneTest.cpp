@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/StructureManager.h"
+#include "combat/BattleTextures.h"
 #include "combat/IDefense.h"
 #include "combat/support/BattleScenes.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
 #include "engine/InputDispatcher.h"
+#include "engine/MissingAssets.h"
+#include "engine/TextureCache.h"
 
 namespace {
 
@@ -47,6 +52,51 @@ TEST_F(VisitSceneTest, ShowsTheBaseWithNothingActingAndNoArmy) {
     harness.stepSeconds(30);
     EXPECT_FALSE(Comm::doPing);
     EXPECT_EQ(transport->requestCount(), before);
+}
+
+TEST_F(VisitSceneTest, LoadingWarmsTheCacheWithTheKnownPicturesOnly) {
+    VisitScene* visit = openVisit(7);
+    ASSERT_NE(visit, nullptr);
+    EXPECT_TRUE(visit->pendingTextures.empty());
+    for (const char* picture :
+         {"buildings/ground2.png", "buildings/ground6.png", "modal/frame.png", "bars/moneyFull.png"})
+        EXPECT_NE(eng::TextureCache::find(picture), nullptr) << picture;
+    // The per-type files this build does not ship are a warm-up only: they
+    // are skipped, never reported as missing pictures.
+    for (const std::string& name : eng::MissingAssets::names())
+        EXPECT_NE(name.rfind("buildings/", 0), 0u) << name;
+}
+
+TEST_F(VisitSceneTest, TheFullListHasEveryLevelAndTheDefensesFrameByFrame) {
+    std::vector<std::string> current;
+    std::vector<std::string> all;
+    BattleTextures::queueCurrent(current);
+    BattleTextures::queueAll(all);
+    const auto has = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    struct Case {
+        const char* path;
+        bool inCurrent;
+        bool inAll;
+    };
+    for (const Case& c : std::vector<Case>{{"buildings/office/icon.png", true, true},
+                                           {"buildings/office/0.png", true, true},
+                                           {"buildings/office/5.png", false, true},
+                                           {"buildings/office/6.png", false, false},
+                                           {"buildings/canon/5/15.png", false, true},
+                                           {"buildings/canon/1.png", false, false},
+                                           {"buildings/turret/1/0.png", false, true},
+                                           {"buildings/weaponry/3/13.png", false, true},
+                                           {"buildings/weaponry/3/14.png", false, false},
+                                           {"menu/button_pressed.png", true, true}}) {
+        EXPECT_EQ(has(current, c.path), c.inCurrent) << c.path;
+        EXPECT_EQ(has(all, c.path), c.inAll) << c.path;
+    }
+    EXPECT_EQ(current.back(), "bars/moneyFull.png");
+    EXPECT_EQ(all.back(), "bars/moneyFull.png");
+    BattleTextures::load(all);
+    EXPECT_TRUE(all.empty());
 }
 
 TEST_F(VisitSceneTest, ADragMovesNothingAndSendsNoMove) {
