@@ -75,13 +75,13 @@ eng::ui::Button* donateButton(const Message& message, bool own) {
         int size;
         float dy;
     } labels[] = {{"donate_label", amount, 30, 20}, {"donated_label", progress, 20, -20}};
-    for (const auto& spec : labels) {
-        eng::Label* label = chatLabel(spec.text, spec.size, eng::Color3B(0, 0, 0), true);
+    for (const auto& line : labels) {
+        eng::Label* label = chatLabel(line.text, line.size, eng::Color3B(0, 0, 0), true);
         if (!label) continue;
         label->enableOutline(eng::Color4B(255, 255, 255, 255), 0);
         label->setAnchor(eng::Vec2(0.5f, 0.5f));
-        label->setPosition(70 / s, h / 2 + spec.dy);
-        label->setName(spec.name);
+        label->setPosition(70 / s, h / 2 + line.dy);
+        label->setName(line.name);
         button->addChild(label);
     }
     if (own) {
