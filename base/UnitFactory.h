@@ -19,6 +19,10 @@
 #include "base/KindRegistry.h"
 #include "engine/Types.h"
 
+namespace eng::ui {
+class Widget;
+}
+
 class SceneManager;
 class Unit;
 class Weapon;
@@ -67,6 +71,30 @@ public:
     static void registerKind(const std::string& type, KindMaker maker);
     // Forgets every registered kind (a new process has none).
     static void resetKinds();
+
+    // ---- Unit boxes (the layout kBoxLayout) ---------------------------------
+    static constexpr const char* kBoxLayout = "unit_hospital_box.json";
+    static constexpr const char* kBoxIcon = "imgUnitIcon";
+    static constexpr const char* kBoxBack = "imgBox";
+    static constexpr const char* kBoxFrame = "Image_21";
+    // A soldier's health bar never shows less than this, so a dying soldier
+    // still has a visible sliver.
+    static constexpr float kLowestHealthPercent = 10;
+    // Each answers a new box (pooled, the caller adds it somewhere) or none
+    // when the layout cannot be read. Price and time carry black outlines;
+    // with hideCost the price, time and their icons are hidden.
+    // The box of a unit type: the type's picture, no name, no health bar.
+    static eng::ui::Widget* CreateItem(const std::string& type, bool hideCost, int cost, int seconds);
+    // The box of one soldier: its gender's picture with its weapon, its
+    // title, its health in percent (yellow below 70, red below 30). None for
+    // no unit.
+    static eng::ui::Widget* CreateItem(Unit* unit, bool hideCost, int cost, int seconds);
+    // The box of a unit type with a weapon: the type's box whose icon is the
+    // frame iconFrameName(type, weapon). The last argument is not used.
+    static eng::ui::Widget* CreateItemByWeapon(const std::string& type, const std::string& weapon,
+                                               bool hideCost, int cost, int unused = 0);
+    // weapon + "_" + unit type + "_icon.png", e.g. "rifle_male_icon.png".
+    static std::string iconFrameName(const std::string& type, const std::string& weapon);
 
     // The unit types the game has a kind for (robots apart).
     static bool isKnownType(const std::string& type);
