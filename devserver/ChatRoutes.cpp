@@ -10,6 +10,7 @@
 #include "devserver/BaseRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
+#include "devserver/GangRoutes.h"
 #include "devserver/JsonReply.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -71,9 +72,9 @@ rapidjson::Value messageJson(const StoredChatMessage& message,
     out.AddMember("time", static_cast<std::int64_t>(message.time), allocator);
     out.AddMember("type", text(message.type), allocator);
     out.AddMember("scope", text(message.scope), allocator);
-    out.AddMember("currentEnergy", 0, allocator);
-    out.AddMember("maxEnergy", 0, allocator);
-    out.AddMember("cost", 0, allocator);
+    out.AddMember("currentEnergy", message.currentEnergy, allocator);
+    out.AddMember("maxEnergy", message.maxEnergy, allocator);
+    out.AddMember("cost", message.maxEnergy, allocator);
     out.AddMember("donation_per_click", 0, allocator);
     out.AddMember("rank", text(message.rank), allocator);
     if (message.scope == "coffeeshop") out.AddMember("coffeeshop_id", message.coffeeshopId, allocator);
@@ -218,6 +219,10 @@ const StoredChatMessage* ChatBook::find(int id) const {
     return nullptr;
 }
 
+StoredChatMessage* ChatBook::find(int id) {
+    return const_cast<StoredChatMessage*>(static_cast<const ChatBook&>(*this).find(id));
+}
+
 void placeInGang(ChatBook& book, const std::string& user, int gangId, bool leader) {
     ChatMember& member = book.member(user);
     if (member.gangId != 0) book.gang(member.gangId).members.erase(user);
@@ -290,6 +295,7 @@ std::string answerAs(DevServer& server, const std::string& user, const std::stri
     const double now = eng::Clock::nowSecondsPrecise();
     auto state = server.lockState();
     if (request.ns == "ping" && request.m.empty()) return answerPing(state, user, now);
+    if (isGangRequestRoute(request)) return answerGangRequest(state, request, now);
     return answerChatRequest(state.get<ChatBook>(), state.get<AccountBook>(), request, now);
 }
 

@@ -17,6 +17,16 @@
 //                                           gang member; a blank text is refused
 //   ClanManager.reportChat id           -> {"success"}; the message must exist, be readable
 //                                           by the reporter and not be the reporter's own
+//   ClanManager.troopRequest / moneyRequest / oilRequest msg
+//                                       -> {"success", "accept", "val", "id"}: a gang member's
+//                                           request, one per kRequestIntervalSeconds, posted
+//                                           in the gang's channel as a "donate", "donate_money"
+//                                           or "donate_oil" message asking for "val"
+//   ClanManager.sendTroop unit_id, msg_id -> {"success", "done"}: a member of the request's
+//                                           gang other than the requester gives one soldier
+//                                           for 100 money; its energy is clamped to what the
+//                                           request still lacks, and a full request (or too
+//                                           little money) is refused with "done" false
 //   CoffeeshopManager.getMessages coffeeshop_id -> {"success", "messages"} of that
 //                                           coffeeshop, for its members; id 0: none chosen,
 //                                           no messages
@@ -56,6 +66,9 @@ struct StoredChatMessage {
     std::int64_t time = 0;
     std::string type = "msg";
     std::string rank;
+    // A request's bar: what it asks of the gang and what it has so far.
+    int currentEnergy = 0;
+    int maxEnergy = 0;
     // Taken down: its text reads null from then on.
     bool withdrawn = false;
 };
@@ -78,9 +91,19 @@ struct ChatMember {
     std::map<std::string, int> delivered;
     // Withdrawn message ids its next ping reports.
     std::vector<int> pendingUpdates;
+    // Seconds of the account's last accepted request to its gang.
+    std::int64_t lastRequestTime = 0;
+    // Soldiers the gang donated to the account, as (donor, unit id).
+    std::vector<std::pair<std::string, int>> receivedTroops;
 };
 
 struct ChatBook {
+    static constexpr int kRequestIntervalSeconds = 1200;
+    static constexpr int kTroopRequestEnergy = 10;
+    static constexpr int kResourceRequestAmount = 500;
+    static constexpr int kDonationFee = 100;
+    // Every soldier of the stand-in's homes carries a pistol.
+    static constexpr int kDonatedTroopEnergy = 1;
     static constexpr int kSeedGangId = 1;
     static constexpr int kSeedCoffeeshopId = 1;
     static constexpr std::size_t kFetchLimit = 50;
@@ -97,6 +120,7 @@ struct ChatBook {
     ChatMember& member(const std::string& user);
     StoredGang& gang(int id);
     const StoredChatMessage* find(int id) const;
+    StoredChatMessage* find(int id);
 };
 
 // Moves the account to gang `gangId` (0: no gang), as a member or leader.

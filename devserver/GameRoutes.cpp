@@ -4,6 +4,7 @@
 #include "devserver/BaseRoutes.h"
 #include "devserver/BattleRoutes.h"
 #include "devserver/ChatRoutes.h"
+#include "devserver/GangRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/GemRoutes.h"
@@ -22,6 +23,7 @@ void installGameRoutes(DevServer& server) {
     installBattleRoutes(server);
     // After the base area: its ping is the one the chat's ping builds on.
     installChatRoutes(server);
+    installGangRoutes(server);
 }
 
 }  // namespace devserver

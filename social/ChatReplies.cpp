@@ -66,3 +66,36 @@ std::optional<CurrentClan> readCurrentClanReply(const rapidjson::Value* reply) {
 }
 
 }  // namespace social
+
+namespace social {
+
+namespace {
+
+int positiveInt(const rapidjson::Value& object, const char* name) {
+    const auto it = object.FindMember(name);
+    if (it == object.MemberEnd() || !it->value.IsInt() || it->value.GetInt() < 1) return 0;
+    return it->value.GetInt();
+}
+
+}  // namespace
+
+std::optional<RequestAnswer> readRequestReply(const rapidjson::Value* reply) {
+    if (!replySucceeded(reply)) return std::nullopt;
+    RequestAnswer answer;
+    if (!isTrue(*reply, "accept")) return answer;
+    answer.value = positiveInt(*reply, "val");
+    answer.messageId = positiveInt(*reply, "id");
+    if (answer.value == 0 || answer.messageId == 0) {
+        eng::Log::warn(kTag, "request reply: accepted without a positive \"val\" and \"id\"");
+        return RequestAnswer{};
+    }
+    answer.accepted = true;
+    return answer;
+}
+
+std::optional<bool> readDonationReply(const rapidjson::Value* reply) {
+    if (!replySucceeded(reply)) return std::nullopt;
+    return isTrue(*reply, "done");
+}
+
+}  // namespace social

@@ -36,3 +36,22 @@ struct CurrentClan {
 std::optional<CurrentClan> readCurrentClanReply(const rapidjson::Value* reply);
 
 }  // namespace social
+
+namespace social {
+
+// The answer to a gang request (troops, money, oil): whether the server
+// took it, the amount or energy it asks of the gang, and its message id.
+struct RequestAnswer {
+    bool accepted = false;
+    int value = 0;
+    int messageId = 0;
+};
+// None when the reply failed; an accepted answer without an int "val" of
+// at least 1 and an int "id" of at least 1 is read as refused.
+std::optional<RequestAnswer> readRequestReply(const rapidjson::Value* reply);
+
+// A donation's answer: whether the donation stands ("done"). None when the
+// reply failed.
+std::optional<bool> readDonationReply(const rapidjson::Value* reply);
+
+}  // namespace social

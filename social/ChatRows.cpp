@@ -153,6 +153,27 @@ eng::ui::Widget* buildRow(const Message& message, const ClanChatManager::ChatPan
     if (isChatDonationType(message.type)) {
         donate = donateButton(message, own);
         row->addChild(donate, 1000000);
+        if (!own) {
+            ClanChatManager::DonationContext context;
+            context.scene = pane.scene;
+            context.message = message;
+            context.message.row = nullptr;
+            context.donateButton = donate;
+            context.type = message.type;
+            context.requestTemplate =
+                message.type == "donate_money" ? "ns=ClanManager&m=sendMoney&amount=%XXX%&msg_id="
+                : message.type == "donate_oil" ? "ns=ClanManager&m=sendOil&amount=%XXX%&msg_id="
+                                               : "";
+            context.icon = message.type == "donate_money" ? "money_icon.png"
+                           : message.type == "donate_oil" ? "oil_icon.png"
+                                                          : "";
+            context.cost = message.cost;
+            context.remaining = message.maxEnergy - message.currentEnergy;
+            context.currentEnergy = message.currentEnergy;
+            context.maxEnergy = message.maxEnergy;
+            donate->setClickCallback(
+                [context](eng::ui::Widget*) { ClanChatManager::ShowDonationWindow(context); });
+        }
     }
 
     const float nameHeight = heightOf(name);

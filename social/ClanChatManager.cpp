@@ -564,5 +564,6 @@ void ClanChatManager::reset() {
     sLoadingIcon = nullptr;
     sCafeInfoPage = nullptr;
     currentDonation = sCurrentEnergy = sMaxEnergy = 0;
+    sTroopWindow.reset();
     sPanes.clear();
 }

@@ -14,7 +14,9 @@
 // on BeforeSceneChange.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -158,6 +160,39 @@ public:
     // Builds the rows still missing and lays the pane's whole list out again;
     // with scrollToTop the view then shows the newest messages.
     static void LayoutChatRows(ChatPane& pane, bool scrollToTop);
+
+    // ---- Donations ----------------------------------------------------------------
+    static constexpr int kTroopFee = 100;
+    static constexpr int kDonationWindowWidth = 600;
+    static constexpr int kDonationWindowHeight = 500;
+    static constexpr float kBarWidth = 300;
+    static constexpr float kBarHeight = 50;
+    // What a request row's donate button hands to the donation window.
+    struct DonationContext {
+        SceneManager* scene = nullptr;
+        MessageInfoPack message;
+        eng::WeakRef<eng::ui::Button> donateButton;
+        std::string type;
+        std::string requestTemplate;
+        std::string icon;
+        int cost = 0;
+        int remaining = 0;
+        int currentEnergy = 0;
+        int maxEnergy = 0;
+    };
+    // One open troop window's bar and widgets. Each window has its own, so a
+    // late answer to one window's donation never moves another's bar.
+    struct TroopWindow;
+    // The troop window for "donate"; the other kinds are the coffeeshop's
+    // resource windows, not built here yet (logged).
+    static void ShowDonationWindow(const DonationContext& context);
+    // One troop box (layout "unit_hospital_box.json") for a weapon and gender.
+    static eng::ui::Widget* CreateTroopBox(const std::string& gender, const std::string& weapon);
+    // The box list's (gender, weapon) pairs, in window order.
+    static std::vector<std::pair<std::string, std::string>> TroopBoxKinds();
+    // A tap on the box named "item-<weapon>-<gender>" of an open window.
+    static void DonateTroop(const std::shared_ptr<TroopWindow>& window, const std::string& boxName);
+    static inline std::shared_ptr<TroopWindow> sTroopWindow;
 
     // ---- Traffic ------------------------------------------------------------------
     static void RefreshAllMessages(ChatScopeFilter filter);

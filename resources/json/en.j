@@ -110,5 +110,17 @@
     "donate": "Donate",
     "report_to_admin": "Report",
     "are_you_sure_to_report_admin": "Report this message to the admins?",
-    "thanks_for_report": "Thanks, the admins will look at it."
+    "thanks_for_report": "Thanks, the admins will look at it.",
+    "oil_request": "Ask your gang for oil",
+    "money_request": "Ask your gang for money",
+    "troop_request": "Ask your gang for troops",
+    "last_troop_req_smaller_20_min": "You can ask your gang once every 20 minutes.",
+    "please_fill_desc": "Please write a few words first.",
+    "troop_request_please_wait": "Your last request is still on its way, please wait.",
+    "request_needs_gang": "Join a gang to ask it for help.",
+    "request_received": "Your gang has your request.",
+    "troop_request_invalid": "The request was not accepted.",
+    "not_enough_energy": "This request has no room for that troop.",
+    "not_enough_money": "You do not have enough money.",
+    "troop_donation_refused": "The donation was not accepted; your money is back."
 }

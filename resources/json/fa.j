@@ -110,5 +110,17 @@
     "donate": "کمک",
     "report_to_admin": "گزارش",
     "are_you_sure_to_report_admin": "این پیام رو به مدیرها گزارش کنیم؟",
-    "thanks_for_report": "ممنون، مدیرها بررسیش می‌کنن."
+    "thanks_for_report": "ممنون، مدیرها بررسیش می‌کنن.",
+    "oil_request": "از گنگت نفت بخواه",
+    "money_request": "از گنگت پول بخواه",
+    "troop_request": "از گنگت نیرو بخواه",
+    "last_troop_req_smaller_20_min": "هر ۲۰ دقیقه فقط یک بار می‌تونی از گنگت کمک بخوای.",
+    "please_fill_desc": "اول چند کلمه بنویس.",
+    "troop_request_please_wait": "درخواست قبلیت هنوز در راهه، صبر کن.",
+    "request_needs_gang": "برای کمک خواستن باید عضو یک گنگ باشی.",
+    "request_received": "درخواستت به گنگ رسید.",
+    "troop_request_invalid": "درخواست پذیرفته نشد.",
+    "not_enough_energy": "این درخواست جای این نیرو رو نداره.",
+    "not_enough_money": "پول کافی نداری.",
+    "troop_donation_refused": "کمک پذیرفته نشد؛ پولت برگشت."
 }
