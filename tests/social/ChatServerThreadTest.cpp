@@ -16,6 +16,8 @@
 #include <tuple>
 #include <vector>
 
+#include "base/Office.h"
+#include "base/StructureManager.h"
 #include "base/UserManager.h"
 #include "core/Comm.h"
 #include "core/ErrorScene.h"
@@ -26,10 +28,12 @@
 #include "core/SceneManager.h"
 #include "core/TabView.h"
 #include "devserver/AccountRoutes.h"
+#include "devserver/BaseRoutes.h"
 #include "devserver/ChatRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/FormFields.h"
 #include "devserver/GameRoutes.h"
+#include "engine/Director.h"
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
 #include "engine/Label.h"
@@ -41,6 +45,7 @@
 #include "engine/ui/UiInjection.h"
 #include "social/ClanChatManager.h"
 #include "social/ClanMembership.h"
+#include "social/GangRequests.h"
 #include "social/SocialPages.h"
 #include "village/support/LoopbackLink.h"
 #include "village/support/SignInWorld.h"
@@ -312,6 +317,62 @@ TEST_F(ChatServerTest, WithdrawalsAndMembershipChangesReachTheOtherMember) {
     EXPECT_TRUE(Chat::sClansChatList.empty());
     EXPECT_EQ(currentHome()->sceneManager->gangLabel->string(), "");
     EXPECT_FALSE(post("amir", "ns=ClanManager&m=sendMessage&msg=x&scope=clan"));
+}
+
+}  // namespace
+
+namespace {
+
+bool flag(const std::string& reply, const char* member) {
+    rapidjson::Document parsed;
+    eng::parseJson(parsed, reply);
+    return parsed.IsObject() && parsed.HasMember(member) && parsed[member].IsBool() &&
+           parsed[member].GetBool();
+}
+
+TEST_F(ChatServerTest, AnOfficeTroopRequestIsFilledByTheGangAndTheTroopsReachTheRequester) {
+    startSignedIn();
+    auto* office = dynamic_cast<Office*>(StructureManager::getOffice());
+    ASSERT_NE(office, nullptr);
+    office->showTroopRequest();
+    auto* box = dynamic_cast<eng::ui::EditBox*>(
+        eng::Director::instance().runningScene()->findDescendant(GangRequests::kTextBoxName));
+    ASSERT_NE(box, nullptr) << "the office's slot opens the troop window";
+    const std::string text = "need 10 & more = +";
+    ASSERT_TRUE(eng::ui::typeIntoEditBox(box, text, false));
+    ASSERT_TRUE(eng::ui::tapWidget(dynamic_cast<eng::ui::Widget*>(
+        eng::Director::instance().runningScene()->findDescendant(GangRequests::kSendButtonName))));
+    ASSERT_TRUE(runUntil([&] { return find(Chat::sClansChatList, text) != nullptr; }));
+    const Chat::MessageInfoPack* request = find(Chat::sClansChatList, text);
+    EXPECT_EQ(request->type, "donate");
+    EXPECT_EQ(request->maxEnergy, devserver::ChatBook::kTroopRequestEnergy);
+    EXPECT_GT(office->lastRequestTime, 0);
+    const std::string id = std::to_string(request->msg_id);
+
+    // The requester cannot fill his own request; another gang cannot either.
+    EXPECT_FALSE(post("amir", "ns=ClanManager&m=sendTroop&unit_id=5&msg_id=" + id));
+    EXPECT_FALSE(post("rival", "ns=ClanManager&m=sendTroop&unit_id=5&msg_id=" + id));
+    // Sara fills it; once full, a further troop is clamped away.
+    int done = 0;
+    for (int i = 0; i < devserver::ChatBook::kTroopRequestEnergy + 1; ++i)
+        done +=
+            flag(as("sara", "ns=ClanManager&m=sendTroop&unit_id=" + std::to_string(i + 1) + "&msg_id=" + id),
+                 "done");
+    EXPECT_EQ(done, devserver::ChatBook::kTroopRequestEnergy);
+    {
+        auto state = server.lockState();
+        auto& chat = state.get<devserver::ChatBook>();
+        EXPECT_EQ(chat.member("amir").receivedTroops.size(),
+                  static_cast<std::size_t>(devserver::ChatBook::kTroopRequestEnergy));
+        EXPECT_EQ(chat.find(request->msg_id)->currentEnergy, chat.find(request->msg_id)->maxEnergy);
+        EXPECT_EQ(state.get<devserver::BaseBook>().account("sara").money,
+                  devserver::BaseAccount::kStartMoney -
+                      devserver::ChatBook::kTroopRequestEnergy * devserver::ChatBook::kDonationFee);
+    }
+    // A second request within the interval is refused by the server too.
+    EXPECT_FALSE(flag(as("amir", "ns=ClanManager&&m=oilRequest&msg=oil"), "accept"));
+    // The filled request leaves the chat with the ping.
+    ASSERT_TRUE(runUntil([&] { return find(Chat::sClansChatList, text) == nullptr; }));
 }
 
 }  // namespace
