@@ -6,16 +6,21 @@
 #include <string>
 
 #include "app/SessionWords.h"
+#include "base/Office.h"
+#include "base/StructureManager.h"
 #include "base/UserManager.h"
 #include "core/TabView.h"
 #include "devserver/AccountRoutes.h"
 #include "devserver/ChatRoutes.h"
 #include "devserver/FormFields.h"
+#include "engine/Director.h"
 #include "engine/Json.h"
+#include "engine/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/UiInjection.h"
 #include "social/ClanChatManager.h"
+#include "social/GangRequests.h"
 #include "village/PageServices.h"
 #include "village/VillageScene.h"
 
@@ -31,10 +36,17 @@ const std::string kMateGangText = "salam, rafigh! & welcome to the gang";
 const std::string kMateGlobalText = "hello everyone = 100% +1";
 const std::string kPlayerGangText = "ممنون، بریم!";
 const std::string kPlayerGlobalText = "hi all & thanks";
+const std::string kTroopRequestText = "raid tonight: send troops & guns!";
 
 struct ChatState {
     std::string mate;
+    int requestId = 0;
 };
+
+eng::Node* inScene(const char* name) {
+    eng::Scene* scene = eng::Director::instance().runningScene();
+    return scene ? scene->findDescendant(name) : nullptr;
+}
 
 const Chat::MessageInfoPack* shown(const Chat::MessageList& list, const std::string& text) {
     for (const auto& message : list)
@@ -153,6 +165,62 @@ void addGangChatSteps(std::vector<SessionStep>& steps) {
                          PageServices::clanChatDisplay();
                      },
                      [](Runner&) { return !Chat::IsPageShown() && Chat::sActiveToOpenClose; }, 3});
+
+    steps.push_back({"ask the gang for troops from the office",
+                     [](Runner& r) {
+                         auto* office = dynamic_cast<Office*>(StructureManager::getOffice());
+                         if (office) office->showTroopRequest();
+                         auto* box = dynamic_cast<eng::ui::EditBox*>(inScene(GangRequests::kTextBoxName));
+                         const bool typed = box && eng::ui::typeIntoEditBox(box, kTroopRequestText, false);
+                         const bool sent = typed && eng::ui::tapWidget(dynamic_cast<eng::ui::Widget*>(
+                                                        inScene(GangRequests::kSendButtonName)));
+                         r.note("typed \"" + kTroopRequestText +
+                                "\" in the office's troop request: " + (sent ? "sent" : "not sent"));
+                     },
+                     [state](Runner&) {
+                         for (const auto& message : Chat::sClansChatList)
+                             if (message.active && message.msg == kTroopRequestText && message.msg_id != 0 &&
+                                 message.type == "donate") {
+                                 state->requestId = message.msg_id;
+                                 return true;
+                             }
+                         return false;
+                     },
+                     30});
+
+    steps.push_back(
+        {"the gang mate donates troops to the request",
+         [state](Runner& r) {
+             const Chat::MessageInfoPack* request = shown(Chat::sClansChatList, kTroopRequestText);
+             if (request)
+                 r.note("the gang chat shows the request, " + std::to_string(request->currentEnergy) + " / " +
+                        std::to_string(request->maxEnergy));
+             int given = 0;
+             for (int unit = 1; unit <= devserver::ChatBook::kTroopRequestEnergy + 1; ++unit) {
+                 rapidjson::Document reply;
+                 const std::string text =
+                     devserver::answerAs(r.server(), state->mate,
+                                         "ns=ClanManager&m=sendTroop&unit_id=" + std::to_string(unit) +
+                                             "&msg_id=" + std::to_string(state->requestId));
+                 given += eng::parseJson(reply, text) && reply.IsObject() && reply.HasMember("done") &&
+                          reply["done"].IsTrue();
+             }
+             r.note("\"" + kMateName + "\" donated " + std::to_string(given) +
+                    " troops; the one past the request's need was refused");
+             auto server = r.server().lockState();
+             std::size_t received = 0;
+             for (const auto& [user, account] : server.get<devserver::AccountBook>().accounts)
+                 if (account.userId == UserManager::userId)
+                     received = server.get<devserver::ChatBook>().member(user).receivedTroops.size();
+             r.note("the player received " + std::to_string(received) + " troops from the gang");
+         },
+         // A filled request leaves the chat with the next ping.
+         [](Runner&) {
+             for (const auto& message : Chat::sClansChatList)
+                 if (message.active && message.msg == kTroopRequestText) return false;
+             return true;
+         },
+         40});
 }
 
 }  // namespace app
