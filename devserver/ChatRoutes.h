@@ -27,6 +27,13 @@
 //                                           for 100 money; its energy is clamped to what the
 //                                           request still lacks, and a full request (or too
 //                                           little money) is refused with "done" false
+//   ClanManager.sendBroadcastMessage clanId, msg -> {"success", "done"}: the gang's admin
+//                                           posts a "broadcast" message to the gang
+//   ClanManager.setWarState ready, clanId -> {"success", "done"}: the admin sets war readiness
+//   ClanManager.kick user_id / banUser userId -> {"success"}: the admin removes, or bans
+//                                           (a second ban lifts it), another member
+//                                           Each of these four refuses ("success" false) a
+//                                           member who is not the admin, or names another gang
 //   CoffeeshopManager.getMessages coffeeshop_id -> {"success", "messages"} of that
 //                                           coffeeshop, for its members; id 0: none chosen,
 //                                           no messages
@@ -81,6 +88,8 @@ struct StoredGang {
     bool warReady = false;
     // Member user names; the value says whether the member leads the gang.
     std::map<std::string, bool> members;
+    // Members the gang's admin has banned (a second ban lifts it).
+    std::set<std::string> banned;
 };
 
 struct ChatMember {

@@ -104,15 +104,90 @@ std::string donateTroop(SharedState::Lock& state, const DevRequest& request) {
     return jsonText(reply);
 }
 
+// The account's gang when the account leads it and the request names it
+// (a "clanId" of another gang, or none where one is asked for, is refused).
+StoredGang* ledGang(ChatBook& chat, const DevRequest& request, bool namesGang) {
+    const std::string user = request.form.get("u");
+    const ChatMember& member = chat.member(user);
+    if (member.gangId == 0) return nullptr;
+    if (namesGang && request.form.getInt("clanId", 0) != member.gangId) return nullptr;
+    StoredGang& gang = chat.gang(member.gangId);
+    const auto self = gang.members.find(user);
+    return self != gang.members.end() && self->second ? &gang : nullptr;
+}
+
+// The member of `gang` with that user id, or none.
+std::string memberWithId(AccountBook& accounts, const StoredGang& gang, long long userId) {
+    for (const auto& [user, leads] : gang.members) {
+        const Account* account = accounts.find(user);
+        if (account && account->userId == userId) return user;
+    }
+    return std::string();
+}
+
+std::string admin(SharedState::Lock& state, const DevRequest& request, double nowSeconds) {
+    ChatBook& chat = state.get<ChatBook>();
+    AccountBook& accounts = state.get<AccountBook>();
+    const bool namesGang = request.m == "sendBroadcastMessage" || request.m == "setWarState";
+    StoredGang* gang = ledGang(chat, request, namesGang);
+    if (!gang) return refuse(request, "not the admin of the gang named");
+    const std::string user = request.form.get("u");
+    if (request.m == "sendBroadcastMessage") {
+        const std::string text = request.form.get("msg");
+        if (text.find_first_not_of(' ') == std::string::npos) return decline(request, "done", "no text");
+        const Account* account = accounts.find(user);
+        StoredChatMessage message;
+        message.id = chat.nextMessageId++;
+        message.scope = "clan";
+        message.gangId = gang->id;
+        message.user = user;
+        message.userId = account ? account->userId : 0;
+        message.username = account && !account->name.empty() ? account->name : user;
+        message.msg = text;
+        message.time = static_cast<std::int64_t>(std::floor(nowSeconds));
+        message.type = "broadcast";
+        message.rank = "leader";
+        chat.messages.push_back(message);
+        rapidjson::Document reply(rapidjson::kObjectType);
+        reply.AddMember("success", true, reply.GetAllocator());
+        reply.AddMember("done", true, reply.GetAllocator());
+        return jsonText(reply);
+    }
+    if (request.m == "setWarState") {
+        gang->warReady = request.form.get("ready") == "1";
+        rapidjson::Document reply(rapidjson::kObjectType);
+        reply.AddMember("success", true, reply.GetAllocator());
+        reply.AddMember("done", true, reply.GetAllocator());
+        return jsonText(reply);
+    }
+    const long long target = request.form.getInt(request.m == "kick" ? "user_id" : "userId", 0);
+    const std::string other = memberWithId(accounts, *gang, target);
+    if (other.empty() || other == user) return refuse(request, "not another member of the gang");
+    if (request.m == "kick") {
+        placeInGang(chat, other, 0);
+    } else {
+        // The ban toggles; a banned member stays listed until kicked.
+        auto& banned = gang->banned;
+        if (!banned.erase(other)) banned.insert(other);
+    }
+    return successReply(true);
+}
+
+bool isAdminRoute(const std::string& m) {
+    return m == "sendBroadcastMessage" || m == "setWarState" || m == "kick" || m == "banUser";
+}
+
 }  // namespace
 
 bool isGangRequestRoute(const DevRequest& request) {
-    return request.ns == "ClanManager" && (requestType(request.m) || request.m == "sendTroop");
+    return request.ns == "ClanManager" &&
+           (requestType(request.m) || request.m == "sendTroop" || isAdminRoute(request.m));
 }
 
 std::string answerGangRequest(SharedState::Lock& state, const DevRequest& request, double nowSeconds) {
     if (request.ns == "ClanManager" && requestType(request.m)) return postRequest(state, request, nowSeconds);
     if (request.ns == "ClanManager" && request.m == "sendTroop") return donateTroop(state, request);
+    if (request.ns == "ClanManager" && isAdminRoute(request.m)) return admin(state, request, nowSeconds);
     return refuse(request, "not a gang request");
 }
 
@@ -121,7 +196,8 @@ void installGangRoutes(DevServer& server) {
         auto state = s.lockState();
         return answerGangRequest(state, request, eng::Clock::nowSecondsPrecise());
     });
-    for (const char* m : {"troopRequest", "moneyRequest", "oilRequest", "sendTroop"})
+    for (const char* m : {"troopRequest", "moneyRequest", "oilRequest", "sendTroop", "sendBroadcastMessage",
+                          "setWarState", "kick", "banUser"})
         server.route("ClanManager", m, handler);
 }
 

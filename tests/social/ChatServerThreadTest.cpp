@@ -375,4 +375,42 @@ TEST_F(ChatServerTest, AnOfficeTroopRequestIsFilledByTheGangAndTheTroopsReachThe
     ASSERT_TRUE(runUntil([&] { return find(Chat::sClansChatList, text) == nullptr; }));
 }
 
+TEST_F(ChatServerTest, OnlyTheGangsAdminBroadcastsBansKicksAndSetsTheWarStateOfHisOwnGang) {
+    startSignedIn();
+    const std::string one = std::to_string(devserver::ChatBook::kSeedGangId);
+    const std::string amir = std::to_string(kAmirId);
+    // Amir is a member, not the admin; the rival leads gang 2, not gang 1.
+    for (const auto& [user, body] : std::vector<std::pair<std::string, std::string>>{
+             {"amir", "ns=ClanManager&m=sendBroadcastMessage&clanId=" + one + "&msg=hello+everyone"},
+             {"amir", "ns=ClanManager&m=setWarState&ready=1&clanId=" + one},
+             {"amir", "ns=ClanManager&m=kick&user_id=" + std::to_string(kSaraId)},
+             {"rival", "ns=ClanManager&m=sendBroadcastMessage&clanId=" + one + "&msg=hello+everyone"},
+             {"rival", "ns=ClanManager&m=setWarState&ready=1&clanId=" + one},
+             {"rival", "ns=ClanManager&m=banUser&userId=" + amir},
+             {"sara", "ns=ClanManager&m=sendBroadcastMessage&clanId=2&msg=hello+everyone"},
+             {"sara", "ns=ClanManager&m=kick&user_id=" + std::to_string(kRivalId)},
+         })
+        EXPECT_FALSE(post(user, body)) << user << ": " << body;
+
+    // Sara leads the gang: her broadcast reaches Amir's gang channel.
+    const std::string text = "war at nine & bring oil = +";
+    EXPECT_TRUE(flag(as("sara", "ns=ClanManager&m=sendBroadcastMessage&clanId=" + one +
+                                    "&msg=" + devserver::formEncode(text)),
+                     "done"));
+    ASSERT_TRUE(runUntil([&] { return find(Chat::sClansChatList, text) != nullptr; }));
+    EXPECT_EQ(find(Chat::sClansChatList, text)->rank, "leader");
+    EXPECT_TRUE(flag(as("sara", "ns=ClanManager&m=setWarState&ready=1&clanId=" + one), "done"));
+    EXPECT_TRUE(post("sara", "ns=ClanManager&m=banUser&userId=" + amir));
+    {
+        auto state = server.lockState();
+        auto& gang = state.get<devserver::ChatBook>().gang(devserver::ChatBook::kSeedGangId);
+        EXPECT_TRUE(gang.warReady);
+        EXPECT_EQ(gang.banned.count("amir"), 1u);
+    }
+    // A kick leaves Amir without a gang once he asks again.
+    EXPECT_TRUE(post("sara", "ns=ClanManager&m=kick&user_id=" + amir));
+    ClanMembership::FetchCurrentClan();
+    ASSERT_TRUE(runUntil([] { return UserManager::_clanId == 0; }));
+}
+
 }  // namespace
