@@ -9,6 +9,7 @@
 #include "base/Office.h"
 #include "base/StructureManager.h"
 #include "base/UserManager.h"
+#include "core/ModalLayer.h"
 #include "core/TabView.h"
 #include "devserver/AccountRoutes.h"
 #include "devserver/ChatRoutes.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/UiInjection.h"
 #include "social/ClanChatManager.h"
+#include "social/ClansPageManager.h"
 #include "social/GangRequests.h"
 #include "village/PageServices.h"
 #include "village/VillageScene.h"
@@ -36,6 +38,7 @@ const std::string kMateGangText = "salam, rafigh! & welcome to the gang";
 const std::string kMateGlobalText = "hello everyone = 100% +1";
 const std::string kPlayerGangText = "ممنون، بریم!";
 const std::string kPlayerGlobalText = "hi all & thanks";
+const std::string kBroadcastText = "  everyone home by nine & bring oil = +  ";
 const std::string kTroopRequestText = "raid tonight: send troops & guns!";
 
 struct ChatState {
@@ -221,6 +224,27 @@ void addGangChatSteps(std::vector<SessionStep>& steps) {
              return true;
          },
          40});
+
+    steps.push_back(
+        {"the player broadcasts to the gang",
+         [](Runner& r) {
+             ModalLayer* dialog = ClansPageManager::ShowBroadcastDialog(currentHome()->sceneManager);
+             auto* field = dialog ? dynamic_cast<eng::ui::EditBox*>(
+                                        dialog->findDescendant(ClansPageManager::kBroadcastFieldName))
+                                  : nullptr;
+             const bool typed = field && eng::ui::typeIntoEditBox(field, kBroadcastText, false);
+             const bool sent = typed && eng::ui::tapWidget(dynamic_cast<eng::ui::Widget*>(
+                                            dialog->findDescendant(ClansPageManager::kBroadcastSendName)));
+             r.note(std::string("typed a broadcast and pressed send: ") + (sent ? "sent" : "not sent"));
+         },
+         [state](Runner& r) {
+             const std::string text =
+                 devserver::answerAs(r.server(), state->mate, "ns=ClanManager&m=getMessages");
+             const bool seen = text.find("everyone home by nine & bring oil = +\"") != std::string::npos;
+             if (seen) r.note("the gang mate reads the broadcast");
+             return seen;
+         },
+         10});
 }
 
 }  // namespace app

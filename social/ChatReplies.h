@@ -50,8 +50,8 @@ struct RequestAnswer {
 // at least 1 and an int "id" of at least 1 is read as refused.
 std::optional<RequestAnswer> readRequestReply(const rapidjson::Value* reply);
 
-// A donation's answer: whether the donation stands ("done"). None when the
-// reply failed.
+// A "done" answer (a donation, a broadcast): whether the server did it.
+// None when the reply failed.
 std::optional<bool> readDonationReply(const rapidjson::Value* reply);
 
 }  // namespace social

@@ -122,5 +122,9 @@
     "troop_request_invalid": "The request was not accepted.",
     "not_enough_energy": "This request has no room for that troop.",
     "not_enough_money": "You do not have enough money.",
-    "troop_donation_refused": "The donation was not accepted; your money is back."
+    "troop_donation_refused": "The donation was not accepted; your money is back.",
+    "broadcast": "Broadcast",
+    "please_enter_feedback_force": "Please write a little more (at least 10 letters).",
+    "message_receive_error": "The message could not be sent.",
+    "message_received": "Your message went to the whole gang."
 }

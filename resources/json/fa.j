@@ -122,5 +122,9 @@
     "troop_request_invalid": "درخواست پذیرفته نشد.",
     "not_enough_energy": "این درخواست جای این نیرو رو نداره.",
     "not_enough_money": "پول کافی نداری.",
-    "troop_donation_refused": "کمک پذیرفته نشد؛ پولت برگشت."
+    "troop_donation_refused": "کمک پذیرفته نشد؛ پولت برگشت.",
+    "broadcast": "پیام همگانی",
+    "please_enter_feedback_force": "لطفاً کمی بیشتر بنویس.",
+    "message_receive_error": "پیام فرستاده نشد.",
+    "message_received": "پیامت به همه‌ی گنگ رسید."
 }
