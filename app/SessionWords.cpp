@@ -114,7 +114,9 @@ std::vector<ModalLayer*> openWindows(VillageScene* home) {
     std::vector<ModalLayer*> windows;
     if (!home || !home->sceneManager || !home->sceneManager->getPopupLayer()) return windows;
     for (eng::Node* child : home->sceneManager->getPopupLayer()->children())
-        if (auto* window = dynamic_cast<ModalLayer*>(child)) windows.push_back(window);
+        // A page that keeps its window hidden between openings is not open.
+        if (auto* window = dynamic_cast<ModalLayer*>(child); window && window->isVisible())
+            windows.push_back(window);
     return windows;
 }
 

@@ -25,6 +25,7 @@ VillageScene* homeOf(eng::Scene* scene);
 // The home the player sees, or the one a running switch brings in.
 VillageScene* currentHome();
 ErrorScene* shownErrorScene();
+// The windows shown on the home's popup layer, oldest first.
 std::vector<ModalLayer*> openWindows(VillageScene* home);
 // A home has finished loading since the last reset of the runner's count.
 bool homeReady(Runner& r);

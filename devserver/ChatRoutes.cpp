@@ -131,25 +131,6 @@ std::string post(ChatBook& book, AccountBook& accounts, const DevRequest& reques
     return successReply(true);
 }
 
-std::string currentClan(ChatBook& book, const ChatMember& member, const std::string& user) {
-    rapidjson::Document reply(rapidjson::kObjectType);
-    auto& allocator = reply.GetAllocator();
-    reply.AddMember("success", true, allocator);
-    reply.AddMember("hasClan", member.gangId != 0, allocator);
-    if (member.gangId != 0) {
-        StoredGang& gang = book.gang(member.gangId);
-        rapidjson::Value clan(rapidjson::kObjectType);
-        clan.AddMember("id", gang.id, allocator);
-        clan.AddMember("title", rapidjson::Value(gang.title.c_str(), allocator), allocator);
-        clan.AddMember("desc", rapidjson::Value(gang.description.c_str(), allocator), allocator);
-        clan.AddMember("isAdmin", gang.members[user], allocator);
-        clan.AddMember("isPrivate", gang.isPrivate, allocator);
-        clan.AddMember("warReady", gang.warReady, allocator);
-        reply.AddMember("clan", clan, allocator);
-    }
-    return jsonText(reply);
-}
-
 std::string report(ChatBook& book, const ChatMember& member, const DevRequest& request) {
     const std::string user = request.form.get("u");
     const long long id = request.form.getInt("id", 0);
@@ -244,7 +225,6 @@ std::string answerChatRequest(ChatBook& chat, AccountBook& accounts, const DevRe
                               double nowSeconds) {
     const std::string user = request.form.get("u");
     ChatMember& member = chat.member(user);
-    if (request.ns == "ClanManager" && request.m == "getCurrentClan") return currentClan(chat, member, user);
     if (request.ns == "ClanManager" && request.m == "getMessages") {
         const int gangId = member.gangId;
         std::vector<std::string> channels{"global"};
@@ -305,7 +285,7 @@ void installChatRoutes(DevServer& server) {
         return answerChatRequest(state.get<ChatBook>(), state.get<AccountBook>(), request,
                                  eng::Clock::nowSecondsPrecise());
     });
-    for (const char* m : {"getCurrentClan", "getMessages", "sendMessage", "reportChat"})
+    for (const char* m : {"getMessages", "sendMessage", "reportChat"})
         server.route("ClanManager", m, handler);
     for (const char* m : {"getMessages", "sendMessage"}) server.route("CoffeeshopManager", m, handler);
     server.route("ping", requireEnvelope([](const DevRequest& request, DevServer& s) {

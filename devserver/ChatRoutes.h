@@ -10,7 +10,11 @@
 //
 // Routes, behind requireEnvelope:
 //   ClanManager.getCurrentClan          -> {"success", "hasClan", "clan": {"id", "title",
-//                                           "desc", "isAdmin", "isPrivate", "warReady"}}
+//                                           "desc", "isAdmin", "isPrivate", "warReady",
+//                                           "members": [{"id", "title", "level", "respect",
+//                                           "banned"}]}} (served by GangRoutes.h)
+//   ClanManager.leaveClan               -> {"success"}: a member leaves his gang; the
+//                                           leader's lead passes to the next member
 //   ClanManager.getMessages             -> {"success", "messages"}: the last 50 global
 //                                           messages and the last 50 of the account's gang
 //   ClanManager.sendMessage msg, scope  -> {"success"}; scope "global", or "clan" for a

@@ -173,6 +173,60 @@ std::string admin(SharedState::Lock& state, const DevRequest& request, double no
     return successReply(true);
 }
 
+std::string currentClan(SharedState::Lock& state, const DevRequest& request) {
+    ChatBook& chat = state.get<ChatBook>();
+    AccountBook& accounts = state.get<AccountBook>();
+    BaseBook& bases = state.get<BaseBook>();
+    const std::string user = request.form.get("u");
+    const ChatMember& member = chat.member(user);
+    rapidjson::Document reply(rapidjson::kObjectType);
+    auto& allocator = reply.GetAllocator();
+    reply.AddMember("success", true, allocator);
+    reply.AddMember("hasClan", member.gangId != 0, allocator);
+    if (member.gangId != 0) {
+        StoredGang& gang = chat.gang(member.gangId);
+        rapidjson::Value clan(rapidjson::kObjectType);
+        clan.AddMember("id", gang.id, allocator);
+        clan.AddMember("title", rapidjson::Value(gang.title.c_str(), allocator), allocator);
+        clan.AddMember("desc", rapidjson::Value(gang.description.c_str(), allocator), allocator);
+        clan.AddMember("isAdmin", gang.members[user], allocator);
+        clan.AddMember("isPrivate", gang.isPrivate, allocator);
+        clan.AddMember("warReady", gang.warReady, allocator);
+        rapidjson::Value members(rapidjson::kArrayType);
+        for (const auto& [name, leads] : gang.members) {
+            const Account* account = accounts.find(name);
+            const BaseAccount& base = bases.account(name);
+            rapidjson::Value row(rapidjson::kObjectType);
+            row.AddMember("id", account ? account->userId : 0, allocator);
+            const std::string shown = account && !account->name.empty() ? account->name : name;
+            row.AddMember("title", rapidjson::Value(shown.c_str(), allocator), allocator);
+            row.AddMember("level", playerLevelForExperience(base.experience), allocator);
+            row.AddMember("respect", base.respect, allocator);
+            row.AddMember("banned", gang.banned.count(name) != 0, allocator);
+            members.PushBack(row, allocator);
+        }
+        clan.AddMember("members", members, allocator);
+        reply.AddMember("clan", clan, allocator);
+    }
+    return jsonText(reply);
+}
+
+// A member leaves; a leader who leaves hands the lead to the next member.
+std::string leaveClan(SharedState::Lock& state, const DevRequest& request) {
+    ChatBook& chat = state.get<ChatBook>();
+    const std::string user = request.form.get("u");
+    const int gangId = chat.member(user).gangId;
+    if (gangId == 0) return refuse(request, "not in a gang");
+    StoredGang& gang = chat.gang(gangId);
+    const bool led = gang.members[user];
+    gang.banned.erase(user);
+    placeInGang(chat, user, 0);
+    bool hasLeader = false;
+    for (const auto& [name, leads] : gang.members) hasLeader = hasLeader || leads;
+    if (led && !hasLeader && !gang.members.empty()) gang.members.begin()->second = true;
+    return successReply(true);
+}
+
 bool isAdminRoute(const std::string& m) {
     return m == "sendBroadcastMessage" || m == "setWarState" || m == "kick" || m == "banUser";
 }
@@ -180,14 +234,17 @@ bool isAdminRoute(const std::string& m) {
 }  // namespace
 
 bool isGangRequestRoute(const DevRequest& request) {
-    return request.ns == "ClanManager" &&
-           (requestType(request.m) || request.m == "sendTroop" || isAdminRoute(request.m));
+    return request.ns == "ClanManager" && (requestType(request.m) || request.m == "sendTroop" ||
+                                           request.m == "getCurrentClan" || request.m == "leaveClan" ||
+                                           isAdminRoute(request.m));
 }
 
 std::string answerGangRequest(SharedState::Lock& state, const DevRequest& request, double nowSeconds) {
     if (request.ns == "ClanManager" && requestType(request.m)) return postRequest(state, request, nowSeconds);
     if (request.ns == "ClanManager" && request.m == "sendTroop") return donateTroop(state, request);
     if (request.ns == "ClanManager" && isAdminRoute(request.m)) return admin(state, request, nowSeconds);
+    if (request.ns == "ClanManager" && request.m == "getCurrentClan") return currentClan(state, request);
+    if (request.ns == "ClanManager" && request.m == "leaveClan") return leaveClan(state, request);
     return refuse(request, "not a gang request");
 }
 
@@ -197,7 +254,7 @@ void installGangRoutes(DevServer& server) {
         return answerGangRequest(state, request, eng::Clock::nowSecondsPrecise());
     });
     for (const char* m : {"troopRequest", "moneyRequest", "oilRequest", "sendTroop", "sendBroadcastMessage",
-                          "setWarState", "kick", "banUser"})
+                          "setWarState", "kick", "banUser", "getCurrentClan", "leaveClan"})
         server.route("ClanManager", m, handler);
 }
 

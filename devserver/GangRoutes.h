@@ -1,5 +1,6 @@
 #pragma once
-// The stand-in server's gang requests and troop donations (the routes are
+// The stand-in server's current gang, leaving it, the admin's tools, gang
+// requests and troop donations (the routes are
 // listed in ChatRoutes.h, whose store of gangs and messages they use). A
 // donation takes its fee from the donor's money in the base area.
 

@@ -19,6 +19,31 @@ std::string textOf(const rapidjson::Value& object, const char* name) {
     return std::string(it->value.GetString(), it->value.GetStringLength());
 }
 
+int intOf(const rapidjson::Value& object, const char* name) {
+    const auto it = object.FindMember(name);
+    return it != object.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : 0;
+}
+
+std::vector<ClanMember> readMembers(const rapidjson::Value& clan) {
+    std::vector<ClanMember> members;
+    const auto list = clan.FindMember("members");
+    if (list == clan.MemberEnd() || !list->value.IsArray()) return members;
+    for (const rapidjson::Value& element : list->value.GetArray()) {
+        if (!element.IsObject()) {
+            eng::Log::warn(kTag, "gang reply: a member that is not an object");
+            continue;
+        }
+        ClanMember member;
+        member.id = intOf(element, "id");
+        member.title = textOf(element, "title");
+        member.level = intOf(element, "level");
+        member.respect = intOf(element, "respect");
+        member.banned = isTrue(element, "banned");
+        members.push_back(std::move(member));
+    }
+    return members;
+}
+
 }  // namespace
 
 bool replySucceeded(const rapidjson::Value* reply) {
@@ -62,6 +87,7 @@ std::optional<CurrentClan> readCurrentClanReply(const rapidjson::Value* reply) {
     clan.isAdmin = isTrue(value, "isAdmin");
     clan.isPrivate = isTrue(value, "isPrivate");
     clan.warReady = isTrue(value, "warReady");
+    clan.members = readMembers(value);
     return clan;
 }
 

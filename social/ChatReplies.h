@@ -21,6 +21,16 @@ bool replySucceeded(const rapidjson::Value* reply);
 // (logged). None when the reply failed or has no such array.
 std::optional<std::vector<ChatMessageFields>> readChatFetchReply(const rapidjson::Value* reply);
 
+// One member of the player's gang: numbers missing or of another type read
+// as 0, a missing title as empty.
+struct ClanMember {
+    int id = 0;
+    std::string title;
+    int level = 0;
+    int respect = 0;
+    bool banned = false;
+};
+
 // The player's gang as "ns=ClanManager&m=getCurrentClan" answers it; id 0
 // and the rest empty when "hasClan" is not true.
 struct CurrentClan {
@@ -30,6 +40,9 @@ struct CurrentClan {
     bool isAdmin = false;
     bool isPrivate = false;
     bool warReady = false;
+    // "clan"."members" in reply order, without the elements that are not
+    // objects (logged); empty when the list is missing.
+    std::vector<ClanMember> members;
 };
 // None when the reply failed, or says the player has a gang without a
 // readable "clan" object with a non-zero int "id".

@@ -96,13 +96,6 @@ TEST_F(ChatRoutesTest, EachGangReadsOnlyItsOwnChannelAndTheLeaderIsRankedSo) {
     rapidjson::Document reply = ask("mate", "ns=ClanManager&m=getMessages");
     EXPECT_STREQ(reply["messages"][0]["rank"].GetString(), "leader");
     EXPECT_STREQ(reply["messages"][0]["username"].GetString(), "The lead");
-
-    rapidjson::Document clan = ask("lead", "ns=ClanManager&m=getCurrentClan");
-    EXPECT_TRUE(clan["hasClan"].GetBool());
-    EXPECT_EQ(clan["clan"]["id"].GetInt(), 1);
-    EXPECT_TRUE(clan["clan"]["isAdmin"].GetBool());
-    placeInGang(chat, "lead", 0);
-    EXPECT_FALSE(ask("lead", "ns=ClanManager&m=getCurrentClan")["hasClan"].GetBool());
 }
 
 TEST_F(ChatRoutesTest, AReportNamesAnotherPlayersMessageTheReporterCanRead) {

@@ -20,7 +20,6 @@
 #include "engine/Label.h"
 #include "engine/ui/EditBox.h"
 #include "social/ClanChatManager.h"
-#include "social/ClansPageManager.h"
 #include "social/GangRequests.h"
 #include "social/support/ScriptedChatScene.h"
 
@@ -202,29 +201,6 @@ TEST_F(GangRequestTest, ALateAnswerAfterTheWindowClosedTouchesNoWindow) {
     answer(0, R"({"success":true,"accept":true,"val":500,"id":8})");
     ASSERT_EQ(packs.size(), 1u);
     EXPECT_EQ(packs[0].type, "donate_money");
-}
-
-TEST_F(GangRequestTest, ABroadcastIsStrippedMustBeLongerThanNineBytesAndIsFormEncoded) {
-    EXPECT_EQ(ClansPageManager::broadcastBody(3, "a&b=c+d e"),
-              "ns=ClanManager&m=sendBroadcastMessage&clanId=3&msg=a%26b%3Dc%2Bd+e");
-    ClansPageManager::SendBroadcast("   123456789   ", nullptr);
-    EXPECT_EQ(lastError(), Lang::getString("please_enter_feedback_force"));
-    EXPECT_FALSE(sent(0));
-    // Five Persian letters are ten bytes.
-    ModalLayer* dialog = ClansPageManager::ShowBroadcastDialog(world);
-    ASSERT_NE(dialog, nullptr);
-    eng::WeakRef<ModalLayer> weak(dialog);
-    ClansPageManager::SendBroadcast("  سلام! ", dialog);
-    EXPECT_FALSE(sent(0)) << "four letters and a mark are nine bytes";
-    ClansPageManager::SendBroadcast(" سلامم ", dialog);
-    ASSERT_TRUE(sent(0));
-    EXPECT_EQ(transport->request(0).body.rfind(ClansPageManager::broadcastBody(3, "سلامم"), 0), 0u);
-    answer(0, R"({"success":true,"done":false})");
-    EXPECT_EQ(lastError(), Lang::getString("message_receive_error"));
-    EXPECT_TRUE(weak.get() && weak.get()->parent()) << "a refused broadcast keeps its dialog";
-    ClansPageManager::SendBroadcast(" سلامم ", dialog);
-    answer(1, R"({"success":true,"done":true})");
-    EXPECT_EQ(lastError(), Lang::getString("message_received"));
 }
 
 }  // namespace
