@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/BuildingLinks.h"
 #include "base/Office.h"
 #include "base/StructureManager.h"
 #include "base/UserManager.h"
@@ -42,11 +43,14 @@
 #include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/UiInjection.h"
 #include "social/ClanChatManager.h"
 #include "social/ClanMembership.h"
+#include "social/ClansPageManager.h"
 #include "social/GangRequests.h"
 #include "social/SocialPages.h"
+#include "village/PageServices.h"
 #include "village/support/LoopbackLink.h"
 #include "village/support/SignInWorld.h"
 
@@ -110,13 +114,13 @@ protected:
     }
 
     // Amir's home, with the chat page built and the gang tab open to him.
-    void startSignedIn() {
+    void startSignedIn(bool admin = false) {
         ASSERT_NE(startHome(), nullptr);
         ASSERT_TRUE(runUntil([] {
             return Chat::sChatPage && UserManager::_clanId == 1 && !SceneLoader::isSwitching();
         })) << "the home never built the chat page with the player's gang";
         EXPECT_EQ(UserManager::_clanTitle, "Night Owls");
-        EXPECT_FALSE(UserManager::_isAdminOfClan);
+        EXPECT_EQ(UserManager::_isAdminOfClan, admin);
         EXPECT_TRUE(Chat::sTabView->GetTabItems()[Chat::kClanTab]->isEnabled());
         ASSERT_NE(currentHome()->sceneManager->gangLabel, nullptr);
         EXPECT_EQ(currentHome()->sceneManager->gangLabel->string(), "Night Owls") << "the HUD shows the gang";
@@ -411,6 +415,140 @@ TEST_F(ChatServerTest, OnlyTheGangsAdminBroadcastsBansKicksAndSetsTheWarStateOfH
     EXPECT_TRUE(post("sara", "ns=ClanManager&m=kick&user_id=" + amir));
     ClanMembership::FetchCurrentClan();
     ASSERT_TRUE(runUntil([] { return UserManager::_clanId == 0; }));
+}
+
+}  // namespace
+
+namespace {
+
+using Page = ClansPageManager;
+
+eng::Node* pageRow(int userId) {
+    ModalLayer* window = Page::sModal.get();
+    auto* list = window ? dynamic_cast<eng::ui::ListView*>(window->findDescendant(Page::kMemberListName)) : nullptr;
+    if (!list) return nullptr;
+    for (eng::ui::Widget* item : list->items())
+        if (item->tag() == userId) return item;
+    return nullptr;
+}
+
+std::size_t pageRows() {
+    ModalLayer* window = Page::sModal.get();
+    auto* list = window ? dynamic_cast<eng::ui::ListView*>(window->findDescendant(Page::kMemberListName)) : nullptr;
+    return list ? list->itemCount() : 0;
+}
+
+class GangsPageServerTest : public ChatServerTest {
+protected:
+    // The newest window on the home's popup layer that is shown.
+    ModalLayer* topWindow() const {
+        ModalLayer* top = nullptr;
+        for (eng::Node* child : currentHome()->sceneManager->getPopupLayer()->children())
+            if (auto* window = dynamic_cast<ModalLayer*>(child); window && window->isVisible()) top = window;
+        return top;
+    }
+    // Taps the accept button of the question box on top, once its opening
+    // animation is over.
+    bool acceptQuestion() {
+        seconds(2);
+        ModalLayer* box = topWindow();
+        if (!box || box == Page::sModal.get()) return false;
+        for (eng::Node* child : box->children()) {
+            auto* menu = dynamic_cast<eng::Menu*>(child);
+            if (!menu || menu->children().size() != 2) continue;
+            return eng::ui::tapMenuItem(dynamic_cast<eng::MenuItem*>(menu->children()[1]));
+        }
+        return false;
+    }
+    bool tap(eng::Node* node) { return eng::ui::tapWidget(dynamic_cast<eng::ui::Widget*>(node)); }
+    eng::Node* inPage(const char* name) const {
+        return Page::sModal ? Page::sModal.get()->findDescendant(name) : nullptr;
+    }
+    devserver::StoredGang gang() {
+        auto state = server.lockState();
+        return state.get<devserver::ChatBook>().gang(devserver::ChatBook::kSeedGangId);
+    }
+};
+
+TEST_F(GangsPageServerTest, TheAdminsPageBansKicksSetsWarAndBroadcastsAndTheMemberSeesIt) {
+    {
+        auto state = server.lockState();
+        auto& chat = state.get<devserver::ChatBook>();
+        devserver::placeInGang(chat, "amir", devserver::ChatBook::kSeedGangId, true);
+        devserver::placeInGang(chat, "sara", devserver::ChatBook::kSeedGangId, false);
+    }
+    startSignedIn(true);
+    ASSERT_TRUE(runUntil([] { return pageRows() == 2; })) << "the home built the gangs page with both members";
+    auto* office = dynamic_cast<Office*>(StructureManager::getOffice());
+    ASSERT_TRUE(BuildingLinks::open(BuildingLinks::clansPage, "gang page", office));
+    ASSERT_TRUE(Page::sModal.get()->shown) << "the office's gang button shows the page";
+    EXPECT_NE(pageRow(kAmirId)->childByName(Page::kHighlightName), nullptr);
+    EXPECT_EQ(pageRow(kAmirId)->childByName(Page::kKickName), nullptr);
+
+    // A ban, confirmed, reaches the server and the refetched row shows it.
+    auto* ban = dynamic_cast<eng::ui::Button*>(pageRow(kSaraId)->childByName(Page::kBanName));
+    ASSERT_NE(ban, nullptr);
+    EXPECT_EQ(ban->titleText(), Lang::getString("unban"));
+    ASSERT_TRUE(tap(ban));
+    frames(2);
+    ASSERT_TRUE(acceptQuestion());
+    ASSERT_TRUE(runUntil([] {
+        auto* button = pageRow(kSaraId) ? dynamic_cast<eng::ui::Button*>(pageRow(kSaraId)->childByName(Page::kBanName))
+                                        : nullptr;
+        return button && button->titleText() == Lang::getString("ban");
+    }));
+    EXPECT_EQ(gang().banned.count("sara"), 1u);
+
+    // The war button sets the gang's war readiness.
+    ASSERT_TRUE(tap(inPage(Page::kWarName)));
+    ASSERT_TRUE(runUntil([] { return UserManager::warReady; }));
+    EXPECT_TRUE(gang().warReady);
+
+    // The broadcast goes through the settings window; Sara reads it.
+    ASSERT_TRUE(tap(inPage(Page::kSettingsName)));
+    frames(2);
+    ModalLayer* settings = topWindow();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(tap(settings->childByName(Page::kBroadcastButtonName)));
+    frames(2);
+    ModalLayer* dialog = topWindow();
+    eng::WeakRef<ModalLayer> weakDialog(dialog);
+    auto* field = dynamic_cast<eng::ui::EditBox*>(dialog->findDescendant(Page::kBroadcastFieldName));
+    ASSERT_NE(field, nullptr);
+    const std::string text = "raid at nine & bring oil = +";
+    ASSERT_TRUE(eng::ui::typeIntoEditBox(field, "  " + text + "  ", false));
+    ASSERT_TRUE(tap(dialog->findDescendant(Page::kBroadcastSendName)));
+    ASSERT_TRUE(runUntil([&] {
+        const std::vector<std::string> seen = textsIn("sara", "ns=ClanManager&m=getMessages");
+        return std::find(seen.begin(), seen.end(), text) != seen.end();
+    }));
+
+    // The kick, confirmed, puts Sara out of the gang.
+    ASSERT_TRUE(runUntil([&] { return !weakDialog; })) << "a sent broadcast closes its dialog";
+    EXPECT_EQ(topWindow(), settings) << "the settings window stays under the broadcast";
+    settings->close();
+    frames(2);
+    ASSERT_TRUE(tap(pageRow(kSaraId)->childByName(Page::kKickName)));
+    frames(2);
+    ASSERT_TRUE(acceptQuestion());
+    ASSERT_TRUE(runUntil([] { return pageRows() == 1; }));
+    EXPECT_FALSE(flag(as("sara", "ns=ClanManager&m=getCurrentClan"), "hasClan"));
+}
+
+TEST_F(GangsPageServerTest, AMemberLeavesFromThePageAndTheServerAgrees) {
+    startSignedIn();
+    ASSERT_TRUE(runUntil([] { return pageRows() == 2; }));
+    PageServices::clansPageDisplay();
+    EXPECT_EQ(pageRow(kSaraId)->childByName(Page::kKickName), nullptr) << "no tools for a member";
+    EXPECT_FALSE(inPage(Page::kSettingsName)->isVisible());
+    ASSERT_TRUE(tap(inPage(Page::kLeaveName)));
+    frames(2);
+    ASSERT_TRUE(acceptQuestion());
+    ASSERT_TRUE(runUntil([this] { return inPage(Page::kMessageName)->isVisible(); }))
+        << "the gang fetched again shows the player without a gang";
+    EXPECT_EQ(UserManager::_clanId, 0);
+    EXPECT_EQ(gang().members.count("amir"), 0u);
+    EXPECT_FALSE(Chat::sTabView->GetTabItems()[Chat::kClanTab]->isEnabled()) << "the chat heard LeaveClan";
 }
 
 }  // namespace
