@@ -9,16 +9,22 @@
 #include "base/Office.h"
 #include "base/StructureManager.h"
 #include "base/UserManager.h"
+#include "core/Lang.h"
 #include "core/ModalLayer.h"
+#include "core/SceneManager.h"
 #include "core/TabView.h"
 #include "devserver/AccountRoutes.h"
 #include "devserver/ChatRoutes.h"
 #include "devserver/FormFields.h"
 #include "engine/Director.h"
 #include "engine/Json.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/UiInjection.h"
 #include "social/ClanChatManager.h"
 #include "social/ClansPageManager.h"
@@ -84,6 +90,222 @@ void answerIn(Runner& r, int tab, const std::string& scope, const std::string& t
     const bool typed = pane && eng::ui::typeIntoEditBox(pane->editBox.get(), text, false);
     const bool sent = typed && eng::ui::tapWidget(pane->sendButton.get());
     r.note("typed \"" + text + "\" in the " + scope + " pane: " + (sent ? "sent" : "not sent"));
+}
+
+// The shown window on top of the home's popup layer, if any.
+ModalLayer* topWindow() {
+    const std::vector<ModalLayer*> windows = openWindows(currentHome());
+    return windows.empty() ? nullptr : windows.back();
+}
+
+// A window has settled (its opening animation is over) this long after it shows.
+constexpr double kQuestionSettleSeconds = 2;
+
+// Taps the accept button of the question box on top once it has settled.
+bool acceptTopQuestion(Runner& r, double& seenAt) {
+    ModalLayer* box = topWindow();
+    if (!box || box == ClansPageManager::sModal.get()) return false;
+    if (seenAt < 0) seenAt = r.simulatedSeconds();
+    if (r.simulatedSeconds() - seenAt < kQuestionSettleSeconds) return false;
+    for (eng::Node* child : box->children()) {
+        auto* menu = dynamic_cast<eng::Menu*>(child);
+        if (!menu || menu->children().size() != 2) continue;
+        if (!eng::ui::tapMenuItem(dynamic_cast<eng::MenuItem*>(menu->children()[1]))) return false;
+        seenAt = -1;
+        return true;
+    }
+    return false;
+}
+
+eng::Node* inPage(const char* name) {
+    ModalLayer* page = ClansPageManager::sModal.get();
+    return page ? page->findDescendant(name) : nullptr;
+}
+
+// The member row of a user on the gangs page.
+eng::Node* memberRow(int userId) {
+    auto* list = dynamic_cast<eng::ui::ListView*>(inPage(ClansPageManager::kMemberListName));
+    if (!list) return nullptr;
+    for (eng::ui::Widget* item : list->items())
+        if (item->tag() == userId) return item;
+    return nullptr;
+}
+
+std::string banTitleOf(int userId) {
+    eng::Node* row = memberRow(userId);
+    auto* ban = row ? dynamic_cast<eng::ui::Button*>(row->childByName(ClansPageManager::kBanName)) : nullptr;
+    return ban ? ban->titleText() : std::string();
+}
+
+struct PageState {
+    int phase = 0;
+    double seenAt = -1;
+    int mateId = 0;
+    eng::WeakRef<ModalLayer> settings;
+    eng::WeakRef<ModalLayer> dialog;
+};
+
+void addGangsPageSteps(std::vector<SessionStep>& steps, const std::shared_ptr<ChatState>& chat) {
+    auto state = std::make_shared<PageState>();
+
+    steps.push_back(
+        {"open the gangs page from the office's gang button",
+         [state, chat](Runner& r) {
+             state->phase = 0;
+             auto server = r.server().lockState();
+             if (const devserver::Account* mate = server.get<devserver::AccountBook>().find(chat->mate))
+                 state->mateId = mate->userId;
+         },
+         [state](Runner& r) {
+             VillageScene* home = currentHome();
+             Building* office = StructureManager::getOffice();
+             if (!home || !office) return false;
+             SceneManager* world = home->sceneManager;
+             if (state->phase == 0) {
+                 // As a tap on the office does: selected, with its own (not read-only) menu.
+                 if (!world->selectObject(office, false)) return false;
+                 state->seenAt = r.simulatedSeconds();
+                 state->phase = 1;
+                 return false;
+             }
+             if (state->phase == 1) {
+                 // The menu slides in; the gang button is its last entry.
+                 if (r.simulatedSeconds() - state->seenAt < 1.0 || world->menuLayer->children().empty())
+                     return false;
+                 auto* menu = dynamic_cast<eng::Menu*>(world->menuLayer->children().back());
+                 if (!menu || menu->children().empty() ||
+                     !eng::ui::tapMenuItem(dynamic_cast<eng::MenuItem*>(menu->children().back())))
+                     return false;
+                 r.note("tapped the office's gang button");
+                 state->phase = 2;
+                 return false;
+             }
+             ModalLayer* page = ClansPageManager::sModal.get();
+             if (!page || !page->shown || !memberRow(state->mateId)) return false;
+             auto* title = dynamic_cast<eng::Label*>(inPage(ClansPageManager::kTitleName));
+             auto* total = dynamic_cast<eng::Label*>(inPage(ClansPageManager::kTotalRespectName));
+             auto* list = dynamic_cast<eng::ui::ListView*>(inPage(ClansPageManager::kMemberListName));
+             r.note("the gangs page shows \"" + (title ? title->string() : std::string()) + "\" with " +
+                    std::to_string(list ? list->itemCount() : 0) + " members, total respect " +
+                    (total ? total->string() : std::string()) + ", admin tools " +
+                    (inPage(ClansPageManager::kSettingsName)->isVisible() ? "shown" : "hidden"));
+             return true;
+         },
+         10});
+
+    steps.push_back({"the admin bans the gang mate and lifts the ban",
+                     [state](Runner& r) {
+                         state->phase = 0;
+                         state->seenAt = -1;
+                         r.note("the mate's ban button reads \"" + banTitleOf(state->mateId) + "\"");
+                     },
+                     [state, chat](Runner& r) {
+                         const auto banned = [&r, chat] {
+                             auto server = r.server().lockState();
+                             auto& book = server.get<devserver::ChatBook>();
+                             return book.gang(book.member(chat->mate).gangId).banned.count(chat->mate) != 0;
+                         };
+                         switch (state->phase) {
+                             case 0:
+                             case 3: {
+                                 eng::Node* row = memberRow(state->mateId);
+                                 eng::Node* ban =
+                                     row ? row->childByName(ClansPageManager::kBanName) : nullptr;
+                                 if (!ban || !eng::ui::tapWidget(dynamic_cast<eng::ui::Widget*>(ban)))
+                                     return false;
+                                 ++state->phase;
+                                 return false;
+                             }
+                             case 1:
+                             case 4:
+                                 if (acceptTopQuestion(r, state->seenAt)) ++state->phase;
+                                 return false;
+                             case 2:
+                                 if (!banned() || banTitleOf(state->mateId) != Lang::getString("ban"))
+                                     return false;
+                                 r.note("confirmed: the server holds the ban and the button reads \"" +
+                                        banTitleOf(state->mateId) + "\"");
+                                 state->phase = 3;
+                                 return false;
+                             default:
+                                 if (banned() || banTitleOf(state->mateId) != Lang::getString("unban"))
+                                     return false;
+                                 r.note("banned again: the ban is lifted and the button reads \"" +
+                                        banTitleOf(state->mateId) + "\"");
+                                 return true;
+                         }
+                     },
+                     20});
+
+    steps.push_back({"the admin makes the gang ready for war",
+                     [](Runner& r) {
+                         const bool tapped = eng::ui::tapWidget(
+                             dynamic_cast<eng::ui::Widget*>(inPage(ClansPageManager::kWarName)));
+                         r.note(std::string("tapped the war button: ") + (tapped ? "yes" : "no"));
+                     },
+                     [](Runner& r) {
+                         if (!UserManager::warReady) return false;
+                         auto* war = inPage(ClansPageManager::kWarName);
+                         auto* label = war ? dynamic_cast<eng::Label*>(war->childByName("label")) : nullptr;
+                         r.note("the gang is ready for war; the button reads \"" +
+                                (label ? label->string() : std::string()) + "\"");
+                         return true;
+                     },
+                     10});
+
+    steps.push_back(
+        {"the player broadcasts to the gang from the page's settings",
+         [state](Runner&) {
+             state->phase = 0;
+             state->seenAt = -1;
+         },
+         [state, chat](Runner& r) {
+             switch (state->phase) {
+                 case 0:
+                     if (!eng::ui::tapWidget(
+                             dynamic_cast<eng::ui::Widget*>(inPage(ClansPageManager::kSettingsName))))
+                         return false;
+                     state->settings = topWindow();
+                     state->phase = 1;
+                     return false;
+                 case 1: {
+                     ModalLayer* settings = state->settings.get();
+                     auto* button = settings ? dynamic_cast<eng::ui::Widget*>(settings->childByName(
+                                                   ClansPageManager::kBroadcastButtonName))
+                                             : nullptr;
+                     if (!button || !eng::ui::tapWidget(button)) return false;
+                     state->dialog = topWindow();
+                     state->phase = 2;
+                     return false;
+                 }
+                 case 2: {
+                     ModalLayer* dialog = state->dialog.get();
+                     auto* field = dialog ? dynamic_cast<eng::ui::EditBox*>(
+                                                dialog->findDescendant(ClansPageManager::kBroadcastFieldName))
+                                          : nullptr;
+                     const bool typed = field && eng::ui::typeIntoEditBox(field, kBroadcastText, false);
+                     const bool sent =
+                         typed && eng::ui::tapWidget(dynamic_cast<eng::ui::Widget*>(
+                                      dialog->findDescendant(ClansPageManager::kBroadcastSendName)));
+                     r.note(std::string("typed a broadcast and pressed send: ") +
+                            (sent ? "sent" : "not sent"));
+                     state->phase = sent ? 3 : 2;
+                     return false;
+                 }
+                 default: {
+                     if (state->dialog) return false;
+                     const std::string text =
+                         devserver::answerAs(r.server(), chat->mate, "ns=ClanManager&m=getMessages");
+                     if (text.find("everyone home by nine & bring oil = +\"") == std::string::npos)
+                         return false;
+                     r.note("the broadcast dialog closed; the gang mate reads the broadcast");
+                     if (ModalLayer* settings = state->settings.get()) settings->close();
+                     if (ModalLayer* page = ClansPageManager::sModal.get()) page->close();
+                     return true;
+                 }
+             }
+         },
+         15});
 }
 
 }  // namespace
@@ -225,26 +447,7 @@ void addGangChatSteps(std::vector<SessionStep>& steps) {
          },
          40});
 
-    steps.push_back(
-        {"the player broadcasts to the gang",
-         [](Runner& r) {
-             ModalLayer* dialog = ClansPageManager::ShowBroadcastDialog(currentHome()->sceneManager);
-             auto* field = dialog ? dynamic_cast<eng::ui::EditBox*>(
-                                        dialog->findDescendant(ClansPageManager::kBroadcastFieldName))
-                                  : nullptr;
-             const bool typed = field && eng::ui::typeIntoEditBox(field, kBroadcastText, false);
-             const bool sent = typed && eng::ui::tapWidget(dynamic_cast<eng::ui::Widget*>(
-                                            dialog->findDescendant(ClansPageManager::kBroadcastSendName)));
-             r.note(std::string("typed a broadcast and pressed send: ") + (sent ? "sent" : "not sent"));
-         },
-         [state](Runner& r) {
-             const std::string text =
-                 devserver::answerAs(r.server(), state->mate, "ns=ClanManager&m=getMessages");
-             const bool seen = text.find("everyone home by nine & bring oil = +\"") != std::string::npos;
-             if (seen) r.note("the gang mate reads the broadcast");
-             return seen;
-         },
-         10});
+    addGangsPageSteps(steps, state);
 }
 
 }  // namespace app

@@ -234,9 +234,9 @@ bool isAdminRoute(const std::string& m) {
 }  // namespace
 
 bool isGangRequestRoute(const DevRequest& request) {
-    return request.ns == "ClanManager" && (requestType(request.m) || request.m == "sendTroop" ||
-                                           request.m == "getCurrentClan" || request.m == "leaveClan" ||
-                                           isAdminRoute(request.m));
+    return request.ns == "ClanManager" &&
+           (requestType(request.m) || request.m == "sendTroop" || request.m == "getCurrentClan" ||
+            request.m == "leaveClan" || isAdminRoute(request.m));
 }
 
 std::string answerGangRequest(SharedState::Lock& state, const DevRequest& request, double nowSeconds) {

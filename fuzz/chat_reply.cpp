@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const rapidjson::Value& list = reply["clan"];
         const auto members = list.FindMember("members");
         // Never more members than the reply lists, each title valid text.
-        FUZZ_CHECK(clan->members.empty() ||
-                   (members != list.MemberEnd() && members->value.IsArray() &&
-                    clan->members.size() <= members->value.Size()));
+        FUZZ_CHECK(clan->members.empty() || (members != list.MemberEnd() && members->value.IsArray() &&
+                                             clan->members.size() <= members->value.Size()));
         for (const social::ClanMember& member : clan->members) FUZZ_CHECK(fuzz::validUtf8(member.title));
     }
     if (clan && clan->id == 0)
-        FUZZ_CHECK(clan->title.empty() && clan->description.empty() && !clan->isAdmin && clan->members.empty());
+        FUZZ_CHECK(clan->title.empty() && clan->description.empty() && !clan->isAdmin &&
+                   clan->members.empty());
     return 0;
 }

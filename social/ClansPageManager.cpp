@@ -28,7 +28,7 @@ namespace {
 
 using eng::Vec2;
 
-constexpr float kTitleY = ClansPageManager::kHeight - 150;  // 350
+constexpr float kTitleY = ClansPageManager::kHeight - 150;      // 350
 constexpr float kButtonX = ClansPageManager::kWidth - 60 - 40;  // 750
 constexpr float kInfoX = 3;
 constexpr float kInfoXWithoutGang = 60;
@@ -62,7 +62,8 @@ CurrentClanView view;
 // The page's listeners carry this tag, so a new window replaces the last
 // one's listeners even where the scene's tear-down left them in place.
 constexpr int kListenerTag = 0x47414E47;
-const std::string* const kPageEvents[] = {&EventManager::BeforeSceneChange, &EventManager::UpdateCurrentClanInfo,
+const std::string* const kPageEvents[] = {&EventManager::BeforeSceneChange,
+                                          &EventManager::UpdateCurrentClanInfo,
                                           &EventManager::UserKickedFromClan, &EventManager::ShowClanInfo};
 
 void listen(const std::string& name, EventManager::Callback callback) {
@@ -118,7 +119,8 @@ void onEnd(eng::ui::Widget* widget, std::function<void()> action) {
 void confirm(const char* text, std::function<void()> onYes) {
     SceneManager* scene = pageScene.get();
     if (!scene) return;
-    ConfirmBox::create(scene, Lang::getString("are_you_sure"), Lang::getString(text), std::move(onYes), false);
+    ConfirmBox::create(scene, Lang::getString("are_you_sure"), Lang::getString(text), std::move(onYes),
+                       false);
 }
 
 // Kick and ban answer only "success"; a refusal changes nothing and goes to
@@ -155,7 +157,11 @@ void ClansPageManager::SetUp(SceneManager* scene) {
 
 ModalLayer* ClansPageManager::Display() {
     ModalLayer* window = sModal.get();
-    if (window) window->show();
+    if (!window) return nullptr;
+    window->show();
+    // The window is kept between openings: ask again, so the members and
+    // the player's role are those of now, not of the home's start.
+    FetchCurrentClan();
     return window;
 }
 
@@ -356,7 +362,8 @@ void ClansPageManager::buildCurrentClanTab(SceneManager*, eng::Node* content) {
     content->addChild(header);
     view.header = header;
 
-    eng::ui::ImageView* respect = eng::ui::ImageView::create("respect_icon.png", eng::ui::PictureSource::Frame);
+    eng::ui::ImageView* respect =
+        eng::ui::ImageView::create("respect_icon.png", eng::ui::PictureSource::Frame);
     respect->setAnchor(Vec2(0.5f, 0.5f));
     respect->setPosition(15, 350);
     social::scaleToWidth(respect, 40);
@@ -377,7 +384,8 @@ void ClansPageManager::buildCurrentClanTab(SceneManager*, eng::Node* content) {
 // ---- The current gang -----------------------------------------------------------
 
 void ClansPageManager::FetchCurrentClan() {
-    Comm::get("ns=ClanManager&m=getCurrentClan", [](rapidjson::Document* reply) { OnCurrentClanReply(reply); });
+    Comm::get("ns=ClanManager&m=getCurrentClan",
+              [](rapidjson::Document* reply) { OnCurrentClanReply(reply); });
 }
 
 void ClansPageManager::OnCurrentClanReply(const rapidjson::Value* reply) {
@@ -492,7 +500,8 @@ void ClansPageManager::buildMemberList(const std::vector<social::ClanMember>& me
             highlight->setPosition(0, 0);
             const eng::Size own = highlight->contentSize();
             if (own.width > 0 && own.height > 0)
-                highlight->setScale(kRowWidth / own.width / row->scaleX(), kRowHeight / own.height / row->scaleY());
+                highlight->setScale(kRowWidth / own.width / row->scaleX(),
+                                    kRowHeight / own.height / row->scaleY());
             highlight->setName(kHighlightName);
             row->addChild(highlight, 1);
         }
@@ -500,8 +509,8 @@ void ClansPageManager::buildMemberList(const std::vector<social::ClanMember>& me
                                      HHelper::toString(fields.respect)};
         std::vector<eng::Label*> labels;
         for (int c = 0; c < 3; ++c) {
-            eng::Label* label = eng::Label::createWithSystemFont(texts[c], Lang::TEXT_FONT, 20, eng::Size(),
-                                                                 eng::TextHAlign::Center, eng::TextVAlign::Center);
+            eng::Label* label = eng::Label::createWithSystemFont(
+                texts[c], Lang::TEXT_FONT, 20, eng::Size(), eng::TextHAlign::Center, eng::TextVAlign::Center);
             label->setAnchor(Vec2(0.5f, 1));
             label->setColor(kBlack);
             label->setPosition(cells[c]->position().x + 262 / 2.0f, 33);
@@ -527,13 +536,14 @@ void ClansPageManager::buildMemberList(const std::vector<social::ClanMember>& me
             row->addChild(tools, self ? 0 : 1);
             if (!self) {
                 const int id = fields.id;
-                eng::ui::Button* kick = eng::ui::Button::create("buttons/btn_red.png", "buttons/btn_red_selected.png",
-                                                                "buttons/btn_yellow_selected.png");
+                eng::ui::Button* kick = eng::ui::Button::create(
+                    "buttons/btn_red.png", "buttons/btn_red_selected.png", "buttons/btn_yellow_selected.png");
                 eng::ui::Button* ban =
-                    fields.banned ? eng::ui::Button::create("buttons/btn_red.png", "buttons/btn_red_selected.png",
-                                                            "buttons/btn_yellow_selected.png")
-                                  : eng::ui::Button::create("buttons/btn_green.png", "buttons/btn_green_selected.png",
-                                                            "buttons/btn_yellow_selected.png");
+                    fields.banned
+                        ? eng::ui::Button::create("buttons/btn_red.png", "buttons/btn_red_selected.png",
+                                                  "buttons/btn_yellow_selected.png")
+                        : eng::ui::Button::create("buttons/btn_green.png", "buttons/btn_green_selected.png",
+                                                  "buttons/btn_yellow_selected.png");
                 const std::pair<eng::ui::Button*, const char*> buttons[] = {
                     {kick, "kick"}, {ban, fields.banned ? "ban" : "unban"}};
                 for (const auto& [button, key] : buttons) {

@@ -100,7 +100,8 @@ public:
     // Empties the text-to-label map; with no scene it forgets the window
     // (BeforeSceneChange), with one it builds the window unless it exists.
     static void SetUp(SceneManager* scene);
-    // Shows the window; none (nothing happens) when it was never built.
+    // Shows the window and fetches the gang again; none (nothing happens)
+    // when it was never built.
     static ModalLayer* Display();
 
     // ---- The current gang ---------------------------------------------------------

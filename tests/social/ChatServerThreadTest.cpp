@@ -425,7 +425,8 @@ using Page = ClansPageManager;
 
 eng::Node* pageRow(int userId) {
     ModalLayer* window = Page::sModal.get();
-    auto* list = window ? dynamic_cast<eng::ui::ListView*>(window->findDescendant(Page::kMemberListName)) : nullptr;
+    auto* list =
+        window ? dynamic_cast<eng::ui::ListView*>(window->findDescendant(Page::kMemberListName)) : nullptr;
     if (!list) return nullptr;
     for (eng::ui::Widget* item : list->items())
         if (item->tag() == userId) return item;
@@ -434,7 +435,8 @@ eng::Node* pageRow(int userId) {
 
 std::size_t pageRows() {
     ModalLayer* window = Page::sModal.get();
-    auto* list = window ? dynamic_cast<eng::ui::ListView*>(window->findDescendant(Page::kMemberListName)) : nullptr;
+    auto* list =
+        window ? dynamic_cast<eng::ui::ListView*>(window->findDescendant(Page::kMemberListName)) : nullptr;
     return list ? list->itemCount() : 0;
 }
 
@@ -478,7 +480,8 @@ TEST_F(GangsPageServerTest, TheAdminsPageBansKicksSetsWarAndBroadcastsAndTheMemb
         devserver::placeInGang(chat, "sara", devserver::ChatBook::kSeedGangId, false);
     }
     startSignedIn(true);
-    ASSERT_TRUE(runUntil([] { return pageRows() == 2; })) << "the home built the gangs page with both members";
+    ASSERT_TRUE(runUntil([] { return pageRows() == 2; }))
+        << "the home built the gangs page with both members";
     auto* office = dynamic_cast<Office*>(StructureManager::getOffice());
     ASSERT_TRUE(BuildingLinks::open(BuildingLinks::clansPage, "gang page", office));
     ASSERT_TRUE(Page::sModal.get()->shown) << "the office's gang button shows the page";
@@ -493,8 +496,9 @@ TEST_F(GangsPageServerTest, TheAdminsPageBansKicksSetsWarAndBroadcastsAndTheMemb
     frames(2);
     ASSERT_TRUE(acceptQuestion());
     ASSERT_TRUE(runUntil([] {
-        auto* button = pageRow(kSaraId) ? dynamic_cast<eng::ui::Button*>(pageRow(kSaraId)->childByName(Page::kBanName))
-                                        : nullptr;
+        auto* button = pageRow(kSaraId)
+                           ? dynamic_cast<eng::ui::Button*>(pageRow(kSaraId)->childByName(Page::kBanName))
+                           : nullptr;
         return button && button->titleText() == Lang::getString("ban");
     }));
     EXPECT_EQ(gang().banned.count("sara"), 1u);

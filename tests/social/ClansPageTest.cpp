@@ -35,14 +35,13 @@ namespace {
 using Page = ClansPageManager;
 
 // Me (7) and two mates; mate 8 is banned.
-constexpr const char* kMembers =
-    R"([{"id":7,"title":"Me","level":3,"respect":40,"banned":false},)"
-    R"({"id":8,"title":"Sara","level":5,"respect":100,"banned":true},)"
-    R"({"id":9,"title":"Reza","level":1,"respect":2,"banned":false}])";
+constexpr const char* kMembers = R"([{"id":7,"title":"Me","level":3,"respect":40,"banned":false},)"
+                                 R"({"id":8,"title":"Sara","level":5,"respect":100,"banned":true},)"
+                                 R"({"id":9,"title":"Reza","level":1,"respect":2,"banned":false}])";
 
 std::string gangReply(bool admin, bool warReady = false, const std::string& desc = "Night raids") {
-    return std::string(R"({"success":true,"hasClan":true,"clan":{"id":3,"title":"Night Owls","desc":")") + desc +
-           R"(","isAdmin":)" + (admin ? "true" : "false") + R"(,"isPrivate":false,"warReady":)" +
+    return std::string(R"({"success":true,"hasClan":true,"clan":{"id":3,"title":"Night Owls","desc":")") +
+           desc + R"(","isAdmin":)" + (admin ? "true" : "false") + R"(,"isPrivate":false,"warReady":)" +
            (warReady ? "true" : "false") + R"(,"members":)" + kMembers + "}}";
 }
 
@@ -100,6 +99,9 @@ protected:
         ASSERT_EQ(body(0), "ns=ClanManager&m=getCurrentClan");
         answer(0, reply);
         Page::Display();
+        ASSERT_EQ(body(1), "ns=ClanManager&m=getCurrentClan") << "every opening asks again";
+        answer(1, reply);
+        ++origin;
     }
 
     template <typename T = eng::Node>
@@ -186,7 +188,8 @@ TEST_F(ClansPageTest, TheRoleDecidesTheToolsTheHeaderAndTheRowLayout) {
         float nameHeaderX;
         float respectHeaderX;
     };
-    for (const Case& c : {Case{false, true, 240, 1000}, Case{true, true, 290, 800}, Case{true, false, 290, 800}}) {
+    for (const Case& c :
+         {Case{false, true, 240, 1000}, Case{true, true, 290, 800}, Case{true, false, 290, 800}}) {
         SCOPED_TRACE(std::string(c.admin ? "admin" : "member") + (c.hasWar ? " with wars" : " without wars"));
         UserManager::hasWar = c.hasWar;
         open(gangReply(c.admin));
@@ -316,9 +319,11 @@ TEST_F(ClansPageTest, LeavingWithoutAGangIsRefusedOnTheSpot) {
 TEST_F(ClansPageTest, WithoutAGangEveryGangWidgetIsHiddenAndTheMembershipCleared) {
     UserManager::SetUpClan(3, "Old", "", true, false, false);
     heard.clear();
-    open(R"({"success":true,"hasClan":false})");
+    Page::SetUp(world);
+    answer(0, R"({"success":true,"hasClan":false})");
     EXPECT_EQ(UserManager::_clanId, 0);
     EXPECT_EQ(heard, std::vector<std::string>{EventManager::LeaveClan});
+    Page::Display();
     EXPECT_TRUE(visible(Page::kMessageName));
     for (const char* name : {Page::kTitleName, Page::kLeaveName, Page::kSettingsName, Page::kWarName,
                              Page::kMemberListName, Page::kMemberHeaderName, Page::kDescriptionScrollName,
@@ -374,7 +379,9 @@ TEST_F(ClansPageTest, AMalformedReplyChangesNothing) {
     for (const char* reply : {R"({"success":false})", R"({"success":true,"hasClan":true})",
                               R"({"success":true,"hasClan":true,"clan":{"id":"3"}})", "[1,2]"}) {
         SCOPED_TRACE(reply);
-        open(reply);
+        origin = transport->requestCount();
+        Page::SetUp(world);
+        answer(0, reply);
         EXPECT_EQ(UserManager::_clanId, 5);
         EXPECT_EQ(text(Page::kTitleName), Lang::getString("please_wait"));
         Page::SetUp(nullptr);
