@@ -22,6 +22,7 @@
 #include "engine/ui/ScrollView.h"
 #include "social/ChatReplies.h"
 #include "social/ChatWidgets.h"
+#include "social/ClanMembership.h"
 #include "village/PageServices.h"
 
 namespace {
@@ -389,13 +390,8 @@ void ClansPageManager::FetchCurrentClan() {
 }
 
 void ClansPageManager::OnCurrentClanReply(const rapidjson::Value* reply) {
-    const std::optional<social::CurrentClan> clan = social::readCurrentClanReply(reply);
-    if (!clan) {
-        EventManager::onConsistencyFailed();
-        return;
-    }
-    UserManager::SetUpClan(clan->id, clan->title, clan->description, clan->isAdmin, clan->isPrivate,
-                           clan->warReady);
+    const std::optional<social::CurrentClan> clan = ClanMembership::Apply(reply);
+    if (!clan) return;
     if (clan->id != 0 && sModal) buildMemberList(clan->members);
     RefreshCurrentClanView();
 }
