@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/Bridge.h"
 #include "core/EventManager.h"
+#include "core/SceneManager.h"
 #include "core/IArg.h"
 #include "engine/ActionsComposite.h"
 #include "engine/ActionsInstant.h"
@@ -40,6 +42,53 @@ void Robot::tick(float dt) {
                                                  self->Destruct();
                                              })}),
                       kFadeTag);
+}
+
+bool Robot::Deploy(eng::Vec2 tile) {
+    arrived = false;
+    if (!sceneManager) return false;
+    IGameObj* target = nullptr;
+    if (sceneManager->doesCollide(this, tile))
+        for (IGameObj* obj : sceneManager->getObjectsAt(tile))
+            if (obj && obj->isBuilding() && !obj->isGround() && !obj->destroyed) target = obj;
+    Bridge* entry = nullptr;
+    float best = 0;
+    for (Bridge* bridge : sceneManager->bridges.snapshot()) {
+        if (!bridge) continue;
+        const eng::Vec2 at = bridge->getLocation();
+        const float d = (at.x - tile.x) * (at.x - tile.x) + (at.y - tile.y) * (at.y - tile.y);
+        if (!entry || d < best) {
+            entry = bridge;
+            best = d;
+        }
+    }
+    if (!entry) return false;
+    init();
+    setLocation(eng::Vec2(0, entry->getLocation().y));
+    joinWorld();
+    goTo(target ? GetAccessPoint(target) : tile);
+    return true;
+}
+
+eng::Vec2 Robot::GetAccessPoint(IGameObj* building) {
+    const eng::Vec2 at = getLocation();
+    const eng::Vec2 origin = building->getLocation();
+    const eng::Vec2 size = building->getSize();
+    const auto distance = [at](eng::Vec2 p) { return (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y); };
+    eng::Vec2 best = origin;
+    float bestDistance = distance(origin);
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    for (int i = 0; i < w; ++i)
+        for (int j = 0; j < h; ++j) {
+            if (i != 0 && i != w - 1 && j != 0 && j != h - 1) continue;
+            const eng::Vec2 cell(origin.x + static_cast<float>(i), origin.y + static_cast<float>(j));
+            const float d = distance(cell);
+            if (d <= bestDistance) {
+                best = cell;
+                bestDistance = d;
+            }
+        }
+    return best;
 }
 
 void Robot::Hit(float) {}

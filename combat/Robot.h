@@ -25,6 +25,14 @@ public:
     // Keeps the absolute team as its real team and shows team 0.
     void SetTeamId(int team) override;
 
+    // Enters at the bridge nearest to the tile and walks to it, or to the
+    // nearest border cell of the building on it. False, and nothing sent
+    // out, when the world has no bridge.
+    virtual bool Deploy(eng::Vec2 tile);
+    // The border cell of the building's footprint nearest to the robot; of
+    // equal distances the last scanned (columns, then rows) wins.
+    virtual eng::Vec2 GetAccessPoint(IGameObj* building);
+
     int realTeam = 0;
     // True until it is sent out, and again once it stopped at its goal.
     bool arrived = true;

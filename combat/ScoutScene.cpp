@@ -111,6 +111,11 @@ bool ScoutScene::init() {
     attackState = 0;
     starsShown = 0;
     startPressed = surrenderArmed = pendingDeploy = false;
+    finished = resultAnswered = quitAfterResult = timerBlinkStarted = false;
+    resultBody.clear();
+    selectedSoldier = nullptr;
+    nextSpellTag = 0;
+    endedSpellTags.clear();
     firstPlacementPending = true;
     eventLog = ReplayManager();
     eventLogCopy = ReplayManager();
@@ -194,6 +199,7 @@ void ScoutScene::initHome() {
                                raid->goHome();
                            }));
     nextAllowed = homeAllowed = true;
+    listenToSpells();
 }
 
 // ---- The set-up --------------------------------------------------------------------
@@ -334,22 +340,10 @@ void ScoutScene::update(double dt) {
     }
 }
 
-void ScoutScene::tick(float dt) {
-    eventLog.onTick(dt);
-    eventLogCopy.onTick(dt);
-    Comm::tick(dt);
-    if (!world) return;
-    if (world->implicitError) world->implicitError->tick(dt);
-    // Snapshots: a building or unit may leave its list during its tick.
-    for (Building* building : world->buildings.snapshot())
-        if (dynamic_cast<IDefense*>(building) || building->type == "office") building->tick(dt);
-    for (Unit* unit : world->units.snapshot()) unit->tick(dt);
-}
-
 void ScoutScene::cleanUp() {
     EventManager::Raise(EventManager::BeforeSceneChange, nullptr, true);
     cleanUpLists();
-    Comm::cleanUp();
+    keepResultAcrossCleanUp();
     loaded = false;
 }
 
@@ -387,7 +381,24 @@ void ScoutScene::addEnergy(int n) {
     if (auto* label = dynamic_cast<ScoreLabel*>(energyNode->childByName("label"))) label->setScore(energy);
 }
 
-void ScoutScene::deploy2(eng::Vec2) {}
+void ScoutScene::deploy2(eng::Vec2 tile) {
+    if (attackState == 2) return;
+    if (!selectedSoldier) {
+        if (attackState == 1) castSpell(tile);
+        return;
+    }
+}
+
+void ScoutScene::beginAttack() {
+    if (!startPressed || attackState != 0) return;
+    if (nextButton) nextButton->setVisible(false);
+    if (homeButton) homeButton->setVisible(false);
+    showBattleHud();
+    showSpellButtons();
+    remainingTime = kAttackSeconds;
+    attackState = 1;
+    startAttackReq(enemyId);
+}
 
 void ScoutScene::onBackKeyClicked() {
     if (!world) return;

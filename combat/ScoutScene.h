@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 
+#include "combat/AttackResult.h"
 #include "combat/FixedStep.h"
 #include "combat/ForeignBaseLayer.h"
 #include "combat/ReplayManager.h"
@@ -37,9 +38,14 @@ class Node;
 class Scene;
 namespace ui {
 class Button;
+class ImageView;
 class Widget;
 }  // namespace ui
+class Label;
 }  // namespace eng
+
+class IGameObj;
+class ISoldier;
 
 class ScoutScene : public ForeignBaseLayer {
 public:
@@ -81,6 +87,9 @@ public:
     // The start-attack button: deployment opens.
     virtual void startAttack();
     virtual void startAttackReq(int enemyId);
+    // The attack itself begins (the first deployment): the timer, the
+    // surrender and spell buttons, the start request.
+    virtual void beginAttack();
     virtual void addEnergy(int n);
     // The next button: a new raid on another opponent; nothing is charged.
     virtual void next();
@@ -93,6 +102,59 @@ public:
     // runs the timer out, which ends the attack at its next step. The
     // scene's own key handler asks whether to quit the game instead.
     void onBackKeyClicked() override;
+    // The game's quit question. Accepted during an attack whose start went
+    // out, the result is sent first (as the timer's end would) and the game
+    // ends once it is answered.
+    void onKeyReleased(eng::KeyCode key) override;
+
+    // ---- The battle: timer, destruction, end (ScoutSceneBattle.cpp) -------------------
+    virtual void updateTimer(float dt);
+    virtual void UpdateDestructionLabel(float percent);
+    // The office has fallen: every remaining building collapses, 0.4 s apart,
+    // and the result follows 2 s after the last.
+    virtual void destroyAll();
+    // The surrender button: the first tap arms it, the second runs the timer
+    // out; in the tutorial it only reminds the player to win.
+    virtual void onSurrender();
+    // The timer labels and the surrender button of an attack that started.
+    void showBattleHud();
+    // Whether the unit bar offers a group for the soldier's weapon.
+    bool canBeDeployed(ISoldier* soldier) const;
+    // The tear-down's emptying of the request queue, keeping a result that
+    // is still waiting in it.
+    void keepResultAcrossCleanUp();
+
+    // ---- The result (ScoutSceneBattle.cpp) -----------------------------------------------
+    virtual void finishAttack();
+    virtual void finishAttackReq(const std::string& body);
+    virtual void finishAttackReqResponse(rapidjson::Document* reply);
+    virtual void showWin(float percent, int stars, int money, int oil);
+    virtual void showLose(float percent);
+    // The pools and storages the raid can win, as the set-up gave them.
+    LootPools lootPools() const;
+
+    // ---- Spells (ScoutSceneSpells.cpp) -------------------------------------------------
+    // The spell buttons of an attack that started: flare always, heal and
+    // freeze in debug mode.
+    void showSpellButtons();
+    virtual void selectSpell(int mode);
+    // A tap with no soldier selected during the attack: the selected spell,
+    // paid with energy.
+    void castSpell(eng::Vec2 tile);
+    virtual void deployFlare(eng::Vec2 tile);
+    virtual void deployHeal(eng::Vec2 tile);
+    virtual void deployFreeze(eng::Vec2 tile);
+    void removeFlare(eng::Node* node);
+    // The listeners of the robots' arrival (registered by initHome).
+    void listenToSpells();
+    void startHeal(eng::Vec2 tile);
+    void startFreeze(eng::Vec2 tile);
+    // Drops the tick listeners of heals that ran out (between dispatches).
+    void removeEndedSpells();
+    // A spell button was pressed: the unit bar shows no group selected.
+    virtual void onSpellSelected();
+    bool deductEnergy(int n);
+    bool haveEnoughEnergy(int n) const { return energy >= n; }
 
     // ---- Members -------------------------------------------------------------------
     int respectWin1 = 0;
@@ -131,6 +193,29 @@ public:
     eng::ui::Button* homeButton = nullptr;
     // The loot and respect at stake, on the HUD from the set-up on.
     eng::ui::Widget* rewardsPanel = nullptr;
+    // The battle's HUD, made when the attack starts.
+    eng::Label* timerTitleLabel = nullptr;
+    eng::Label* timerLabel = nullptr;
+    eng::ui::Button* surrenderButton = nullptr;
+    eng::ui::ImageView* flareButton = nullptr;
+    eng::ui::ImageView* healButton = nullptr;
+    eng::ui::ImageView* freezeButton = nullptr;
+    bool timerBlinkStarted = false;
+    // Tick-listener tags of the heals under way; ended ones wait here until
+    // the dispatch that ended them is over.
+    static constexpr int kSpellTagBase = 41090000;
+    int nextSpellTag = 0;
+    std::vector<int> endedSpellTags;
+    // The finished raid's score and its result request, kept until the
+    // server answered it, so leaving the scene never loses it.
+    AttackScore result;
+    std::string resultBody;
+    bool resultAnswered = false;
+    bool quitAfterResult = false;
+    // finishAttack has run: one result per raid.
+    bool finished = false;
+    // The soldier the next deployment places; null while a spell is chosen.
+    Unit* selectedSoldier = nullptr;
     // The battle clock runs from the first frame after the one in which the
     // base loaded: the loading frame's time is not battle time.
     bool battleClockRunning = false;

@@ -47,6 +47,8 @@
 #include <utility>
 #include <vector>
 
+#include "devserver/RaidResult.h"
+
 namespace devserver {
 
 class DevServer;
@@ -152,6 +154,9 @@ struct BaseAccount {
     std::vector<BaseUnit> units;
     std::vector<BaseHealing> healings;
     std::vector<BaseMessage> messages;
+    // Raids this account fought and suffered (devserver/RaidResult.h).
+    std::vector<FightLog> attackLogs;
+    std::vector<FightLog> defenseLogs;
     int nextStructureId = 1;
     unsigned nextJid = 1;
     int nextUnitId = 1;

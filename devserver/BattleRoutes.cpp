@@ -2,6 +2,9 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
 #include "devserver/CoreRoutes.h"
@@ -160,19 +163,67 @@ std::string answerStartAttack(BattleBook& battles, const DevRequest& request) {
     return successReply(true);
 }
 
-std::string answerFinishAttack(BattleBook& battles, const DevRequest& request) {
+std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBook& battles,
+                               const DevRequest& request, double nowSeconds) {
     const std::string attacker = request.form.get("u");
     const auto it = battles.pending.find(attacker);
     if (it == battles.pending.end() || !it->second.started) return refused(request, "no raid under way");
     if (request.form.getInt("enemyId", -1) != it->second.enemyId) return refused(request, "another enemy");
     std::string replay, why;
     if (!decodeUploadedReplay(request.form.get("replayInfo"), replay, why)) return refused(request, why);
+    RaidFacts facts;
+    if (!readRaidFacts(it->second.snapshot, replay, facts)) return refused(request, "the raid's base cannot be read");
+
+    ReportedResult reported;
+    const std::string percentText = request.form.get("destructionPercent");
+    char* end = nullptr;
+    reported.percent = std::strtod(percentText.c_str(), &end);
+    if (percentText.empty() || end != percentText.c_str() + percentText.size()) reported.percent = 0;
+    reported.money = request.form.getInt("moneyGained", 0);
+    reported.oil = request.form.getInt("oilGained", 0);
+    BaseAccount& victim = bases.account(it->second.victim);
+    BaseAccount& raider = bases.account(attacker);
+    const SettledResult result = settleResult(reported, facts, victim.money, victim.oil);
+
     const int logId = battles.nextLogId++;
+    const auto nameOf = [&accounts](const std::string& user) {
+        const Account* account = accounts.find(user);
+        return account ? account->name : std::string();
+    };
+    const Account* raiderAccount = accounts.find(attacker);
+    FightLog attackRow;
+    attackRow.logId = logId;
+    attackRow.enemyId = it->second.enemyId;
+    attackRow.enemy = nameOf(it->second.victim);
+    attackRow.stars = result.stars;
+    attackRow.destruction = result.percent;
+    attackRow.fund = result.money;
+    attackRow.oil = result.oil;
+    attackRow.timestamp = static_cast<std::int64_t>(nowSeconds);
+    attackRow.otherRespect = victim.respect;
+    attackRow.respect = result.respect;
+    attackRow.unread = false;
+    FightLog defenseRow = attackRow;
+    defenseRow.enemyId = raiderAccount ? raiderAccount->userId : 0;
+    defenseRow.enemy = nameOf(attacker);
+    defenseRow.otherRespect = raider.respect;
+    defenseRow.respect = -result.respect;
+    defenseRow.unread = true;
+    const rapidjson::Value& table = tableOf(bases);
+    creditRaid(raider, victim, result, moneyCapacity(raider, table), oilCapacity(raider, table), attackRow,
+               defenseRow);
+
     battles.replays[logId] = {attacker, it->second.victim, it->second.snapshot, replay};
     battles.pending.erase(it);
     rapidjson::Document reply(rapidjson::kObjectType);
-    reply.AddMember("success", true, reply.GetAllocator());
-    reply.AddMember("logId", logId, reply.GetAllocator());
+    Allocator& a = reply.GetAllocator();
+    reply.AddMember("success", true, a);
+    reply.AddMember("logId", logId, a);
+    reply.AddMember("stars", result.stars, a);
+    reply.AddMember("destructionPercent", result.percent, a);
+    reply.AddMember("moneyGained", result.money, a);
+    reply.AddMember("oilGained", result.oil, a);
+    reply.AddMember("respect", result.respect, a);
     return jsonText(reply);
 }
 
@@ -215,7 +266,8 @@ void installBattleRoutes(DevServer& server) {
     server.route("AttackManager", "finishAttack",
                  requireEnvelope([](const DevRequest& request, DevServer& s) {
                      auto state = s.lockState();
-                     return answerFinishAttack(state.get<BattleBook>(), request);
+                     return answerFinishAttack(state.get<AccountBook>(), state.get<BaseBook>(),
+                                               state.get<BattleBook>(), request, eng::Clock::nowSecondsPrecise());
                  }));
     server.route("UserManager", "setupHomeForVisit",
                  requireEnvelope([](const DevRequest& request, DevServer& s) {

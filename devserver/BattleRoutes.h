@@ -18,9 +18,11 @@
 //       it names the victim of the attacker's pending raid, once
 //   AttackManager.finishAttack       enemyId, destructionPercent, moneyGained,
 //       oilGained, unitsStats, replayInfo (base64url, "." fill) ->
-//       {"success", "logId"}; refused without a started raid on that enemy or
-//       with a replay that does not decode to a JSON list of at most
-//       kMaxReplayEvents objects. Results are not checked or credited yet.
+//       {"success", "logId", "stars", "destructionPercent", "moneyGained",
+//       "oilGained", "respect"} as the server settled them; refused without a
+//       started raid on that enemy or with a replay that does not decode to
+//       a JSON list of at most kMaxReplayEvents objects. The result is
+//       checked and both accounts credited and logged (RaidResult.h).
 //   UserManager.setupHomeForVisit    id -> the snapshot of that user's base
 //       (no army); refused for an unknown id
 //   UserManager.setupHomeForReplay   logid -> the stored snapshot with the
@@ -79,7 +81,8 @@ bool decodeUploadedReplay(std::string_view upload, std::string& json, std::strin
 std::string answerSetupForAttack(AccountBook& accounts, BaseBook& bases, BattleBook& battles,
                                  const DevRequest& request, double nowSeconds);
 std::string answerStartAttack(BattleBook& battles, const DevRequest& request);
-std::string answerFinishAttack(BattleBook& battles, const DevRequest& request);
+std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBook& battles,
+                               const DevRequest& request, double nowSeconds);
 std::string answerSetupForVisit(AccountBook& accounts, BaseBook& bases, const DevRequest& request,
                                 double nowSeconds);
 std::string answerSetupForReplay(BattleBook& battles, const DevRequest& request);

@@ -207,9 +207,9 @@ std::string answerSetupHome(BaseBook& book, const std::string& user, double nowS
     levelAndRespect.AddMember("level", account.experience, a);
     levelAndRespect.AddMember("fights_win", account.fightsWin, a);
     record.AddMember("levelAndRespect", levelAndRespect, a);
-    // No attacks, defences or duels happen on this server yet.
-    record.AddMember("attacksLog", emptyListObject("log", a), a);
-    record.AddMember("defendsLog", emptyListObject("log", a), a);
+    record.AddMember("attacksLog", fightLogsOf(account.attackLogs, false, a), a);
+    record.AddMember("defendsLog", fightLogsOf(account.defenseLogs, true, a), a);
+    // No duels happen on this server yet.
     record.AddMember("duels", emptyListObject("duels", a), a);
     record.AddMember("messages", messagesOf(account, a), a);
     // The game tables travel as JSON text inside strings; an account's

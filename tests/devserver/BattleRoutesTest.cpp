@@ -53,10 +53,12 @@ protected:
         return answerSetupForAttack(accounts, bases, battles,
                                     request("ns=UserManager&m=setupHomeForAttack&u=" + user), 0);
     }
-    std::string finish(int enemyId, const std::string& replay, const std::string& user = "player1") {
-        return answerFinishAttack(
-            battles, request("ns=AttackManager&m=finishAttack&enemyId=" + std::to_string(enemyId) +
-                             "&replayInfo=" + replay + "&u=" + user));
+    std::string finish(int enemyId, const std::string& replay, const std::string& user = "player1",
+                       const std::string& result = "") {
+        return answerFinishAttack(accounts, bases, battles,
+                                  request("ns=AttackManager&m=finishAttack&enemyId=" + std::to_string(enemyId) +
+                                          result + "&replayInfo=" + replay + "&u=" + user),
+                                  0);
     }
 
     AccountBook accounts;

@@ -1,0 +1,122 @@
+#include "devserver/RaidResult.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "devserver/BaseRoutes.h"
+#include "engine/Json.h"
+
+namespace devserver {
+namespace {
+
+int intMember(const rapidjson::Value& object, const char* name) {
+    if (!object.IsObject() || !object.HasMember(name) || !object[name].IsInt()) return 0;
+    return object[name].GetInt();
+}
+
+const rapidjson::Value& memberOf(const rapidjson::Value& object, const char* name) {
+    static const rapidjson::Value none;
+    if (!object.IsObject() || !object.HasMember(name)) return none;
+    return object[name];
+}
+
+int starsOf(double percent) {
+    if (percent >= 100) return 3;
+    if (percent >= 75) return 2;
+    if (percent >= 50) return 1;
+    return 0;
+}
+
+}  // namespace
+
+bool readRaidFacts(const std::string& snapshot, const std::string& replayList, RaidFacts& facts) {
+    rapidjson::Document base;
+    if (!eng::parseJson(base, snapshot) || !base.IsObject()) return false;
+    const rapidjson::Value& funds = memberOf(base, "funds");
+    facts.moneyPool = std::max(0, intMember(funds, "funds"));
+    facts.oilPool = std::max(0, intMember(funds, "oil"));
+    const rapidjson::Value& victim = memberOf(base, "victim");
+    facts.respectWin[0] = intMember(victim, "respect_win1");
+    facts.respectWin[1] = intMember(victim, "respect_win2");
+    facts.respectWin[2] = intMember(victim, "respect_win3");
+    facts.respectLose = intMember(victim, "respect_lose");
+    const rapidjson::Value& units = memberOf(memberOf(base, "units"), "units");
+    if (units.IsArray())
+        for (const rapidjson::Value& unit : units.GetArray()) facts.armyIds.push_back(intMember(unit, "id"));
+    rapidjson::Document list;
+    if (eng::parseJson(list, replayList) && list.IsArray())
+        for (const rapidjson::Value& event : list.GetArray()) {
+            const rapidjson::Value& kind = memberOf(event, "e");
+            const rapidjson::Value& unit = memberOf(event, "u");
+            if (!kind.IsString() || std::string(kind.GetString()) != "2" || !unit.IsString()) continue;
+            facts.deployedIds.push_back(std::atoi(unit.GetString()));
+        }
+    return true;
+}
+
+SettledResult settleResult(const ReportedResult& reported, const RaidFacts& facts, int victimMoney,
+                           int victimOil) {
+    SettledResult out;
+    double percent = reported.percent;
+    if (!std::isfinite(percent) || percent < 0 || percent > 100) percent = 0;
+    bool armyFought = false;
+    for (int id : facts.deployedIds)
+        armyFought = armyFought || std::find(facts.armyIds.begin(), facts.armyIds.end(), id) != facts.armyIds.end();
+    if (!armyFought) percent = 0;
+    out.exactPercent = static_cast<float>(percent);
+    out.percent = static_cast<int>(percent);
+    out.stars = starsOf(percent);
+    if (out.stars > 0) {
+        const auto bound = [](long long value, int pool, int owned) {
+            return static_cast<int>(std::clamp<long long>(value, 0, std::max(0, std::min(pool, owned))));
+        };
+        out.money = bound(reported.money, facts.moneyPool, victimMoney);
+        out.oil = bound(reported.oil, facts.oilPool, victimOil);
+        out.respect = facts.respectWin[out.stars - 1];
+    } else {
+        // A lost raid takes nothing, whatever the client counted.
+        out.respect = facts.respectLose;
+    }
+    return out;
+}
+
+void creditRaid(BaseAccount& attacker, BaseAccount& victim, const SettledResult& result, int moneyCapacity,
+                int oilCapacity, const FightLog& attackRow, const FightLog& defenseRow) {
+    victim.money = std::max(0, victim.money - result.money);
+    victim.oil = std::max(0, victim.oil - result.oil);
+    attacker.money = std::max(attacker.money, std::min(moneyCapacity, attacker.money + result.money));
+    attacker.oil = std::max(attacker.oil, std::min(oilCapacity, attacker.oil + result.oil));
+    attacker.respect = std::max(0, attacker.respect + result.respect);
+    victim.respect = std::max(0, victim.respect - result.respect);
+    if (result.stars > 0) ++attacker.fightsWin;
+    attacker.attackLogs.push_back(attackRow);
+    victim.defenseLogs.push_back(defenseRow);
+}
+
+rapidjson::Value fightLogsOf(const std::vector<FightLog>& rows, bool defense,
+                             rapidjson::Document::AllocatorType& a) {
+    rapidjson::Value list(rapidjson::kArrayType);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        rapidjson::Value row(rapidjson::kObjectType);
+        row.AddMember("new", it->unread, a);
+        row.AddMember("logId", it->logId, a);
+        row.AddMember("enemy_id", it->enemyId, a);
+        row.AddMember("stars", it->stars, a);
+        row.AddMember("enemy", rapidjson::Value(it->enemy.c_str(), a), a);
+        row.AddMember("destruction", it->destruction, a);
+        row.AddMember("fund", it->fund, a);
+        row.AddMember("oil", it->oil, a);
+        row.AddMember("timestamp", static_cast<int64_t>(it->timestamp), a);
+        row.AddMember(defense ? "attacker_respect" : "defender_respect", it->otherRespect, a);
+        row.AddMember("respect", it->respect, a);
+        row.AddMember("has_replay", true, a);
+        if (defense) row.AddMember("has_revenge", false, a);
+        list.PushBack(row, a);
+    }
+    rapidjson::Value object(rapidjson::kObjectType);
+    object.AddMember("log", list, a);
+    return object;
+}
+
+}  // namespace devserver
