@@ -78,6 +78,12 @@ int ForeignBaseLayer::loadingShare(int part) {
 
 ForeignBaseLayer::~ForeignBaseLayer() {
     returnActionManager();
+    // A deployed soldier is listed in the world without a reference of the
+    // world's own; it is taken off before its owner frees it, so the world's
+    // release never reads a freed soldier.
+    if (world)
+        for (Unit* unit : world->units.snapshot())
+            if (unit->isSoldier()) world->units.remove(unit);
     built.clear();
     if (world) {
         world->release();

@@ -21,6 +21,7 @@
 #include "engine/Easing.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutReader.h"
@@ -52,6 +53,14 @@ std::vector<std::pair<std::string, int>> lostByKind() {
         if (!found) kinds.emplace_back(key, 1);
     }
     return kinds;
+}
+
+// The kind's own icon ("pistol_male_icon.png"); the sheet draws the other
+// weapons once for every unit type that carries them ("rifle_icon.png").
+std::string lostIconOf(const std::string& kind) {
+    const std::string own = kind + "_icon.png";
+    if (eng::SpriteFrameCache::find(own)) return own;
+    return kind.substr(0, kind.rfind('_')) + "_icon.png";
 }
 
 ScoreLabel* countingLabel(eng::ui::Widget* layout, const char* placeholderName) {
@@ -213,7 +222,7 @@ void WinPage::Show(SceneManager* world, int stars, int money, int oil, float per
         if (auto* count = eng::ui::LayoutReader::findAs<eng::ui::Text>(tile, "_labelCount"))
             count->setString(std::to_string(kinds[i].second));
         if (auto* image = eng::ui::LayoutReader::findAs<eng::ui::ImageView>(tile, "_img"))
-            image->loadPicture(kinds[i].first + "_icon.png", eng::ui::PictureSource::Frame);
+            image->loadPicture(lostIconOf(kinds[i].first), eng::ui::PictureSource::Frame);
         const int n = static_cast<int>(i);
         tile->setAnchor(eng::Vec2(0.5f, 0.5f));
         tile->setScale(0.0001f);

@@ -146,5 +146,16 @@
     "war_on": "War: on",
     "war_off": "War: off",
     "request_failed": "The request failed. Please try again.",
-    "edit": "Edit"
+    "edit": "Edit",
+    "fight_timer": "Time left",
+    "surrender": "Surrender",
+    "confirm": "Confirm",
+    "tut_must_win": "This fight you must win!",
+    "not_enough_energy": "Not enough energy",
+    "tut_push_start_Attack": "Press the start button to begin the attack",
+    "tut_click_blank_area": "Tap an empty spot to send in a soldier",
+    "tut_push_flare": "Now choose the flare",
+    "tut_push_flare_on_office": "Drop the flare on their office",
+    "tut_enjoy_game": "Well done! Enjoy the fight",
+    "tut_goodluck": "Good luck, boss!"
 }

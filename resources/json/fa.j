@@ -146,5 +146,16 @@
     "war_on": "جنگ: روشن",
     "war_off": "جنگ: خاموش",
     "request_failed": "درخواست انجام نشد. دوباره تلاش کنید.",
-    "edit": "ویرایش"
+    "edit": "ویرایش",
+    "fight_timer": "زمان باقی‌مونده",
+    "surrender": "تسلیم",
+    "confirm": "تأیید",
+    "tut_must_win": "این دعوا رو باید ببری!",
+    "not_enough_energy": "انرژی کافی نداری",
+    "tut_push_start_Attack": "دکمه شروع رو بزن تا حمله شروع بشه",
+    "tut_click_blank_area": "یه جای خالی رو بزن تا یه سرباز بفرستی",
+    "tut_push_flare": "حالا منور رو انتخاب کن",
+    "tut_push_flare_on_office": "منور رو روی دفترشون بنداز",
+    "tut_enjoy_game": "آفرین! از دعوا لذت ببر",
+    "tut_goodluck": "موفق باشی رئیس!"
 }
