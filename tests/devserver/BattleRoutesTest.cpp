@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <string>
 
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/FormFields.h"
+#include "devserver/VillageRoutes.h"
 
 namespace devserver {
 namespace {
@@ -133,6 +135,100 @@ TEST_F(BattleRoutesTest, AVisitShowsTheBaseOfThatPlayerWithoutAnArmy) {
     EXPECT_FALSE(succeeded(answerSetupForVisit(
         accounts, bases, request("ns=UserManager&m=setupHomeForVisit&id=x&u=player1"), 0)));
 }
+
+// base64url with "." fill, as the game uploads a replay.
+std::string upload(const std::string& text) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string encoded;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (unsigned char c : text) {
+        buffer = (buffer << 8) | c;
+        bits += 8;
+        while (bits >= 6) {
+            bits -= 6;
+            encoded += alphabet[(buffer >> bits) & 63];
+        }
+    }
+    if (bits > 0) encoded += alphabet[(buffer << (6 - bits)) & 63];
+    while (encoded.size() % 4) encoded += '.';
+    return encoded;
+}
+
+// What the client reports, what the server credits.
+struct SettleCase {
+    const char* name;
+    const char* result;
+    // Whether the replay deploys a soldier of the raider's army.
+    bool armyDeployed;
+    int stars;
+    int percent;
+    int money;
+    int oil;
+    int respect;
+};
+
+class FinishSettlesTest : public BattleRoutesTest, public ::testing::WithParamInterface<SettleCase> {};
+
+TEST_P(FinishSettlesTest, TheResultIsCheckedCreditedAndLoggedOnBothSides) {
+    const SettleCase& c = GetParam();
+    BaseAccount& raider = bases.account("player1");
+    raider.units.push_back(BaseUnit{41, "male", "Rocco", 2});
+    raider.money = 100;
+    raider.respect = 50;
+    BaseAccount& victim = bases.account("player2");
+    victim.money = 800;
+    victim.oil = 600;
+    victim.respect = 40;
+    const rapidjson::Document snapshot = parse(setup());
+    ASSERT_EQ(snapshot["funds"]["funds"].GetInt(), 800);
+    ASSERT_TRUE(succeeded(answerStartAttack(
+        battles, request("ns=AttackManager&m=startAttack&enemyId=2&u=player1"))));
+    const std::string deployed = c.armyDeployed ? "41" : "99";
+    const std::string replay = upload(R"([{"e":"2","t":"120","u":")" + deployed +
+                                      R"(","p":"3,20","dt":"0.0166667"},{"e":"4","t":"400","dt":"0.0166667"}])");
+    const rapidjson::Document reply = parse(finish(2, replay, "player1", c.result));
+    ASSERT_TRUE(reply["success"].GetBool());
+    EXPECT_EQ(reply["stars"].GetInt(), c.stars);
+    EXPECT_EQ(reply["destructionPercent"].GetInt(), c.percent);
+    EXPECT_EQ(reply["moneyGained"].GetInt(), c.money);
+    EXPECT_EQ(reply["oilGained"].GetInt(), c.oil);
+    EXPECT_EQ(reply["respect"].GetInt(), c.respect);
+
+    // The office alone holds 2000: the raider's money stays within it.
+    EXPECT_EQ(raider.money, std::min(2000, 100 + c.money));
+    EXPECT_EQ(victim.money, 800 - c.money);
+    EXPECT_EQ(victim.oil, 600 - c.oil);
+    EXPECT_EQ(raider.respect, 50 + c.respect);
+    EXPECT_EQ(victim.respect, 40 - c.respect);
+
+    // Each side sees the raid in its log, with the replay.
+    const rapidjson::Document raiderHome = parse(answerSetupHome(bases, "player1", 0));
+    const rapidjson::Document victimHome = parse(answerSetupHome(bases, "player2", 0));
+    ASSERT_EQ(raiderHome["attacksLog"]["log"].Size(), 1u);
+    ASSERT_EQ(victimHome["defendsLog"]["log"].Size(), 1u);
+    EXPECT_TRUE(victimHome["attacksLog"]["log"].Empty());
+    const rapidjson::Value& defense = victimHome["defendsLog"]["log"][0];
+    EXPECT_EQ(defense["logId"].GetInt(), reply["logId"].GetInt());
+    EXPECT_STREQ(defense["enemy"].GetString(), "Attacker");
+    EXPECT_EQ(defense["fund"].GetInt(), c.money);
+    EXPECT_EQ(defense["stars"].GetInt(), c.stars);
+    EXPECT_TRUE(defense["has_replay"].GetBool());
+    EXPECT_TRUE(defense["new"].GetBool());
+    EXPECT_STREQ(raiderHome["attacksLog"]["log"][0]["enemy"].GetString(), "Rival");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FinishSettlesTest,
+    ::testing::Values(
+        SettleCase{"AWinAsReported", "&destructionPercent=80.5&moneyGained=300&oilGained=200", true, 2, 80, 300, 200, 8},
+        SettleCase{"LootHeldToThePools", "&destructionPercent=100&moneyGained=5000&oilGained=-7", true, 3, 100, 800, 0, 12},
+        SettleCase{"ALossTakesNothing", "&destructionPercent=49.99&moneyGained=300&oilGained=200", true, 0, 49, 0, 0, -6},
+        SettleCase{"AboveAHundredIsALoss", "&destructionPercent=250&moneyGained=300", true, 0, 0, 0, 0, -6},
+        SettleCase{"NotANumberIsALoss", "&destructionPercent=nan&moneyGained=300", true, 0, 0, 0, 0, -6},
+        SettleCase{"NoSoldierOfTheArmyDestroysNothing", "&destructionPercent=100&moneyGained=300", false, 0, 0, 0,
+                   0, -6}),
+    [](const ::testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
 
 struct UploadCase {
     const char* upload;
