@@ -85,7 +85,8 @@ AttackScore score(const std::vector<Building*>& buildings, const std::vector<Uni
             const double storage = bank->getFundStorage();
             moneyCapacity += storage;
             if (building->destroyed) moneyTaken += storage;
-        } else if (auto* store = dynamic_cast<OilStorage*>(building); store && building->type == "oil_storage") {
+        } else if (auto* store = dynamic_cast<OilStorage*>(building);
+                   store && building->type == "oil_storage") {
             const double storage = store->getOilStorage();
             oilCapacity += storage;
             if (building->destroyed) oilTaken += storage;
@@ -101,7 +102,8 @@ AttackScore score(const std::vector<Building*>& buildings, const std::vector<Uni
 }
 
 std::string finishBody(int enemyId, const AttackScore& score, const std::string& replayText) {
-    return kFinishRequest + std::to_string(enemyId) + "&destructionPercent=" + HHelper::toString(score.percent) +
+    return kFinishRequest + std::to_string(enemyId) +
+           "&destructionPercent=" + HHelper::toString(score.percent) +
            "&moneyGained=" + std::to_string(score.money) + "&oilGained=" + std::to_string(score.oil) +
            "&unitsStats=" + score.unitsStats + "&replayInfo=" + replayText;
 }

@@ -5,8 +5,8 @@
 
 #include "base/Bridge.h"
 #include "core/EventManager.h"
-#include "core/SceneManager.h"
 #include "core/IArg.h"
+#include "core/SceneManager.h"
 #include "engine/ActionsComposite.h"
 #include "engine/ActionsInstant.h"
 #include "engine/ActionsInterval.h"
@@ -74,7 +74,9 @@ eng::Vec2 Robot::GetAccessPoint(IGameObj* building) {
     const eng::Vec2 at = getLocation();
     const eng::Vec2 origin = building->getLocation();
     const eng::Vec2 size = building->getSize();
-    const auto distance = [at](eng::Vec2 p) { return (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y); };
+    const auto distance = [at](eng::Vec2 p) {
+        return (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
+    };
     eng::Vec2 best = origin;
     float bestDistance = distance(origin);
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);

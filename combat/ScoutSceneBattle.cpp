@@ -10,6 +10,7 @@
 #include "base/StructureManager.h"
 #include "base/Unit.h"
 #include "base/UnitManager.h"
+#include "base/Weapon.h"
 #include "base/WeaponManager.h"
 #include "combat/IDefense.h"
 #include "combat/ISoldier.h"
@@ -35,7 +36,6 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
-#include "base/Weapon.h"
 
 namespace {
 
@@ -186,7 +186,8 @@ void ScoutScene::showBattleHud() {
     const float top = visible.height - 30;
     const bool farsi = Lang::langKey == "fa";
     if (!timerTitleLabel) {
-        timerTitleLabel = eng::Label::createWithSystemFont(Lang::getString("fight_timer"), "fonts/BerlinBFixed.ttf", 18);
+        timerTitleLabel =
+            eng::Label::createWithSystemFont(Lang::getString("fight_timer"), "fonts/BerlinBFixed.ttf", 18);
         if (timerTitleLabel) {
             timerTitleLabel->enableOutline(eng::Color4B(0, 0, 0, 255), 2);
             timerTitleLabel->setAnchor(farsi ? eng::Vec2(0, 0.5f) : eng::Vec2(1, 0.5f));
@@ -204,7 +205,8 @@ void ScoutScene::showBattleHud() {
         }
     }
     if (!surrenderButton) {
-        surrenderButton = eng::ui::Button::create("buttons/btn_yellow.png", "buttons/btn_yellow_selected.png");
+        surrenderButton =
+            eng::ui::Button::create("buttons/btn_yellow.png", "buttons/btn_yellow_selected.png");
         if (surrenderButton) {
             surrenderButton->setTitleText(Lang::getString("surrender"));
             surrenderButton->setTitleFontSize(60);
@@ -261,8 +263,8 @@ void ScoutScene::UpdateDestructionLabel(float percent) {
         star->runAction(eng::Sequence::create(
             {eng::Delay::create(0.7), eng::EaseCircleOut::create(eng::ScaleTo::create(0.3, small)),
              eng::EaseCircleOut::create(eng::BezierTo::create(0.7, eng::Vec2(visible.width / 2, 190),
-                                                               eng::Vec2(visible.width / 4, 50),
-                                                               eng::Vec2(kStarPlaces[index], 50)))}));
+                                                              eng::Vec2(visible.width / 4, 50),
+                                                              eng::Vec2(kStarPlaces[index], 50)))}));
     };
     if (percent >= 50 && starsShown < 1) {
         starsShown = 1;
@@ -364,11 +366,20 @@ void ScoutScene::finishAttackReqResponse(rapidjson::Document*) {}
 void ScoutScene::showWin(float percent, int stars, int money, int oil) {
     int respect = 0;
     switch (stars) {
-        case 0: respect = respectLose; break;
-        case 1: respect = respectWin1; break;
-        case 2: respect = respectWin2; break;
-        case 3: respect = respectWin3; break;
-        default: break;
+        case 0:
+            respect = respectLose;
+            break;
+        case 1:
+            respect = respectWin1;
+            break;
+        case 2:
+            respect = respectWin2;
+            break;
+        case 3:
+            respect = respectWin3;
+            break;
+        default:
+            break;
     }
     if (music) {
         music->StopPlaying();

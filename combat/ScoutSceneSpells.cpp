@@ -61,7 +61,8 @@ eng::Node* spellCloud(SceneManager* world, eng::Vec2 tile, const char* file) {
 
 void showCost(eng::ui::ImageView* button, int cost) {
     if (!button) return;
-    if (auto* label = dynamic_cast<eng::Label*>(button->childByName("label"))) label->setString(std::to_string(cost));
+    if (auto* label = dynamic_cast<eng::Label*>(button->childByName("label")))
+        label->setString(std::to_string(cost));
 }
 
 // One heal under way: who blinks, how long it has left.
@@ -90,11 +91,13 @@ void ScoutScene::showSpellButtons() {
         button->setTouchEnabled(true);
         button->setName("spell" + std::to_string(mode));
         if (eng::Sprite* energyIcon = eng::Sprite::createWithFrameName("energy.png")) {
-            if (energyIcon->contentSize().width > 0) energyIcon->setScale(60 / energyIcon->contentSize().width);
+            if (energyIcon->contentSize().width > 0)
+                energyIcon->setScale(60 / energyIcon->contentSize().width);
             energyIcon->setPosition(100, 50);
             button->addChild(energyIcon);
         }
-        if (eng::Label* label = eng::Label::createWithTTF(std::to_string(cost), "fonts/BerlinBFixed.ttf", 40)) {
+        if (eng::Label* label =
+                eng::Label::createWithTTF(std::to_string(cost), "fonts/BerlinBFixed.ttf", 40)) {
             label->setName("label");
             label->enableShadow(eng::Color4B(0, 0, 0, 255), eng::Vec2(2, -2));
             label->setPosition(70, 40);
@@ -135,10 +138,17 @@ bool ScoutScene::deductEnergy(int n) {
 void ScoutScene::castSpell(eng::Vec2 tile) {
     int cost = 0;
     switch (spellMode) {
-        case 1: cost = flareCost; break;
-        case 2: cost = healCost; break;
-        case 3: cost = freezeCost; break;
-        default: return;
+        case 1:
+            cost = flareCost;
+            break;
+        case 2:
+            cost = healCost;
+            break;
+        case 3:
+            cost = freezeCost;
+            break;
+        default:
+            return;
     }
     if (!deductEnergy(cost)) {
         EventManager::showError(Lang::getString("not_enough_energy"));
@@ -170,10 +180,11 @@ void ScoutScene::deployFlare(eng::Vec2 tile) {
             flareMarker->addChild(particles, kEffectZ);
         }
         eng::WeakRef<ScoutScene> self(this);
-        flareMarker->runAction(eng::Sequence::create(
-            {eng::MoveBy::create(kFlareSeconds, eng::Vec2(0, 0)), eng::CallWithNode::create([self](eng::Node* node) {
-                 if (ScoutScene* raid = self.get()) raid->removeFlare(node);
-             })}));
+        flareMarker->runAction(eng::Sequence::create({eng::MoveBy::create(kFlareSeconds, eng::Vec2(0, 0)),
+                                                      eng::CallWithNode::create([self](eng::Node* node) {
+                                                          if (ScoutScene* raid = self.get())
+                                                              raid->removeFlare(node);
+                                                      })}));
     }
 
     IGameObj* decider = nullptr;
@@ -269,7 +280,8 @@ void ScoutScene::startHeal(eng::Vec2 tile) {
             if (!raid || !raid->world || !step || heal->remaining <= 0) return;
             const float dt = step->value;
             std::vector<ISoldier*> inside;
-            for (const SceneManager::Cell& cell : raid->world->GetObjectsOfTilesInCircleArea(heal->tile, kSpellRadiusTiles))
+            for (const SceneManager::Cell& cell :
+                 raid->world->GetObjectsOfTilesInCircleArea(heal->tile, kSpellRadiusTiles))
                 for (IGameObj* obj : cell) {
                     auto* soldier = dynamic_cast<ISoldier*>(obj);
                     if (!soldier || soldier->destroyed || soldier->GetTeamId() != 2) continue;
@@ -322,10 +334,11 @@ void ScoutScene::startFreeze(eng::Vec2 tile) {
             if (!obj || obj->destroyed || obj->isGround() || dynamic_cast<Robot*>(obj)) continue;
             obj->SetFreeze(kFreezeSeconds);
         }
-    node->runAction(eng::Sequence::create({eng::Delay::create(kFreezeSeconds), eng::CallWithNode::create([](eng::Node* n) {
-                                              n->stopAllActions();
-                                              n->removeFromParent();
-                                          })}));
+    node->runAction(eng::Sequence::create(
+        {eng::Delay::create(kFreezeSeconds), eng::CallWithNode::create([](eng::Node* n) {
+             n->stopAllActions();
+             n->removeFromParent();
+         })}));
 }
 
 void ScoutScene::removeEndedSpells() {

@@ -89,7 +89,8 @@ void WinPage::Show(SceneManager* world, int stars, int money, int oil, float per
     HHelper::_map_text_to_label.clear();
     DestroyPage();
     EventManager::CleanByTag(EventManager::BeforeSceneChange, kSceneChangeTag);
-    EventManager::ListenByTag(EventManager::BeforeSceneChange, [](IArg*) { DestroyPage(); }, kSceneChangeTag);
+    EventManager::ListenByTag(
+        EventManager::BeforeSceneChange, [](IArg*) { DestroyPage(); }, kSceneChangeTag);
     _canReturn = true;
     onReturn_ = std::move(onReturn);
     if (!world || !world->infoLayer) return;
@@ -104,7 +105,8 @@ void WinPage::Show(SceneManager* world, int stars, int money, int oil, float per
 
     if (eng::Sprite* backdrop = eng::Sprite::createWithFrameName("transparent_layer.png")) {
         const eng::Size own = backdrop->contentSize();
-        if (own.width > 0 && own.height > 0) backdrop->setScale(visible.width / own.width, visible.height / own.height);
+        if (own.width > 0 && own.height > 0)
+            backdrop->setScale(visible.width / own.width, visible.height / own.height);
         backdrop->setAnchor(eng::Vec2(0, 0));
         backdrop->setPosition(0, 0);
         container->addChild(backdrop, 0);
@@ -177,9 +179,8 @@ void WinPage::Show(SceneManager* world, int stars, int money, int oil, float per
     std::vector<eng::Action*> show;
     show.push_back(eng::Delay::create(0.1));
     eng::RefPtr<eng::ui::Widget> page(layout);
-    show.push_back(eng::Call::create([page] {
-        page->runAction(eng::EaseElasticOut::create(eng::RotateTo::create(3, 0), 0.3f));
-    }));
+    show.push_back(eng::Call::create(
+        [page] { page->runAction(eng::EaseElasticOut::create(eng::RotateTo::create(3, 0), 0.3f)); }));
     show.push_back(eng::Delay::create(0.8));
     const double gaps[3] = {0.2, 0.4, 0.6};
     for (int k = 0; k < 3; ++k) {

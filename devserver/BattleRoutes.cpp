@@ -172,7 +172,8 @@ std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBoo
     std::string replay, why;
     if (!decodeUploadedReplay(request.form.get("replayInfo"), replay, why)) return refused(request, why);
     RaidFacts facts;
-    if (!readRaidFacts(it->second.snapshot, replay, facts)) return refused(request, "the raid's base cannot be read");
+    if (!readRaidFacts(it->second.snapshot, replay, facts))
+        return refused(request, "the raid's base cannot be read");
 
     ReportedResult reported;
     const std::string percentText = request.form.get("destructionPercent");
@@ -263,12 +264,12 @@ void installBattleRoutes(DevServer& server) {
                      auto state = s.lockState();
                      return answerStartAttack(state.get<BattleBook>(), request);
                  }));
-    server.route("AttackManager", "finishAttack",
-                 requireEnvelope([](const DevRequest& request, DevServer& s) {
-                     auto state = s.lockState();
-                     return answerFinishAttack(state.get<AccountBook>(), state.get<BaseBook>(),
-                                               state.get<BattleBook>(), request, eng::Clock::nowSecondsPrecise());
-                 }));
+    server.route(
+        "AttackManager", "finishAttack", requireEnvelope([](const DevRequest& request, DevServer& s) {
+            auto state = s.lockState();
+            return answerFinishAttack(state.get<AccountBook>(), state.get<BaseBook>(),
+                                      state.get<BattleBook>(), request, eng::Clock::nowSecondsPrecise());
+        }));
     server.route("UserManager", "setupHomeForVisit",
                  requireEnvelope([](const DevRequest& request, DevServer& s) {
                      auto state = s.lockState();

@@ -62,7 +62,8 @@ SettledResult settleResult(const ReportedResult& reported, const RaidFacts& fact
     if (!std::isfinite(percent) || percent < 0 || percent > 100) percent = 0;
     bool armyFought = false;
     for (int id : facts.deployedIds)
-        armyFought = armyFought || std::find(facts.armyIds.begin(), facts.armyIds.end(), id) != facts.armyIds.end();
+        armyFought =
+            armyFought || std::find(facts.armyIds.begin(), facts.armyIds.end(), id) != facts.armyIds.end();
     if (!armyFought) percent = 0;
     out.exactPercent = static_cast<float>(percent);
     out.percent = static_cast<int>(percent);

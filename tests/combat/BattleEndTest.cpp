@@ -42,12 +42,6 @@ protected:
             if (!b->isGround()) ++n;
         return n;
     }
-    ModalLayer* topWindowOf(ForeignBaseLayer* layer) {
-        ModalLayer* top = nullptr;
-        for (eng::Node* child : layer->world->popupLayer->children())
-            if (auto* window = dynamic_cast<ModalLayer*>(child)) top = window;
-        return top;
-    }
 };
 
 TEST_F(BattleEndTest, NoBuildingLeftEndsTheNextStepWithoutATickAndScoresThreeStars) {
@@ -234,9 +228,10 @@ TEST_F(BattleEndTest, TheResultBodyListsThePercentLootSoldiersAndTheReplay) {
     harness.stepFrames(5);
     ASSERT_EQ(results().size(), 1u);
     // The office (36 tiles) stands, the turret (9) fell, the road does not count.
-    EXPECT_EQ(results()[0], "ns=AttackManager&m=finishAttack&enemyId=7&destructionPercent=20&moneyGained=0"
-                            "&oilGained=0&unitsStats=41-37&replayInfo=" +
-                                raid->eventLog.dumpEvents());
+    EXPECT_EQ(results()[0],
+              "ns=AttackManager&m=finishAttack&enemyId=7&destructionPercent=20&moneyGained=0"
+              "&oilGained=0&unitsStats=41-37&replayInfo=" +
+                  raid->eventLog.dumpEvents());
     EXPECT_EQ(raid->eventLog.events.back().kind, ReplayManager::kFinish);
     EXPECT_EQ(raid->eventLogCopy.events.back().kind, ReplayManager::kFinish);
     EXPECT_EQ(resultPicture(), "menu/defeat.png");

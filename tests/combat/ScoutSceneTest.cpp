@@ -32,15 +32,7 @@ namespace {
 using combattests::BattleScenes;
 using Answer = eng::HttpScriptedTransport::Answer;
 
-class ScoutSceneTest : public BattleScenes {
-protected:
-    static ModalLayer* topWindowOf(ForeignBaseLayer* layer) {
-        ModalLayer* top = nullptr;
-        for (eng::Node* child : layer->world->popupLayer->children())
-            if (auto* window = dynamic_cast<ModalLayer*>(child)) top = window;
-        return top;
-    }
-};
+class ScoutSceneTest : public BattleScenes {};
 
 TEST_F(ScoutSceneTest, TheAttackButtonOpensTheRaidOnTheOpponentsBase) {
     ScoutScene* raid = openRaid();

@@ -220,9 +220,8 @@ TEST_F(RobotTest, SentToABuildingItStopsOnItsNearestBorderCell) {
     world->findPathCreateMap();
     Building* bank = enemy("bank", eng::Vec2(20, 20), 300);
     std::vector<eng::Vec2> arrivals;
-    EventManager::Listen(EventManager::FreezeAll, [&arrivals](IArg* arg) {
-        arrivals.push_back(static_cast<Vec2Arg*>(arg)->value);
-    });
+    EventManager::Listen(EventManager::FreezeAll,
+                         [&arrivals](IArg* arg) { arrivals.push_back(static_cast<Vec2Arg*>(arg)->value); });
     Robot* freeze = robot("freeze");
     ASSERT_TRUE(freeze->Deploy(bank->getLocation() + eng::Vec2(2, 2)));
     EXPECT_EQ(freeze->getLocation().x, 0);
@@ -237,9 +236,8 @@ TEST_F(RobotTest, SentToOpenGroundItStopsOnTheTile) {
     bridges();
     world->findPathCreateMap();
     std::vector<eng::Vec2> arrivals;
-    EventManager::Listen(EventManager::HealMySoldiers, [&arrivals](IArg* arg) {
-        arrivals.push_back(static_cast<Vec2Arg*>(arg)->value);
-    });
+    EventManager::Listen(EventManager::HealMySoldiers,
+                         [&arrivals](IArg* arg) { arrivals.push_back(static_cast<Vec2Arg*>(arg)->value); });
     Robot* heal = robot("heal");
     ASSERT_TRUE(heal->Deploy(eng::Vec2(8, 30)));
     ASSERT_TRUE(walkUntil(heal, arrivals));

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/UnitManager.h"
 #include "base/UnitFactory.h"
+#include "base/UnitManager.h"
 #include "base/WeaponFactory.h"
 #include "combat/ISoldier.h"
 #include "combat/support/RaidFlow.h"
@@ -53,7 +53,9 @@ protected:
         std::string weapons = "[]";
         if (!weapon.empty()) {
             rapidjson::Document record;
-            record.Parse(("{\"type\": \"" + weapon + "\", \"id\": " + std::to_string(900 + id) + ", \"level\": 1}").c_str());
+            record.Parse(
+                ("{\"type\": \"" + weapon + "\", \"id\": " + std::to_string(900 + id) + ", \"level\": 1}")
+                    .c_str());
             Weapon* w = WeaponFactory::newWeapon(world, record);
             madeWeapons.emplace_back(w);
             w->release();
@@ -61,8 +63,9 @@ protected:
             weapons = "[" + std::to_string(900 + id) + "]";
         }
         rapidjson::Document record;
-        record.Parse((std::string("{\"type\": \"") + unitType + "\", \"title\": \"S\", \"id\": " + std::to_string(id) +
-                      ", \"level\": 1, \"health\": 1.0, \"weapons\": " + weapons + "}").c_str());
+        record.Parse((std::string("{\"type\": \"") + unitType + "\", \"title\": \"S\", \"id\": " +
+                      std::to_string(id) + ", \"level\": 1, \"health\": 1.0, \"weapons\": " + weapons + "}")
+                         .c_str());
         auto* s = dynamic_cast<ISoldier*>(UnitFactory::newUnit(world, record));
         EXPECT_NE(s, nullptr);
         if (!s) return nullptr;

@@ -57,10 +57,11 @@ protected:
     }
     std::string finish(int enemyId, const std::string& replay, const std::string& user = "player1",
                        const std::string& result = "") {
-        return answerFinishAttack(accounts, bases, battles,
-                                  request("ns=AttackManager&m=finishAttack&enemyId=" + std::to_string(enemyId) +
-                                          result + "&replayInfo=" + replay + "&u=" + user),
-                                  0);
+        return answerFinishAttack(
+            accounts, bases, battles,
+            request("ns=AttackManager&m=finishAttack&enemyId=" + std::to_string(enemyId) + result +
+                    "&replayInfo=" + replay + "&u=" + user),
+            0);
     }
 
     AccountBook accounts;
@@ -182,11 +183,12 @@ TEST_P(FinishSettlesTest, TheResultIsCheckedCreditedAndLoggedOnBothSides) {
     victim.respect = 40;
     const rapidjson::Document snapshot = parse(setup());
     ASSERT_EQ(snapshot["funds"]["funds"].GetInt(), 800);
-    ASSERT_TRUE(succeeded(answerStartAttack(
-        battles, request("ns=AttackManager&m=startAttack&enemyId=2&u=player1"))));
+    ASSERT_TRUE(
+        succeeded(answerStartAttack(battles, request("ns=AttackManager&m=startAttack&enemyId=2&u=player1"))));
     const std::string deployed = c.armyDeployed ? "41" : "99";
-    const std::string replay = upload(R"([{"e":"2","t":"120","u":")" + deployed +
-                                      R"(","p":"3,20","dt":"0.0166667"},{"e":"4","t":"400","dt":"0.0166667"}])");
+    const std::string replay =
+        upload(R"([{"e":"2","t":"120","u":")" + deployed +
+               R"(","p":"3,20","dt":"0.0166667"},{"e":"4","t":"400","dt":"0.0166667"}])");
     const rapidjson::Document reply = parse(finish(2, replay, "player1", c.result));
     ASSERT_TRUE(reply["success"].GetBool());
     EXPECT_EQ(reply["stars"].GetInt(), c.stars);
@@ -221,13 +223,16 @@ TEST_P(FinishSettlesTest, TheResultIsCheckedCreditedAndLoggedOnBothSides) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FinishSettlesTest,
     ::testing::Values(
-        SettleCase{"AWinAsReported", "&destructionPercent=80.5&moneyGained=300&oilGained=200", true, 2, 80, 300, 200, 8},
-        SettleCase{"LootHeldToThePools", "&destructionPercent=100&moneyGained=5000&oilGained=-7", true, 3, 100, 800, 0, 12},
-        SettleCase{"ALossTakesNothing", "&destructionPercent=49.99&moneyGained=300&oilGained=200", true, 0, 49, 0, 0, -6},
+        SettleCase{"AWinAsReported", "&destructionPercent=80.5&moneyGained=300&oilGained=200", true, 2, 80,
+                   300, 200, 8},
+        SettleCase{"LootHeldToThePools", "&destructionPercent=100&moneyGained=5000&oilGained=-7", true, 3,
+                   100, 800, 0, 12},
+        SettleCase{"ALossTakesNothing", "&destructionPercent=49.99&moneyGained=300&oilGained=200", true, 0,
+                   49, 0, 0, -6},
         SettleCase{"AboveAHundredIsALoss", "&destructionPercent=250&moneyGained=300", true, 0, 0, 0, 0, -6},
         SettleCase{"NotANumberIsALoss", "&destructionPercent=nan&moneyGained=300", true, 0, 0, 0, 0, -6},
-        SettleCase{"NoSoldierOfTheArmyDestroysNothing", "&destructionPercent=100&moneyGained=300", false, 0, 0, 0,
-                   0, -6}),
+        SettleCase{"NoSoldierOfTheArmyDestroysNothing", "&destructionPercent=100&moneyGained=300", false, 0,
+                   0, 0, 0, -6}),
     [](const ::testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
 
 struct UploadCase {
@@ -257,20 +262,7 @@ TEST(UploadedReplayLimitsTest, TooLongOrTooManyEventsAreRefused) {
     std::string list = "[";
     for (std::size_t i = 0; i <= kMaxReplayEvents; ++i) list += i ? ",{}" : "{}";
     list += "]";
-    // base64url of the list, written here by hand.
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string encoded;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (unsigned char c : list) {
-        buffer = (buffer << 8) | c;
-        bits += 8;
-        while (bits >= 6) {
-            bits -= 6;
-            encoded += alphabet[(buffer >> bits) & 63];
-        }
-    }
-    if (bits > 0) encoded += alphabet[(buffer << (6 - bits)) & 63];
+    const std::string encoded = upload(list);
     EXPECT_FALSE(decodeUploadedReplay(encoded, json, why));
     EXPECT_EQ(why, "the replay has too many events");
 }

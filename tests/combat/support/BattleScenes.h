@@ -16,6 +16,7 @@
 #include "combat/VisitScene.h"
 #include "combat/support/CombatWorld.h"
 #include "core/InfoLayer.h"
+#include "core/ModalLayer.h"
 #include "core/SceneLoader.h"
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
@@ -109,6 +110,14 @@ protected:
     bool backHome() {
         return harness.stepUntil(
             [] { return !SceneLoader::isSwitching() && shown<VillageScene>() && !shown<ScoutScene>(); }, 10);
+    }
+
+    // The front-most window of the scene's popup layer, or none.
+    static ModalLayer* topWindowOf(ForeignBaseLayer* layer) {
+        ModalLayer* top = nullptr;
+        for (eng::Node* child : layer->world->popupLayer->children())
+            if (auto* window = dynamic_cast<ModalLayer*>(child)) top = window;
+        return top;
     }
 
     static eng::Vec2 screenPointOf(ForeignBaseLayer* layer, eng::Vec2 tile) {
