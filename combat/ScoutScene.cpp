@@ -6,6 +6,7 @@
 #include "base/Unit.h"
 #include "combat/BattleRandom.h"
 #include "combat/IDefense.h"
+#include "combat/ReplayScene.h"
 #include "combat/VictimBase.h"
 #include "combat/VisitScene.h"
 #include "core/Comm.h"
@@ -86,6 +87,7 @@ void ScoutScene::registerScene() {
     SceneRegistry::registerAttackScene([](bool tutorial) { return createScene(tutorial); },
                                        [](eng::Layer* layer) { return cleanUpLayer(layer); });
     VisitScene::registerScene();
+    ReplayScene::registerScene();
 }
 
 bool ScoutScene::cleanUpLayer(eng::Layer* layer) {
@@ -312,6 +314,12 @@ void ScoutScene::onLoaded() {
     battleClockRunning = false;
     eventLog.tickCount = 0;
     eventLogCopy.tickCount = 0;
+    startTutorialChain();
+}
+
+void ScoutScene::goHome() {
+    tutorialMode = false;
+    ForeignBaseLayer::goHome();
 }
 
 // ---- Frames and ticks ----------------------------------------------------------------
@@ -337,6 +345,7 @@ void ScoutScene::update(double dt) {
         tick(static_cast<float>(FixedStep::kStepSeconds));
         // A step may have left the scene (home, next, the error scene).
         if (!loaded || !world) return;
+        if (onTicked) onTicked(*this);
     }
 }
 
@@ -361,6 +370,7 @@ void ScoutScene::next() {
 void ScoutScene::startAttack() {
     if (startPressed || !loaded) return;
     startPressed = true;
+    EventManager::Raise(EventManager::PushOnStartAttack);
     if (nextButton) nextButton->setVisible(false);
     if (startButton) startButton->setVisible(false);
     if (energyNode) energyNode->setVisible(true);

@@ -23,6 +23,7 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -59,6 +60,9 @@ public:
     static inline eng::WeakRef<eng::Scene> scene;
     static inline bool tutorialMode = false;
     static inline std::mutex loadingMutex_;
+    // Runs after every battle step of a raid or a replay, with the scene;
+    // empty in play. Tests and the runner hang the per-tick digest on it.
+    static inline std::function<void(ScoutScene&)> onTicked;
 
     // ---- Creation ------------------------------------------------------------------
     // A new engine scene with a new raid layer named "mainLayer"; the scene
@@ -98,6 +102,12 @@ public:
     // accumulated time holds.
     void update(double dt) override;
     void onMapTap(eng::Vec2 tile, const std::vector<eng::Touch*>& touches) override;
+    // Ends the tutorial raid's mode, then leaves as every battle scene does.
+    void goHome() override;
+    // The guided first raid (ScoutSceneTutorial.cpp): armed when the base has
+    // loaded in tutorial mode; each step listens for the event of the next.
+    void startTutorialChain();
+    void tutorialStep(int step, eng::Node* node);
     // The map layer's back-key hook: asks whether to end the attack; yes
     // runs the timer out, which ends the attack at its next step. The
     // scene's own key handler asks whether to quit the game instead.

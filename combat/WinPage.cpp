@@ -247,10 +247,10 @@ eng::Node* WinPage::GetContainer() {
 }
 
 void WinPage::DestroyPage() {
-    eng::Node* container = _mainContainer.get();
-    eng::ui::Button* button = _returnBtn.get();
-    if (container) container->removeFromParent();
-    if (button) button->removeFromParent();
+    // The button lives in the container: removing the container may free
+    // it, so it is looked up again afterwards.
+    if (eng::Node* container = _mainContainer.get()) container->removeFromParent();
+    if (eng::ui::Button* button = _returnBtn.get()) button->removeFromParent();
     _mainContainer = nullptr;
     _returnBtn = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/GemRoutes.h"
+#include "devserver/ReplayRoutes.h"
 #include "devserver/VillageRoutes.h"
 
 namespace devserver {
@@ -21,6 +22,7 @@ void installGameRoutes(DevServer& server) {
     installVillageRoutes(server);
     installGemRoutes(server);
     installBattleRoutes(server);
+    installReplayRoutes(server);
     // After the base area: its ping is the one the chat's ping builds on.
     installChatRoutes(server);
     installGangRoutes(server);

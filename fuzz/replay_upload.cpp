@@ -1,10 +1,13 @@
 // The stand-in server's decoder of an uploaded replay (base64url, "."
 // fill): any text is refused or gives a JSON list of at most the cap of
-// objects; what the game's encoder writes is always accepted.
+// objects; what the game's encoder writes is always accepted. A decoded list
+// then feeds the settlement of a raid's result, which must keep every
+// figure within its bounds whatever the list holds.
 #include <rapidjson/document.h>
 
 #include "core/Base64Url.h"
 #include "devserver/BattleRoutes.h"
+#include "devserver/RaidResult.h"
 #include "engine/Json.h"
 #include "fuzz/support/FuzzSupport.h"
 
@@ -21,6 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(eng::parseJson(list, json));
         FUZZ_CHECK(list.IsArray() && list.Size() <= devserver::kMaxReplayEvents);
         for (const rapidjson::Value& event : list.GetArray()) FUZZ_CHECK(event.IsObject());
+        devserver::RaidFacts facts;
+        const std::string snapshot =
+            R"({"funds": {"funds": 500, "oil": 300}, "units": {"units": [{"id": 1}, {"id": 2}]}})";
+        FUZZ_CHECK(devserver::readRaidFacts(snapshot, json, facts));
+        devserver::ReportedResult reported;
+        reported.percent = static_cast<double>(size % 130);
+        reported.money = static_cast<long long>(size) * 1000;
+        reported.oil = -static_cast<long long>(size);
+        const devserver::SettledResult settled = devserver::settleResult(reported, facts, 400, 1000);
+        FUZZ_CHECK(settled.percent >= 0 && settled.percent <= 100);
+        FUZZ_CHECK(settled.money >= 0 && settled.money <= 400);
+        FUZZ_CHECK(settled.oil >= 0 && settled.oil <= 300);
     }
     // The input as the game would upload it: the encoder's text decodes back.
     rapidjson::Document asJson;

@@ -25,11 +25,7 @@ class SpellsTest : public RaidFlow {
 protected:
     void SetUp() override {
         RaidFlow::SetUp();
-        // The office reached by a road, so that it counts as standing there.
-        answerWith(combattests::victimReply(R"([
-            {"type": "office", "id": 11, "level": 2, "loc_x": 20, "loc_y": 20},
-            {"type": "turret", "id": 12, "level": 1, "loc_x": 10, "loc_y": 10},
-            {"type": "road", "id": 13, "level": 1, "loc_x": 26, "loc_y": 20}])"));
+        answerWith(combattests::roadedBase());
         raid = attacking();
         ASSERT_NE(raid, nullptr);
         rocco = dynamic_cast<ISoldier*>(UnitManager::units.front());

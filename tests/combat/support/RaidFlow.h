@@ -6,12 +6,23 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "combat/WinPage.h"
 #include "combat/support/BattleScenes.h"
 #include "core/EventManager.h"
 
 namespace combattests {
+
+// The office reached by a road, so that it counts as standing where it is
+// (a flare on it picks it), a turret and the road.
+inline std::string roadedBase() {
+    return victimReply(R"([
+            {"type": "office", "id": 11, "level": 2, "loc_x": 20, "loc_y": 20},
+            {"type": "turret", "id": 12, "level": 1, "loc_x": 10, "loc_y": 10},
+            {"type": "road", "id": 13, "level": 1, "loc_x": 26, "loc_y": 20}])");
+}
 
 class RaidFlow : public BattleScenes {
 protected:
@@ -27,6 +38,8 @@ protected:
     // The victim base every later set-up answers.
     void answerWith(const std::string& reply) {
         transport->clearRules();
+        for (const auto& [prefix, body] : extraAnswers)
+            transport->whenBodyStartsWith(prefix, Answer::deliver(200, body));
         answerSetups(reply);
         transport->whenBodyStartsWith(kSetupHome, Answer::deliver(200, villagetests::homeRecord()));
         // A held request gets no rule's answer: it waits for the test's.
@@ -70,6 +83,8 @@ protected:
         return out;
     }
 
+    // Answers tried before every other (prefix, body).
+    std::vector<std::pair<std::string, std::string>> extraAnswers;
     bool holdStart = false;
     bool holdFinish = false;
     std::string finishReply = R"({"success": true, "logId": 1})";
