@@ -55,8 +55,9 @@ std::vector<std::pair<std::string, int>> lostByKind() {
     return kinds;
 }
 
-// The kind's own icon ("pistol_male_icon.png"); the sheet draws the other
-// weapons once for every unit type that carries them ("rifle_icon.png").
+// The kind's own icon ("rifle_male_icon.png"); a kind the sheet has no
+// picture of (a weapon carried by a unit type the table does not give it)
+// shows the weapon's own icon ("uzi_icon.png").
 std::string lostIconOf(const std::string& kind) {
     const std::string own = kind + "_icon.png";
     if (eng::SpriteFrameCache::find(own)) return own;

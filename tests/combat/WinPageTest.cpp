@@ -127,11 +127,11 @@ TEST_F(WinPageTest, LostSoldiersAreGroupedByKindFourToARow) {
         int count;
         eng::Vec2 at;
         const char* icon;
-    } tiles[] = {{"rifle_male", 3, {-230, -440}, "rifle_icon.png"},
+    } tiles[] = {{"rifle_male", 3, {-230, -440}, "rifle_male_icon.png"},
                  {"pistol_male", 1, {-80, -440}, "pistol_male_icon.png"},
                  {"pistol_female", 1, {70, -440}, "pistol_female_icon.png"},
                  {"uzi_male", 1, {220, -440}, "uzi_icon.png"},
-                 {"bazooka_male", 1, {-230, -600}, "bazooka_icon.png"}};
+                 {"bazooka_male", 1, {-230, -600}, "bazooka_male_icon.png"}};
     for (const auto& t : tiles) {
         eng::Node* tile = page()->childByName(std::string("lost_") + t.kind);
         ASSERT_NE(tile, nullptr) << t.kind;
