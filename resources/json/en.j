@@ -151,7 +151,6 @@
     "surrender": "Surrender",
     "confirm": "Confirm",
     "tut_must_win": "This fight you must win!",
-    "not_enough_energy": "Not enough energy",
     "tut_push_start_Attack": "Press the start button to begin the attack",
     "tut_click_blank_area": "Tap an empty spot to send in a soldier",
     "tut_push_flare": "Now choose the flare",

@@ -151,7 +151,6 @@
     "surrender": "تسلیم",
     "confirm": "تأیید",
     "tut_must_win": "این دعوا رو باید ببری!",
-    "not_enough_energy": "انرژی کافی نداری",
     "tut_push_start_Attack": "دکمه شروع رو بزن تا حمله شروع بشه",
     "tut_click_blank_area": "یه جای خالی رو بزن تا یه سرباز بفرستی",
     "tut_push_flare": "حالا منور رو انتخاب کن",
