@@ -4,6 +4,7 @@
 #include "base/FundManager.h"
 #include "base/OilManager.h"
 #include "base/Unit.h"
+#include "combat/AttackVariants.h"
 #include "combat/BattleRandom.h"
 #include "combat/IDefense.h"
 #include "combat/ReplayScene.h"
@@ -88,6 +89,7 @@ void ScoutScene::registerScene() {
                                        [](eng::Layer* layer) { return cleanUpLayer(layer); });
     VisitScene::registerScene();
     ReplayScene::registerScene();
+    AttackVariants::registerAll();
 }
 
 bool ScoutScene::cleanUpLayer(eng::Layer* layer) {
@@ -209,12 +211,16 @@ void ScoutScene::initHome() {
 void ScoutScene::setupHome() {
     std::string body = kSetupRequest;
     if (tutorialMode) body += "&tutorial=yes";
+    sendSetup(body);
+}
+
+void ScoutScene::sendSetup(const std::string& body) {
     eng::WeakRef<ScoutScene> self(this);
     Comm::get(body, [self](rapidjson::Document* reply) {
         ScoutScene* raid = self.get();
         if (!raid) return;
         if (!reply) {
-            raid->showSetupFailure("no reply");
+            raid->setupRefused("no reply");
             return;
         }
         raid->setupHome2(*reply);
@@ -222,11 +228,15 @@ void ScoutScene::setupHome() {
     loadingPartFinished(1);
 }
 
+void ScoutScene::setupRefused(const std::string& why) {
+    showSetupFailure(why);
+}
+
 void ScoutScene::setupHome2(const rapidjson::Value& reply) {
     VictimBaseRecord record;
     std::string why;
     if (!VictimBase::read(reply, record, why)) {
-        showSetupFailure(why);
+        setupRefused(why);
         return;
     }
     respectWin1 = record.respectWin1;
@@ -377,7 +387,11 @@ void ScoutScene::startAttack() {
 }
 
 void ScoutScene::startAttackReq(int id) {
-    Comm::get(kStartRequest + std::to_string(id), [](rapidjson::Document* reply) {
+    sendStart(kStartRequest + std::to_string(id));
+}
+
+void ScoutScene::sendStart(const std::string& body) {
+    Comm::get(body, [](rapidjson::Document* reply) {
         const bool ok = reply && reply->IsObject() && reply->HasMember("success") &&
                         (*reply)["success"].IsBool() && (*reply)["success"].GetBool();
         if (!ok) EventManager::onConsistencyFailed();

@@ -230,10 +230,18 @@ public:
     // base loaded: the loading frame's time is not battle time.
     bool battleClockRunning = false;
 
+
 protected:
     eng::Scene* engineScene() const override { return scene.get(); }
     std::mutex& loadingMutex() const override { return loadingMutex_; }
     void onLoaded() override;
+    // Sends a set-up request whose accepted reply goes to setupHome2; a
+    // missing or refused one to setupRefused. Reports loading part 1.
+    void sendSetup(const std::string& body);
+    // Sends a start request; a refusal is a consistency failure.
+    static void sendStart(const std::string& body);
+    // The base cannot be had: an error box whose button leads home.
+    virtual void setupRefused(const std::string& why);
     // Builds `rewardsPanel` from the set-up's pools and respect values.
     virtual void showRewards(const VictimBaseRecord& record);
 };

@@ -127,19 +127,11 @@ bool decodeUploadedReplay(std::string_view upload, std::string& json, std::strin
     return true;
 }
 
-std::string answerSetupForAttack(AccountBook& accounts, BaseBook& bases, BattleBook& battles,
-                                 const DevRequest& request, double nowSeconds) {
-    const std::string attacker = request.form.get("u");
-    std::vector<std::string> opponents;
-    for (const auto& [name, account] : bases.accounts)
-        if (name != attacker && accounts.find(name)) opponents.push_back(name);
-    if (opponents.empty()) return refused(request, "no opponent");
-    const int asked = battles.setups[attacker]++;
-    const std::string& victim = opponents[static_cast<std::size_t>(asked) % opponents.size()];
+std::string setUpRaid(AccountBook& accounts, BaseBook& bases, BattleBook& battles, const std::string& attacker,
+                      const std::string& victim, const std::string& mode, int modeId, double nowSeconds) {
     const rapidjson::Value& table = tableOf(bases);
     BaseAccount& base = bases.account(victim);
     settleJobs(base, table, nowSeconds);
-
     rapidjson::Document reply = baseSnapshot(accounts.find(victim), base, table, nowSeconds);
     Allocator& a = reply.GetAllocator();
     // The raider's own army, as its home record lists it.
@@ -150,13 +142,29 @@ std::string answerSetupForAttack(AccountBook& accounts, BaseBook& bases, BattleB
     raid.victim = victim;
     raid.enemyId = reply["victim"]["enemyId"].GetInt();
     raid.snapshot = jsonText(reply);
+    raid.mode = mode;
+    raid.modeId = modeId;
     battles.pending[attacker] = raid;
     return raid.snapshot;
+}
+
+std::string answerSetupForAttack(AccountBook& accounts, BaseBook& bases, BattleBook& battles,
+                                 const DevRequest& request, double nowSeconds) {
+    const std::string attacker = request.form.get("u");
+    std::vector<std::string> opponents;
+    for (const auto& [name, account] : bases.accounts)
+        if (name != attacker && accounts.find(name)) opponents.push_back(name);
+    if (opponents.empty()) return refused(request, "no opponent");
+    const int asked = battles.setups[attacker]++;
+    const std::string& victim = opponents[static_cast<std::size_t>(asked) % opponents.size()];
+    return setUpRaid(accounts, bases, battles, attacker, victim, "", 0, nowSeconds);
 }
 
 std::string answerStartAttack(BattleBook& battles, const DevRequest& request) {
     const auto it = battles.pending.find(request.form.get("u"));
     if (it == battles.pending.end()) return refused(request, "no raid was set up");
+    const bool revenge = request.form.get("revenge") == "1";
+    if (it->second.mode != (revenge ? "revenge" : "")) return refused(request, "not that kind of raid");
     if (it->second.started) return refused(request, "the raid has started already");
     if (request.form.getInt("enemyId", -1) != it->second.enemyId) return refused(request, "another enemy");
     it->second.started = true;
@@ -167,7 +175,10 @@ std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBoo
                                const DevRequest& request, double nowSeconds) {
     const std::string attacker = request.form.get("u");
     const auto it = battles.pending.find(attacker);
-    if (it == battles.pending.end() || !it->second.started) return refused(request, "no raid under way");
+    // A revenge ends with its flag; a variant's raid ends through its own routes.
+    const std::string mode = request.form.get("revenge") == "1" ? "revenge" : "";
+    if (it == battles.pending.end() || !it->second.started || it->second.mode != mode)
+        return refused(request, "no raid under way");
     if (request.form.getInt("enemyId", -1) != it->second.enemyId) return refused(request, "another enemy");
     std::string replay, why;
     if (!decodeUploadedReplay(request.form.get("replayInfo"), replay, why)) return refused(request, why);
@@ -214,7 +225,7 @@ std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBoo
     creditRaid(raider, victim, result, moneyCapacity(raider, table), oilCapacity(raider, table), attackRow,
                defenseRow);
 
-    battles.replays[logId] = {attacker, it->second.victim, it->second.snapshot, replay};
+    battles.replays[logId] = {attacker, it->second.victim, it->second.snapshot, replay, mode};
     battles.pending.erase(it);
     rapidjson::Document reply(rapidjson::kObjectType);
     Allocator& a = reply.GetAllocator();
@@ -226,6 +237,27 @@ std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBoo
     reply.AddMember("oilGained", result.oil, a);
     reply.AddMember("respect", result.respect, a);
     return jsonText(reply);
+}
+
+bool finishRaid(BattleBook& battles, const DevRequest& request, const std::string& mode, int& logId,
+                BattleBook::PendingRaid& ended, std::string& why) {
+    const std::string attacker = request.form.get("u");
+    const auto it = battles.pending.find(attacker);
+    if (it == battles.pending.end() || !it->second.started || it->second.mode != mode) {
+        why = "no raid under way";
+        return false;
+    }
+    if (request.form.getInt("enemyId", -1) != it->second.enemyId) {
+        why = "another enemy";
+        return false;
+    }
+    std::string replay;
+    if (!decodeUploadedReplay(request.form.get("replayInfo"), replay, why)) return false;
+    logId = battles.nextLogId++;
+    battles.replays[logId] = {attacker, it->second.victim, it->second.snapshot, replay, mode};
+    ended = it->second;
+    battles.pending.erase(it);
+    return true;
 }
 
 std::string answerSetupForVisit(AccountBook& accounts, BaseBook& bases, const DevRequest& request,

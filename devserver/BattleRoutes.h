@@ -14,14 +14,16 @@
 //   UserManager.setupHomeForAttack   [tutorial=yes] -> {"success", "victim",
 //       "funds", "structures", "levelAndRespect", "weapons", "units"};
 //       refused when no other account exists
-//   AttackManager.startAttack        enemyId -> {"success"}; refused unless
-//       it names the victim of the attacker's pending raid, once
+//   AttackManager.startAttack        enemyId [revenge=1] -> {"success"};
+//       refused unless it names the victim of the attacker's pending raid,
+//       once, and revenge=1 comes exactly with a revenge raid
 //   AttackManager.finishAttack       enemyId, destructionPercent, moneyGained,
 //       oilGained, unitsStats, replayInfo (base64url, "." fill) ->
 //       {"success", "logId", "stars", "destructionPercent", "moneyGained",
 //       "oilGained", "respect"} as the server settled them; refused without a
 //       started raid on that enemy or with a replay that does not decode to
-//       a JSON list of at most kMaxReplayEvents objects. The result is
+//       a JSON list of at most kMaxReplayEvents objects, or with a revenge
+//       flag that does not match the raid. The result is
 //       checked and both accounts credited and logged (RaidResult.h).
 //   UserManager.setupHomeForVisit    id -> the snapshot of that user's base
 //       (no army); refused for an unknown id
@@ -55,6 +57,11 @@ struct BattleBook {
         // The set-up reply's JSON text (the base and the army).
         std::string snapshot;
         bool started = false;
+        // "" for a plain raid, else the variant that set it up ("revenge",
+        // "challenge", "war", "duel"), whose own routes start and finish it.
+        std::string mode;
+        // The challenge, duel or defense log the raid belongs to.
+        int modeId = 0;
     };
     struct StoredReplay {
         std::string attacker;
@@ -62,6 +69,7 @@ struct BattleBook {
         std::string snapshot;
         // The decoded replay list's JSON text.
         std::string replayInfo;
+        std::string mode;
     };
     // By attacker.
     std::map<std::string, PendingRaid> pending;
@@ -86,6 +94,18 @@ std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBoo
 std::string answerSetupForVisit(AccountBook& accounts, BaseBook& bases, const DevRequest& request,
                                 double nowSeconds);
 std::string answerSetupForReplay(BattleBook& battles, const DevRequest& request);
+
+// A raid of `attacker` on `victim`'s base, for the variants: the snapshot
+// with the attacker's army, kept as the attacker's pending raid of `mode`.
+// The reply's text.
+std::string setUpRaid(AccountBook& accounts, BaseBook& bases, BattleBook& battles, const std::string& attacker,
+                      const std::string& victim, const std::string& mode, int modeId, double nowSeconds);
+// Ends the attacker's started raid of `mode` with the result `request`
+// reports (its enemyId must name the raid's victim, its replay must
+// decode), storing the replay. False with `why` otherwise; the raid that
+// ended is copied to `ended`.
+bool finishRaid(BattleBook& battles, const DevRequest& request, const std::string& mode, int& logId,
+                BattleBook::PendingRaid& ended, std::string& why);
 
 void installBattleRoutes(DevServer& server);
 

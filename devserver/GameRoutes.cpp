@@ -3,13 +3,16 @@
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
 #include "devserver/BattleRoutes.h"
+#include "devserver/ChallengeRoutes.h"
 #include "devserver/ChatRoutes.h"
 #include "devserver/GangRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
+#include "devserver/DuelRoutes.h"
 #include "devserver/GemRoutes.h"
 #include "devserver/ReplayRoutes.h"
 #include "devserver/VillageRoutes.h"
+#include "devserver/WarRoutes.h"
 
 namespace devserver {
 
@@ -26,6 +29,10 @@ void installGameRoutes(DevServer& server) {
     // After the base area: its ping is the one the chat's ping builds on.
     installChatRoutes(server);
     installGangRoutes(server);
+    // The raid variants (after the battle area, whose raids they are).
+    installChallengeRoutes(server);
+    installWarRoutes(server);
+    installDuelRoutes(server);
 }
 
 }  // namespace devserver

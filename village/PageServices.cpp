@@ -104,5 +104,6 @@ void PageServices::reset() {
     DuelSceneCreate = nullptr;
     VisitSceneCreate = nullptr;
     ChallengeSceneCreate = nullptr;
+    RevengeSceneCreate = nullptr;
     HomeSetUpComplete = nullptr;
 }

@@ -98,8 +98,11 @@ public:
     static inline std::function<eng::Scene*(int userId)> WarSceneCreate;
     static inline std::function<eng::Scene*(int duelId)> DuelSceneCreate;
     static inline std::function<eng::Scene*(int userId)> VisitSceneCreate;
-    // The challenge scene for a challenge id (its layer named "mainLayer").
-    static inline std::function<eng::Scene*(int challengeId)> ChallengeSceneCreate;
+    // The challenge scene for a challenge id (its layer named "mainLayer"),
+    // with the entry fee the home took (given back if the set-up is refused).
+    static inline std::function<eng::Scene*(int challengeId, int cost)> ChallengeSceneCreate;
+    // The revenge raid on the attacker of a defense-log entry.
+    static inline std::function<eng::Scene*(int logId)> RevengeSceneCreate;
 
     // ---- The home's loading ---------------------------------------------------------
     // Runs once a home has finished loading, after SetupHomeComplete: the

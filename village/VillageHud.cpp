@@ -561,5 +561,16 @@ void VillageScene::startChallenge(int challengeId, int cost) {
         });
         return;
     }
-    leaveFor([challengeId] { return PageServices::ChallengeSceneCreate(challengeId); }, "challenge scene");
+    leaveFor([challengeId, cost] { return PageServices::ChallengeSceneCreate(challengeId, cost); },
+             "challenge scene");
+}
+
+void VillageScene::startRevenge(int logId) {
+    if (!hasUsableSoldier()) {
+        EventManager::showError(Lang::getString("no_units_available"));
+        return;
+    }
+    leaveFor(PageServices::RevengeSceneCreate ? [logId] { return PageServices::RevengeSceneCreate(logId); }
+                                              : std::function<eng::Scene*()>(),
+             "revenge scene");
 }

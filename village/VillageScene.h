@@ -194,6 +194,8 @@ public:
     void attack();
     void startWar(int userId);
     void startDuel(int duelId);
+    // The revenge button of a defense-log row: the raid on its attacker.
+    void startRevenge(int logId);
     void startVisit(int userId);
     // Pays the entry and leaves for the challenge; short of money, offers to
     // buy the rest and raises StartChallenge again once bought.

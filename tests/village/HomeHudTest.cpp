@@ -231,7 +231,7 @@ TEST_F(HomeHudTest, AVisitLeavesAtOnceAndAWarWaitsForASoldier) {
 
 TEST_F(HomeHudTest, AChallengeShortOfMoneyOffersTheRestAndStartsOnceBought) {
     std::vector<int> challenges;
-    PageServices::ChallengeSceneCreate = [&challenges](int id) {
+    PageServices::ChallengeSceneCreate = [&challenges](int id, int) {
         challenges.push_back(id);
         return eng::Scene::create();
     };
