@@ -716,7 +716,9 @@ std::vector<SessionStep> buildSession(bool quick) {
                              onServer != building->getLocation())
                              return false;
                          r.note("the server has it at " + tileText(onServer));
-                         tapTile(home, eng::Vec2(30, 5));
+                         // The tile it left is free and on screen (a far
+                         // tile may lie under the HUD's war button).
+                         tapTile(home, onServer - eng::Vec2(3, 0));
                          return home->sceneManager->selectedObject == nullptr;
                      },
                      5});

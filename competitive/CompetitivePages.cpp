@@ -2,8 +2,10 @@
 
 #include "competitive/AchievementManager.h"
 #include "competitive/BuyGemManager.h"
+#include "competitive/ChallengeManager.h"
 #include "competitive/GemPurchase.h"
 #include "competitive/GemRewards.h"
+#include "competitive/WarManager.h"
 #include "core/SceneManager.h"
 #include "host/NativeCallbacks.h"
 #include "village/PageServices.h"
@@ -19,6 +21,10 @@ void CompetitivePages::registerAll() {
     PageServices::BuyGemShowView = [](SceneManager* world, eng::Size size) {
         BuyGemManager::ShowView(world, size);
     };
+    PageServices::ChallengeGetView = [](SceneManager* world, eng::Size size) {
+        ChallengeManager::GetView(world, size);
+    };
+    PageServices::WarGetView = [](SceneManager* world) { WarManager::GetView(world); };
     PageServices::HomeSetUpComplete = [](SceneManager*) { GemPurchase::resendPending(); };
     SceneManager::onGemTapped = [](SceneManager* world) { GemRewards::EnterCoupon(world); };
 
