@@ -1,5 +1,6 @@
 #include "competitive/ChallengeManager.h"
 
+#include "competitive/GemSheet.h"
 #include "competitive/PageWidgets.h"
 #include "base/Job.h"
 #include "core/Comm.h"
@@ -111,6 +112,8 @@ void ChallengeManager::reset() {
 
 void ChallengeManager::GetView(SceneManager* scene, eng::Size size) {
     if (!scene) return;
+    // The attack log's gained stars live in the gem sheet.
+    loadGemSheet();
     if (sModalLayer) {
         if (sScrollView) sScrollView->removeAllChildren();
         sModalLayer->show();
@@ -342,6 +345,11 @@ void ChallengeManager::onChallenge(SceneManager* scene, eng::Size size, const ra
         attackButton->setName("attack");
         addLabel(attackButton, std::to_string(cost), kBadabom, 19.2f, kBlack, eng::Vec2(0.5f, 0.5f),
                  eng::Vec2(500 - 525 + attackButton->contentSize().width / 2, 47 - 60 + attackButton->contentSize().height / 2));
+        if (eng::Sprite* money = addPicture(attackButton, "icons3/money_icon2.png", eng::Vec2(0.5f, 0.5f),
+                                            eng::Vec2(450 - 525 + attackButton->contentSize().width / 2,
+                                                      65 - 60 + attackButton->contentSize().height / 2),
+                                            36))
+            money->setName("moneyIcon");
         sAttackButton = attackButton;
         content->addChild(attackButton);
     }
@@ -435,7 +443,7 @@ void ChallengeManager::onRanking(const rapidjson::Value* reply) {
                                      entry.time2};
         float x = 3;
         for (int i = 0; i < 4; ++i) {
-            eng::Sprite* cell = eng::Sprite::createWithFrameName("Dynamic_Items.png");
+            eng::Sprite* cell = eng::Sprite::create("icons3/Dynamic_Items.png");
             float cellWidth = 60 * widths[i];
             if (cell) {
                 cell->setAnchor(eng::Vec2(0, 0));

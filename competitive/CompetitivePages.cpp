@@ -25,6 +25,10 @@ void CompetitivePages::registerAll() {
         ChallengeManager::GetView(world, size);
     };
     PageServices::WarGetView = [](SceneManager* world) { WarManager::GetView(world); };
+    PageServices::CompetitiveReset = [] {
+        WarManager::reset();
+        ChallengeManager::reset();
+    };
     PageServices::HomeSetUpComplete = [](SceneManager*) { GemPurchase::resendPending(); };
     SceneManager::onGemTapped = [](SceneManager* world) { GemRewards::EnterCoupon(world); };
 

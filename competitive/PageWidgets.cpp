@@ -41,8 +41,10 @@ eng::Label* addLabel(eng::Node* parent, const std::string& text, const std::stri
 }
 
 eng::Sprite* addPicture(eng::Node* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 at, float width) {
-    eng::Sprite* picture = eng::Sprite::create(name);
-    if (!picture) picture = eng::Sprite::createWithFrameName(name);
+    // Pictures with a folder are files; bare names are frames of the
+    // loaded sheets.
+    eng::Sprite* picture = name.find('/') != std::string::npos ? eng::Sprite::create(name)
+                                                               : eng::Sprite::createWithFrameName(name);
     if (!picture || !parent) return nullptr;
     picture->setAnchor(anchor);
     if (width > 0) scaleToWidth(picture, width);

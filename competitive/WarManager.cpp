@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/UserManager.h"
+#include "competitive/GemSheet.h"
 #include "competitive/PageWidgets.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
@@ -85,6 +86,8 @@ void WarManager::applyTabVisibility(bool admin) {
 
 void WarManager::GetView(SceneManager* scene) {
     if (!scene) return;
+    // The gained-star picture lives in the gem sheet.
+    loadGemSheet();
     if (!sModalLayer) {
         HHelper::_map_text_to_label.clear();
         EventManager::Listen(EventManager::BeforeSceneChange, [](IArg*) { reset(); });

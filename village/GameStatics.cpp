@@ -40,6 +40,7 @@ void resetGameStatics() {
     HudHooks::uninstall();
     // The pages' own statics first, while their slots still name them.
     PageServices::clanChatReset();
+    PageServices::competitiveReset();
     // The pages' own statics go with them (the achievement tiles and table).
     PageServices::achievementCleanUp();
     PageServices::reset();

@@ -12,6 +12,10 @@ bool PageServices::clanChatIsPageShown() {
     return ClanChatIsPageShown ? ClanChatIsPageShown() : false;
 }
 
+void PageServices::competitiveReset() {
+    if (CompetitiveReset) CompetitiveReset();
+}
+
 void PageServices::clanChatReset() {
     if (ClanChatReset) ClanChatReset();
 }
@@ -85,6 +89,7 @@ void PageServices::reset() {
     ClanChatDisplay = nullptr;
     ClanChatIsPageShown = nullptr;
     ClanChatReset = nullptr;
+    CompetitiveReset = nullptr;
     ClansPageSetUp = nullptr;
     ClansPageDisplay = nullptr;
     AchievementSetUp = nullptr;

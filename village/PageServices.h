@@ -49,6 +49,8 @@ public:
     static inline std::function<bool()> ClanChatIsPageShown;
     // Empties the chat's statics with the game's other statics (restarts).
     static inline std::function<void()> ClanChatReset;
+    // The same for the war and challenge pages.
+    static inline std::function<void()> CompetitiveReset;
 
     // ---- Gangs window -----------------------------------------------------------
     // ClansPageManager::SetUp(world): builds the window once, hidden.
@@ -115,6 +117,7 @@ public:
     static void clanChatDisplay();
     static bool clanChatIsPageShown();
     static void clanChatReset();
+    static void competitiveReset();
     static void clansPageSetUp(SceneManager* world);
     static ModalLayer* clansPageDisplay();
     static void achievementSetUp(const rapidjson::Value& achievements);
