@@ -1,0 +1,283 @@
+// The stand-in server's raid variants on their own, without HTTP: wars
+// between two gangs, challenges with their fee, rankings and logs, seeded
+// duels and revenges on defense logs; each variant's start and result are
+// checked like a raid's.
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <string>
+
+#include "devserver/AccountRoutes.h"
+#include "devserver/BaseRoutes.h"
+#include "devserver/BattleRoutes.h"
+#include "devserver/ChallengeRoutes.h"
+#include "devserver/ChatRoutes.h"
+#include "devserver/DevServer.h"
+#include "devserver/DuelRoutes.h"
+#include "devserver/FormFields.h"
+#include "devserver/SharedState.h"
+#include "devserver/WarRoutes.h"
+
+namespace devserver {
+namespace {
+
+// "[]" as the game uploads a replay: base64url with "." fill.
+constexpr const char* kEmptyReplay = "W10.";
+
+rapidjson::Document parse(const std::string& text) {
+    rapidjson::Document doc;
+    doc.Parse(text.c_str());
+    return doc;
+}
+
+bool succeeded(const std::string& text) {
+    const rapidjson::Document reply = parse(text);
+    return reply.IsObject() && reply.HasMember("success") && reply["success"].IsBool() &&
+           reply["success"].GetBool();
+}
+
+class CompeteRoutesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto lock = state.lock();
+        AccountBook& accounts = lock.get<AccountBook>();
+        BaseBook& bases = lock.get<BaseBook>();
+        bases.table = parseStructureTable(R"({"office": {"upgrades": {"1": {"fundStorage": 2000}}}})");
+        // player1 and player2 in gang 1, player3 and player4 in gang 2.
+        for (const char* name : {"Ana", "Ben", "Cid", "Dee"}) {
+            Account& account = accounts.createAccount();
+            account.name = name;
+            bases.account(account.username);
+        }
+        ChatBook& chat = lock.get<ChatBook>();
+        chat.gang(1).title = "Wolves";
+        chat.gang(2).title = "Crows";
+        placeInGang(chat, "player1", 1, true);
+        placeInGang(chat, "player2", 1);
+        placeInGang(chat, "player3", 2, true);
+        placeInGang(chat, "player4", 2);
+    }
+
+    static DevRequest request(const std::string& body) {
+        DevRequest r;
+        r.body = body;
+        r.form = FormFields::parse(r.body);
+        r.ns = r.form.get("ns");
+        r.m = r.form.get("m");
+        return r;
+    }
+    std::string war(const std::string& body, const std::string& user, double now = 1000) {
+        auto lock = state.lock();
+        return answerWarRequest(lock, request("ns=WarManager&m=" + body + "&u=" + user), now);
+    }
+    std::string challenge(const std::string& body, const std::string& user, double now = 1000) {
+        auto lock = state.lock();
+        return answerChallengeRequest(lock, request("ns=ChallengeManager&m=" + body + "&u=" + user), now);
+    }
+    std::string duel(const std::string& body, const std::string& user) {
+        auto lock = state.lock();
+        return answerDuelRequest(lock, request("ns=DuelManager&m=" + body + "&u=" + user), 1000);
+    }
+    static std::string result(int enemyId, double percent) {
+        return "finishAttack&enemyId=" + std::to_string(enemyId) + "&destructionPercent=" + std::to_string(percent) +
+               "&moneyGained=0&oilGained=0&unitsStats=&replayInfo=" + kEmptyReplay;
+    }
+    int money(const std::string& user) {
+        auto lock = state.lock();
+        return lock.get<BaseBook>().account(user).money;
+    }
+
+    SharedState state;
+};
+
+TEST_F(CompeteRoutesTest, AWarAttackCountsItsStarsForTheAttackersGang) {
+    {
+        auto lock = state.lock();
+        ASSERT_EQ(declareWar(lock.get<WarBook>(), lock.get<ChatBook>(), 1, 2, 1000, 3600), 1);
+        EXPECT_EQ(declareWar(lock.get<WarBook>(), lock.get<ChatBook>(), 2, 1, 1000, 3600), 0) << "already at war";
+    }
+    rapidjson::Document current = parse(war("getCurrentWar", "player1"));
+    ASSERT_TRUE(current["success"].GetBool());
+    EXPECT_TRUE(current["available"].GetBool());
+    EXPECT_EQ(current["war_id"].GetInt(), 1);
+    EXPECT_STREQ(current["home_clan_title"].GetString(), "Wolves");
+    EXPECT_EQ(current["home_total_stars"].GetInt(), 6);
+    EXPECT_EQ(current["home"].Size(), 2u);
+    EXPECT_EQ(current["finish_time"].GetInt64(), 4600);
+
+    // A gang mate is no war target.
+    EXPECT_FALSE(succeeded(war("setupHome&id=2", "player1")));
+    const rapidjson::Document base = parse(war("setupHome&id=3", "player1"));
+    ASSERT_TRUE(base["success"].GetBool());
+    EXPECT_EQ(base["victim"]["enemyId"].GetInt(), 3);
+    EXPECT_FALSE(succeeded(war("startAttack&enemyId=4", "player1")));
+    ASSERT_TRUE(succeeded(war("startAttack&enemyId=3", "player1")));
+    EXPECT_FALSE(succeeded(war("startAttack&enemyId=3", "player1"))) << "once";
+    // The plain raid's routes do not end a war raid.
+    {
+        auto lock = state.lock();
+        EXPECT_FALSE(succeeded(answerFinishAttack(lock.get<BattleBook>(),
+                                                  request("ns=AttackManager&" + result(3, 100) + "&u=player1"))));
+    }
+    ASSERT_TRUE(succeeded(war(result(3, 100), "player1")));
+
+    current = parse(war("getCurrentWar", "player1"));
+    EXPECT_EQ(current["home_stars"].GetInt(), 3);
+    EXPECT_EQ(current["away_stars"].GetInt(), 0);
+    EXPECT_EQ(current["home"][0]["attack_1_id"].GetInt(), 3);
+    EXPECT_EQ(current["home"][0]["attack_1_stars"].GetInt(), 3);
+    // The other gang sees who attacked its member.
+    const rapidjson::Document theirs = parse(war("getCurrentWar", "player3"));
+    EXPECT_STREQ(theirs["home"][0]["attacked_by_title"].GetString(), "Ana");
+    EXPECT_EQ(theirs["away_stars"].GetInt(), 3);
+
+    // A second attack, then no third.
+    ASSERT_TRUE(succeeded(war("setupHome&id=4", "player1")));
+    ASSERT_TRUE(succeeded(war("startAttack&enemyId=4", "player1")));
+    ASSERT_TRUE(succeeded(war(result(4, 60), "player1")));
+    EXPECT_FALSE(succeeded(war("setupHome&id=3", "player1")));
+    EXPECT_EQ(parse(war("getCurrentWar", "player1"))["home_stars"].GetInt(), 4);
+
+    // After the end: the last war, no attacks.
+    current = parse(war("getCurrentWar", "player2", 5000));
+    EXPECT_FALSE(current["available"].GetBool());
+    EXPECT_EQ(current["start_time"].GetInt64(), 1000);
+    EXPECT_FALSE(succeeded(war("setupHome&id=3", "player2", 5000)));
+}
+
+TEST_F(CompeteRoutesTest, AGangWithoutAWarHasNoneAndReadyGangsAreOffered) {
+    rapidjson::Document current = parse(war("getCurrentWar", "player1"));
+    ASSERT_TRUE(current["success"].GetBool());
+    EXPECT_EQ(current["war_id"].GetInt(), 0);
+    EXPECT_FALSE(current["available"].GetBool());
+    EXPECT_EQ(parse(war("getReadyClans", "player1"))["clans"].Size(), 0u);
+    {
+        auto lock = state.lock();
+        lock.get<ChatBook>().gang(2).warReady = true;
+    }
+    const rapidjson::Document ready = parse(war("getReadyClans", "player1"));
+    ASSERT_EQ(ready["clans"].Size(), 1u);
+    EXPECT_EQ(ready["clans"][0]["id"].GetInt(), 2);
+}
+
+TEST_F(CompeteRoutesTest, AChallengeTakesItsFeeOnlyWhenItsBaseIsGiven) {
+    const rapidjson::Document list = parse(challenge("getChallenges", "player1"));
+    ASSERT_EQ(list["challenges"].Size(), 3u);
+    EXPECT_EQ(list["challenges"][1]["state"].GetInt(), 1);
+
+    const int before = money("player1");
+    // Finished, unknown or unaffordable: refused, nothing taken.
+    EXPECT_FALSE(succeeded(challenge("setupHome&id=2", "player1")));
+    EXPECT_FALSE(succeeded(challenge("setupHome&id=9", "player1")));
+    {
+        auto lock = state.lock();
+        lock.get<BaseBook>().account("player1").money = 100;
+    }
+    EXPECT_FALSE(succeeded(challenge("setupHome&id=1", "player1")));
+    EXPECT_EQ(money("player1"), 100);
+    {
+        auto lock = state.lock();
+        lock.get<BaseBook>().account("player1").money = before;
+    }
+    const rapidjson::Document base = parse(challenge("setupHome&id=1", "player1"));
+    ASSERT_TRUE(base["success"].GetBool());
+    EXPECT_EQ(base["best_destruction"].GetInt(), 0);
+    EXPECT_EQ(money("player1"), before - 500);
+
+    EXPECT_FALSE(succeeded(challenge("startAttack&challengeid=3", "player1")));
+    ASSERT_TRUE(succeeded(challenge("startAttack&challengeid=1", "player1")));
+    const rapidjson::Document done =
+        parse(challenge(result(0, 64.7) + "&challengeid=1&time=150", "player1"));
+    ASSERT_TRUE(done["success"].GetBool());
+    EXPECT_EQ(done["msg_type"].GetInt(), 2);
+    EXPECT_EQ(done["rank"].GetInt(), 1);
+    const int logId = done["logId"].GetInt();
+
+    // The next set-up names the best so far; the ranking and the log have it.
+    EXPECT_EQ(parse(challenge("setupHome&id=1", "player1"))["best_destruction"].GetInt(), 64);
+    const rapidjson::Document ranking = parse(challenge("getRanking&challenge_id=1", "player1"));
+    ASSERT_EQ(ranking["ranking"].Size(), 1u);
+    EXPECT_TRUE(ranking["ranking"][0]["highlight"].GetBool());
+    EXPECT_EQ(ranking["ranking"][0]["destruction"].GetInt(), 64);
+    const rapidjson::Document logs = parse(challenge("getAttacksLog&challenge_id=1", "player1"));
+    ASSERT_EQ(logs["logs"].Size(), 1u);
+    EXPECT_EQ(logs["logs"][0]["stars"].GetInt(), 1);
+    EXPECT_TRUE(logs["logs"][0]["has_replay"].GetBool());
+    EXPECT_EQ(parse(challenge("getAttacksLog&challenge_id=1", "player2"))["logs"].Size(), 0u);
+    const rapidjson::Document info = parse(challenge("getChallenge&id=1", "player1"));
+    EXPECT_EQ(info["your_attacks"].GetInt(), 1);
+    EXPECT_EQ(info["cost"].GetInt(), 500);
+
+    // Its replay is the attacker's (or an admin's) to check.
+    EXPECT_TRUE(parse(challenge("validateLog&id=" + std::to_string(logId), "player1"))["accept"].GetBool());
+    EXPECT_FALSE(parse(challenge("validateLog&id=" + std::to_string(logId), "player2"))["accept"].GetBool());
+}
+
+TEST_F(CompeteRoutesTest, AChallengeResultBeyondTheBaseCountsForNothing) {
+    ASSERT_TRUE(succeeded(challenge("setupHome&id=1", "player1")));
+    ASSERT_TRUE(succeeded(challenge("startAttack&challengeid=1", "player1")));
+    EXPECT_FALSE(succeeded(challenge(result(0, 100) + "&challengeid=2&time=150", "player1"))) << "another challenge";
+    ASSERT_TRUE(succeeded(challenge(result(0, 250) + "&challengeid=1&time=-4", "player1")));
+    const rapidjson::Document logs = parse(challenge("getAttacksLog&challenge_id=1", "player1"));
+    ASSERT_EQ(logs["logs"].Size(), 1u);
+    EXPECT_EQ(logs["logs"][0]["destruction"].GetInt(), 0);
+    EXPECT_EQ(logs["logs"][0]["stars"].GetInt(), 0);
+}
+
+TEST_F(CompeteRoutesTest, ADuelIsFoughtOnceBySideAndDecidedWhenBothAttacked) {
+    int id = 0;
+    {
+        auto lock = state.lock();
+        id = seedDuel(lock.get<DuelBook>(), "player1", "player3", 50);
+    }
+    const std::string duelId = "&duelId=" + std::to_string(id);
+    EXPECT_FALSE(succeeded(duel("setupHome" + duelId, "player2"))) << "not a side";
+    EXPECT_FALSE(succeeded(duel("setupHome&duelId=99", "player1")));
+    const rapidjson::Document base = parse(duel("setupHome" + duelId, "player1"));
+    ASSERT_TRUE(base["success"].GetBool());
+    EXPECT_EQ(base["victim"]["enemyId"].GetInt(), 3);
+    ASSERT_TRUE(succeeded(duel("startAttack" + duelId, "player1")));
+    EXPECT_FALSE(succeeded(duel("startAttack" + duelId, "player1")));
+    ASSERT_TRUE(succeeded(duel(result(3, 80) + duelId, "player1")));
+    EXPECT_FALSE(succeeded(duel("setupHome" + duelId, "player1"))) << "one attack a side";
+
+    ASSERT_TRUE(succeeded(duel("setupHome" + duelId, "player3")));
+    ASSERT_TRUE(succeeded(duel("startAttack" + duelId, "player3")));
+    ASSERT_TRUE(succeeded(duel(result(1, 40) + duelId, "player3")));
+    auto lock = state.lock();
+    EXPECT_EQ(lock.get<DuelBook>().duels[id].state, 4) << "the inviter destroyed more";
+}
+
+TEST_F(CompeteRoutesTest, ARevengeAnswersARaidOnThePlayerOnceAndRunsWithItsFlag) {
+    {
+        auto lock = state.lock();
+        BattleBook& battles = lock.get<BattleBook>();
+        battles.replays[5] = {"player2", "player1", "{}", "[]", ""};
+        battles.replays[6] = {"player2", "player1", "{}", "[]", "war"};
+    }
+    const auto revenge = [this](int logId, const std::string& user) {
+        auto lock = state.lock();
+        return answerSetupForRevenge(
+            lock, request("ns=UserManager&m=setupHomeForRevenge&logid=" + std::to_string(logId) + "&u=" + user), 1000);
+    };
+    const auto attack = [this](const std::string& body) {
+        auto lock = state.lock();
+        BattleBook& battles = lock.get<BattleBook>();
+        const DevRequest r = request("ns=AttackManager&m=" + body + "&u=player1");
+        return r.m == "startAttack" ? answerStartAttack(battles, r) : answerFinishAttack(battles, r);
+    };
+    EXPECT_FALSE(succeeded(revenge(5, "player2"))) << "the attacker cannot avenge his own raid";
+    EXPECT_FALSE(succeeded(revenge(6, "player1"))) << "a war attack is no defense log";
+    const rapidjson::Document base = parse(revenge(5, "player1"));
+    ASSERT_TRUE(base["success"].GetBool());
+    EXPECT_EQ(base["victim"]["enemyId"].GetInt(), 2);
+    EXPECT_FALSE(succeeded(attack("startAttack&enemyId=2"))) << "a revenge starts with its flag";
+    ASSERT_TRUE(succeeded(attack("startAttack&revenge=1&enemyId=2")));
+    EXPECT_FALSE(succeeded(attack(result(2, 90))));
+    ASSERT_TRUE(succeeded(attack(result(2, 90) + "&revenge=1")));
+    EXPECT_FALSE(succeeded(revenge(5, "player1"))) << "once";
+}
+
+}  // namespace
+}  // namespace devserver
