@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/FaultFlows.h"
+#include "app/CompeteFlow.h"
 #include "app/GangChatFlow.h"
 #include "app/SessionWords.h"
 #include "app/ShopFlow.h"
@@ -965,6 +966,7 @@ std::vector<SessionStep> buildSession(bool quick) {
                      30});
 
     addGangChatSteps(steps);
+    addCompeteSteps(steps, kRivalName);
 
     steps.push_back({"idle on the home, pinging",
                      [state, quick](Runner& r) {
