@@ -76,43 +76,44 @@ int serverMoney(Runner& r) {
 // The raid begins as its first deployment would begin it and ends as a
 // surrender would; its result page's return leads home.
 SessionStep raidToItsResult(const std::string& name, std::shared_ptr<CompeteState> state) {
-    return {name, [state](Runner&) { state->phase = 0; },
-            [state](Runner& r) {
-                ScoutScene* raid = shown<ScoutScene>();
-                switch (state->phase) {
-                    case 0: {
-                        if (!raid || !raid->loaded || SceneLoader::isSwitching()) return false;
-                        eng::ui::tapWidget(raid->startButton);
-                        raid->startAttackReq(raid->enemyId);
-                        r.note("pressed start; the start request names enemy " + std::to_string(raid->enemyId));
-                        state->phase = 1;
-                        return false;
-                    }
-                    case 1: {
-                        if (!linkIdle()) return false;
-                        raid->finishAttack();
-                        r.note("surrendered: " + std::to_string(raid->shownResult.stars) + " stars, " +
-                               HHelper::toString(raid->shownResult.percent) + " %, money " +
-                               std::to_string(raid->shownResult.money) + ", oil " +
-                               std::to_string(raid->shownResult.oil));
-                        state->phase = 2;
-                        return false;
-                    }
-                    case 2: {
-                        if (!linkIdle()) return false;
-                        if (auto* challenge = dynamic_cast<ChallengeScene*>(raid))
-                            r.note("the challenge says: \"" + challenge->closingMessage + "\"");
-                        state->homesBefore = r.homesReady();
-                        const bool tapped = eng::ui::tapWidget(raid->resultButton);
-                        r.note(std::string("tapped return") + (tapped ? "" : " (not there)"));
-                        state->phase = 3;
-                        return false;
-                    }
-                    default:
-                        return backHome(r, state->homesBefore);
+    return {
+        name, [state](Runner&) { state->phase = 0; },
+        [state](Runner& r) {
+            ScoutScene* raid = shown<ScoutScene>();
+            switch (state->phase) {
+                case 0: {
+                    if (!raid || !raid->loaded || SceneLoader::isSwitching()) return false;
+                    eng::ui::tapWidget(raid->startButton);
+                    raid->startAttackReq(raid->enemyId);
+                    r.note("pressed start; the start request names enemy " + std::to_string(raid->enemyId));
+                    state->phase = 1;
+                    return false;
                 }
-            },
-            30};
+                case 1: {
+                    if (!linkIdle()) return false;
+                    raid->finishAttack();
+                    r.note("surrendered: " + std::to_string(raid->shownResult.stars) + " stars, " +
+                           HHelper::toString(raid->shownResult.percent) + " %, money " +
+                           std::to_string(raid->shownResult.money) + ", oil " +
+                           std::to_string(raid->shownResult.oil));
+                    state->phase = 2;
+                    return false;
+                }
+                case 2: {
+                    if (!linkIdle()) return false;
+                    if (auto* challenge = dynamic_cast<ChallengeScene*>(raid))
+                        r.note("the challenge says: \"" + challenge->closingMessage + "\"");
+                    state->homesBefore = r.homesReady();
+                    const bool tapped = eng::ui::tapWidget(raid->resultButton);
+                    r.note(std::string("tapped return") + (tapped ? "" : " (not there)"));
+                    state->phase = 3;
+                    return false;
+                }
+                default:
+                    return backHome(r, state->homesBefore);
+            }
+        },
+        30};
 }
 
 }  // namespace
@@ -132,10 +133,11 @@ void addCompeteSteps(std::vector<SessionStep>& steps, const std::string& rivalNa
                          chat.gang(kRivalGang).title = kRivalGangTitle;
                          devserver::placeInGang(chat, state->rival, kRivalGang, true);
                          const int war = devserver::declareWar(
-                             server.get<devserver::WarBook>(), chat, chat.member(Comm::username).gangId, kRivalGang,
-                             static_cast<std::int64_t>(eng::Clock::nowSecondsPrecise()), kWarSeconds);
-                         r.note("war " + std::to_string(war) + ": the player's gang against \"" + kRivalGangTitle +
-                                "\" led by \"" + rivalName + "\"");
+                             server.get<devserver::WarBook>(), chat, chat.member(Comm::username).gangId,
+                             kRivalGang, static_cast<std::int64_t>(eng::Clock::nowSecondsPrecise()),
+                             kWarSeconds);
+                         r.note("war " + std::to_string(war) + ": the player's gang against \"" +
+                                kRivalGangTitle + "\" led by \"" + rivalName + "\"");
                      },
                      [](Runner&) { return true; }, 1});
 
@@ -148,46 +150,48 @@ void addCompeteSteps(std::vector<SessionStep>& steps, const std::string& rivalNa
                      [](Runner& r) {
                          eng::Node* tab = WarManager::warInfoTab();
                          eng::Node* panel = tab ? tab->childByName("statusPanel") : nullptr;
-                         auto* members = tab ? dynamic_cast<eng::ui::ListView*>(tab->childByName("members")) : nullptr;
+                         auto* members =
+                             tab ? dynamic_cast<eng::ui::ListView*>(tab->childByName("members")) : nullptr;
                          if (!panel || !members) return false;
                          const auto text = [panel](const char* name) {
                              auto* label = dynamic_cast<eng::Label*>(panel->childByName(name));
                              return label ? label->string() : std::string("?");
                          };
-                         r.note("the war: \"" + text("homeTitle") + "\" " + text("homeStars") + " against \"" +
-                                text("awayTitle") + "\" " + text("awayStars") + ", " +
+                         r.note("the war: \"" + text("homeTitle") + "\" " + text("homeStars") +
+                                " against \"" + text("awayTitle") + "\" " + text("awayStars") + ", " +
                                 std::to_string(members->items().size()) + " pairs of members");
                          return true;
                      },
                      10});
 
-    steps.push_back({"attack the rival from its card", [state](Runner&) { state->phase = 0; },
-                     [state](Runner& r) {
-                         if (state->phase == 1) {
-                             auto* raid = shown<WarScene>();
-                             if (!raid || !raid->loaded || SceneLoader::isSwitching()) return false;
-                             r.note("the war raid on user " + std::to_string(WarScene::userId) + " loaded with " +
-                                    std::to_string(raid->world->buildings.size()) + " buildings");
-                             return true;
-                         }
-                         VillageScene* home = currentHome();
-                         eng::Node* tab = WarManager::warInfoTab();
-                         auto* members = tab ? dynamic_cast<eng::ui::ListView*>(tab->childByName("members")) : nullptr;
-                         if (!home || !members || members->items().empty()) return false;
-                         eng::Node* card = members->items()[0]->childByName("awayCard");
-                         auto* touch = card ? dynamic_cast<eng::ui::Widget*>(card->childByName("touch")) : nullptr;
-                         if (!touch || !eng::ui::tapWidget(touch)) return false;
-                         PopupMenu* menu = openPopup(home->sceneManager);
-                         if (!menu) return false;
-                         for (const auto& item : menu->getItems())
-                             if (item.text == Lang::getString("attack") && item.node) {
-                                 r.note("the rival's card offers \"" + item.text + "\"");
-                                 eng::ui::tapWidget(item.node.get());
-                                 state->phase = 1;
-                             }
-                         return false;
-                     },
-                     20});
+    steps.push_back(
+        {"attack the rival from its card", [state](Runner&) { state->phase = 0; },
+         [state](Runner& r) {
+             if (state->phase == 1) {
+                 auto* raid = shown<WarScene>();
+                 if (!raid || !raid->loaded || SceneLoader::isSwitching()) return false;
+                 r.note("the war raid on user " + std::to_string(WarScene::userId) + " loaded with " +
+                        std::to_string(raid->world->buildings.size()) + " buildings");
+                 return true;
+             }
+             VillageScene* home = currentHome();
+             eng::Node* tab = WarManager::warInfoTab();
+             auto* members = tab ? dynamic_cast<eng::ui::ListView*>(tab->childByName("members")) : nullptr;
+             if (!home || !members || members->items().empty()) return false;
+             eng::Node* card = members->items()[0]->childByName("awayCard");
+             auto* touch = card ? dynamic_cast<eng::ui::Widget*>(card->childByName("touch")) : nullptr;
+             if (!touch || !eng::ui::tapWidget(touch)) return false;
+             PopupMenu* menu = openPopup(home->sceneManager);
+             if (!menu) return false;
+             for (const auto& item : menu->getItems())
+                 if (item.text == Lang::getString("attack") && item.node) {
+                     r.note("the rival's card offers \"" + item.text + "\"");
+                     eng::ui::tapWidget(item.node.get());
+                     state->phase = 1;
+                 }
+             return false;
+         },
+         20});
     steps.push_back(raidToItsResult("the war raid runs to its result", state));
     steps.push_back({"the war counts the attack",
                      [state](Runner& r) {
@@ -213,8 +217,9 @@ void addCompeteSteps(std::vector<SessionStep>& steps, const std::string& rivalNa
                      [state](Runner& r) {
                          if (state->phase == 0) {
                              auto* card = ChallengeManager::sScrollView
-                                              ? dynamic_cast<eng::ui::Widget*>(ChallengeManager::sScrollView->childByName(
-                                                    "card" + std::to_string(kChallengeId)))
+                                              ? dynamic_cast<eng::ui::Widget*>(
+                                                    ChallengeManager::sScrollView->childByName(
+                                                        "card" + std::to_string(kChallengeId)))
                                               : nullptr;
                              if (!card) return false;
                              r.note(std::to_string(ChallengeManager::sScrollView->children().size()) +
@@ -236,9 +241,9 @@ void addCompeteSteps(std::vector<SessionStep>& steps, const std::string& rivalNa
                      [state](Runner& r) {
                          auto* raid = shown<ChallengeScene>();
                          if (!raid || !raid->loaded || SceneLoader::isSwitching()) return false;
-                         r.note("the challenge base loaded; best so far " + std::to_string(raid->bestDestruction) +
-                                " %; the server took " + std::to_string(state->moneyBefore - serverMoney(r)) +
-                                " money");
+                         r.note("the challenge base loaded; best so far " +
+                                std::to_string(raid->bestDestruction) + " %; the server took " +
+                                std::to_string(state->moneyBefore - serverMoney(r)) + " money");
                          return true;
                      },
                      20});

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/FaultFlows.h"
 #include "app/CompeteFlow.h"
+#include "app/FaultFlows.h"
 #include "app/GangChatFlow.h"
 #include "app/SessionWords.h"
 #include "app/ShopFlow.h"

@@ -159,9 +159,8 @@ void ChallengeScene::startAttackReq(int) {
 
 void ChallengeScene::finishAttackReq(const std::string& body) {
     const float spent = kAttackSeconds - remainingTime;
-    ScoutScene::finishAttackReq(AttackVariants::renamed(body, "ChallengeManager") +
-                                "&challengeid=" + std::to_string(challengeId) +
-                                "&time=" + HHelper::toString(spent));
+    ScoutScene::finishAttackReq(AttackVariants::renamed(body, "ChallengeManager") + "&challengeid=" +
+                                std::to_string(challengeId) + "&time=" + HHelper::toString(spent));
 }
 
 ChallengeScene::Reward ChallengeScene::rewardFor(float percent, int best, int funds, int oil) {
@@ -255,8 +254,8 @@ void DuelScene::startAttackReq(int) {
 }
 
 void DuelScene::finishAttackReq(const std::string& body) {
-    ScoutScene::finishAttackReq(AttackVariants::renamed(body, "DuelManager") + "&duelId=" +
-                                std::to_string(duelId));
+    ScoutScene::finishAttackReq(AttackVariants::renamed(body, "DuelManager") +
+                                "&duelId=" + std::to_string(duelId));
 }
 
 // ---- Revenge -------------------------------------------------------------------------

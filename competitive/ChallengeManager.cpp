@@ -1,8 +1,8 @@
 #include "competitive/ChallengeManager.h"
 
+#include "base/Job.h"
 #include "competitive/GemSheet.h"
 #include "competitive/PageWidgets.h"
-#include "base/Job.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
@@ -131,8 +131,8 @@ void ChallengeManager::GetView(SceneManager* scene, eng::Size size) {
         guide->setContentSize(eng::Size(200, 200));
         guide->setTouchEnabled(true);
         guide->setPosition(22, 395);
-        if (eng::Sprite* picture = addPicture(guide, "icons3/guid.png", eng::Vec2(0.5f, 0.5f),
-                                              eng::Vec2(105, 90), 0)) {
+        if (eng::Sprite* picture =
+                addPicture(guide, "icons3/guid.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(105, 90), 0)) {
             picture->setScale(0.5f);
             if (eng::Label* label = addLabel(picture, Lang::getString("guid"), kBadabom, 50, kWhite,
                                              eng::Vec2(0.5f, 0.5f), eng::Vec2(270, 180)))
@@ -195,7 +195,8 @@ void ChallengeManager::onList(SceneManager* scene, eng::Size size, const rapidjs
     sScrollView->runAction(eng::FadeIn::create(compete::kFadeSeconds));
 }
 
-eng::ui::Widget* ChallengeManager::card(SceneManager* scene, eng::Size size, const compete::ChallengeInfo& info) {
+eng::ui::Widget* ChallengeManager::card(SceneManager* scene, eng::Size size,
+                                        const compete::ChallengeInfo& info) {
     eng::ui::Widget* widget = eng::ui::Widget::create();
     eng::ui::ImageView* back = eng::ui::ImageView::create(info.state <= 0 ? "icons3/active_mission_back.png"
                                                                           : "icons3/lock_mission_back.png");
@@ -205,20 +206,22 @@ eng::ui::Widget* ChallengeManager::card(SceneManager* scene, eng::Size size, con
     compete::scaleToWidth(back, kCardWidth);
     widget->addChild(back);
     const float scale = back->scaleX();
-    widget->setContentSize(eng::Size(back->contentSize().width * scale, back->contentSize().height * scale * 0.88f));
+    widget->setContentSize(
+        eng::Size(back->contentSize().width * scale, back->contentSize().height * scale * 0.88f));
     const std::string pic = std::to_string(info.pic);
     addPicture(back, (info.state <= 1 ? "icons3/active_gun" : "icons3/lock_gun") + pic + ".png",
                eng::Vec2(0.5f, 0.5f), eng::Vec2(220, 500), 0);
     const int stars = cardStars(info.destruction);
     const float starX[] = {180, 220, 260};
     for (int k = 0; k < 3; ++k)
-        if (eng::Sprite* star = addPicture(back, stars > k ? "icons3/star_green_on.png" : "icons3/star_green_off.png",
-                                           eng::Vec2(0.5f, 0.5f), eng::Vec2(starX[k], 320), 0))
+        if (eng::Sprite* star =
+                addPicture(back, stars > k ? "icons3/star_green_on.png" : "icons3/star_green_off.png",
+                           eng::Vec2(0.5f, 0.5f), eng::Vec2(starX[k], 320), 0))
             star->setName(stars > k ? "starOn" : "starOff");
     if (info.state == 1 || info.state == 2) {
         addPicture(back, "icons3/lock_label_bar.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(222, 420), 0);
-        addPicture(back, info.state == 1 ? "icons3/finished.png" : "icons3/classified.png", eng::Vec2(0.5f, 0.5f),
-                   eng::Vec2(220, 420), 0);
+        addPicture(back, info.state == 1 ? "icons3/finished.png" : "icons3/classified.png",
+                   eng::Vec2(0.5f, 0.5f), eng::Vec2(220, 420), 0);
     }
     addLabel(back, info.title, kBadabom, 40, kWhite, eng::Vec2(0.5f, 0.5f), eng::Vec2(220, 280));
     addLabel(back, Job::createLabel(info.remainingTime), kBadabom, 25, kWhite, eng::Vec2(0.5f, 0.5f),
@@ -271,13 +274,15 @@ void ChallengeManager::onChallenge(SceneManager* scene, eng::Size size, const ra
     if (!content) return;
     sModalLayerInfo->setTitle(detail.info.title);
     const compete::ChallengeInfo& info = detail.info;
-    if (eng::Sprite* teacher = addPicture(content, "icons3/teacher.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(230, 240), 0))
+    if (eng::Sprite* teacher =
+            addPicture(content, "icons3/teacher.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(230, 240), 0))
         teacher->setScale(0.9f);
     const char* boxes[] = {"icons3/challengeGrayBox.png", "icons3/challengeGreenBox.png",
                            "icons3/challengeBlueBox00.png"};
     const float boxY[] = {337, 240, 150};
     for (int i = 0; i < 3; ++i)
-        if (eng::Sprite* box = addPicture(content, boxes[i], eng::Vec2(0.5f, 0.5f), eng::Vec2(525, boxY[i]), 0)) {
+        if (eng::Sprite* box =
+                addPicture(content, boxes[i], eng::Vec2(0.5f, 0.5f), eng::Vec2(525, boxY[i]), 0)) {
             box->setScaleX(0.65f);
             box->setScaleY(0.72f);
         }
@@ -292,8 +297,8 @@ void ChallengeManager::onChallenge(SceneManager* scene, eng::Size size, const ra
     named(windowText(content, withValue("your_rank", std::to_string(detail.rank)), eng::Size(180, 30),
                      eng::Vec2(525, 350)),
           "rank");
-    named(windowText(content, withValue("your_attacks", std::to_string(detail.yourAttacks)), eng::Size(180, 30),
-                     eng::Vec2(525, 320)),
+    named(windowText(content, withValue("your_attacks", std::to_string(detail.yourAttacks)),
+                     eng::Size(180, 30), eng::Vec2(525, 320)),
           "attacks");
     named(windowText(content, withValue("your_success_attacks", std::to_string(detail.successAttacks)),
                      eng::Size(180, 30), eng::Vec2(525, 292)),
@@ -304,28 +309,33 @@ void ChallengeManager::onChallenge(SceneManager* scene, eng::Size size, const ra
     const int stars = windowStars(info.destruction);
     const float starX[] = {450, 470, 490};
     for (int k = 0; k < 3; ++k)
-        if (eng::Sprite* star = addPicture(content, stars > k ? "icons3/star_green_on.png" : "icons3/star_green_off.png",
-                                           eng::Vec2(0.5f, 0.5f), eng::Vec2(starX[k], 265), 0)) {
+        if (eng::Sprite* star =
+                addPicture(content, stars > k ? "icons3/star_green_on.png" : "icons3/star_green_off.png",
+                           eng::Vec2(0.5f, 0.5f), eng::Vec2(starX[k], 265), 0)) {
             star->setScale(0.5f);
             star->setName(stars > k ? "starOn" : "starOff");
         }
-    if (eng::Sprite* oil = addPicture(content, "icons3/oil_icon2.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(450, 235), 0))
+    if (eng::Sprite* oil =
+            addPicture(content, "icons3/oil_icon2.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(450, 235), 0))
         oil->setScale(1.1f);
-    named(windowText(content, withValue("your_reward", detail.yourReward), eng::Size(140, 30), eng::Vec2(540, 220)),
+    named(windowText(content, withValue("your_reward", detail.yourReward), eng::Size(140, 30),
+                     eng::Vec2(540, 220)),
           "yourReward");
     windowText(content, Lang::getString("winners_reward"), eng::Size(170, 30), eng::Vec2(740, 352));
     const std::string* rewards[] = {&info.reward1, &info.reward2, &info.reward3};
     const char* keys[] = {"reward1", "reward2", "reward3"};
     for (int i = 0; i < 3; ++i) {
-        windowText(content, withValue(keys[i], *rewards[i]), eng::Size(140, 30), eng::Vec2(753, 322 - 50.0f * i));
+        windowText(content, withValue(keys[i], *rewards[i]), eng::Size(140, 30),
+                   eng::Vec2(753, 322 - 50.0f * i));
         addPicture(content, "icons3/gem.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(665, 332 - 50.0f * i), 0);
     }
     if (eng::ui::Text* top = windowText(content, info.rewardTop, eng::Size(135, 60), eng::Vec2(720, 200)))
         top->setAnchor(eng::Vec2(0.5f, 1));
-    if (eng::Sprite* gift = addPicture(content, "icons3/gift.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(810, 175), 0))
+    if (eng::Sprite* gift =
+            addPicture(content, "icons3/gift.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(810, 175), 0))
         gift->setScale(0.6f);
-    if (eng::ui::Text* left = windowText(content, Lang::getString("remaining_time"), eng::Size(150, 30),
-                                         eng::Vec2(520, 155)))
+    if (eng::ui::Text* left =
+            windowText(content, Lang::getString("remaining_time"), eng::Size(150, 30), eng::Vec2(520, 155)))
         left->setHorizontalAlignment(eng::TextHAlign::Center);
     addLabel(content, Job::createLabel(info.remainingTime), kBadabom, 16, kBlack, eng::Vec2(0.5f, 0.5f),
              eng::Vec2(525, 120));
@@ -339,12 +349,13 @@ void ChallengeManager::onChallenge(SceneManager* scene, eng::Size size, const ra
         best->setName("bestAttackers");
         content->addChild(best);
     }
-    if (eng::ui::Button* attackButton = button("buttons/btn_green.png", "buttons/btn_green_selected.png",
-                                               Lang::getString("attack"), 24, eng::Vec2(525, 60),
-                                               [id, state, cost] { attack(id, state, cost); })) {
+    if (eng::ui::Button* attackButton =
+            button("buttons/btn_green.png", "buttons/btn_green_selected.png", Lang::getString("attack"), 24,
+                   eng::Vec2(525, 60), [id, state, cost] { attack(id, state, cost); })) {
         attackButton->setName("attack");
         addLabel(attackButton, std::to_string(cost), kBadabom, 19.2f, kBlack, eng::Vec2(0.5f, 0.5f),
-                 eng::Vec2(500 - 525 + attackButton->contentSize().width / 2, 47 - 60 + attackButton->contentSize().height / 2));
+                 eng::Vec2(500 - 525 + attackButton->contentSize().width / 2,
+                           47 - 60 + attackButton->contentSize().height / 2));
         if (eng::Sprite* money = addPicture(attackButton, "icons3/money_icon2.png", eng::Vec2(0.5f, 0.5f),
                                             eng::Vec2(450 - 525 + attackButton->contentSize().width / 2,
                                                       65 - 60 + attackButton->contentSize().height / 2),
@@ -353,9 +364,9 @@ void ChallengeManager::onChallenge(SceneManager* scene, eng::Size size, const ra
         sAttackButton = attackButton;
         content->addChild(attackButton);
     }
-    if (eng::ui::Button* logs = button("buttons/btn_green.png", "buttons/btn_green_selected.png",
-                                       Lang::getString("attack_log"), 24, eng::Vec2(290, 60),
-                                       [scene, id] { openAttackLogs(scene, id); })) {
+    if (eng::ui::Button* logs =
+            button("buttons/btn_green.png", "buttons/btn_green_selected.png", Lang::getString("attack_log"),
+                   24, eng::Vec2(290, 60), [scene, id] { openAttackLogs(scene, id); })) {
         logs->setName("attackLog");
         content->addChild(logs);
     }
@@ -439,8 +450,8 @@ void ChallengeManager::onRanking(const rapidjson::Value* reply) {
         row->setContentSize(eng::Size(570, 52));
         row->setTouchEnabled(true);
         const float widths[] = {1.5f, 4.5f, 1.5f, 1.5f};
-        const std::string texts[] = {std::to_string(entry.place), entry.title, std::to_string(entry.destruction),
-                                     entry.time2};
+        const std::string texts[] = {std::to_string(entry.place), entry.title,
+                                     std::to_string(entry.destruction), entry.time2};
         float x = 3;
         for (int i = 0; i < 4; ++i) {
             eng::Sprite* cell = eng::Sprite::create("icons3/Dynamic_Items.png");
@@ -458,7 +469,8 @@ void ChallengeManager::onRanking(const rapidjson::Value* reply) {
             x += cellWidth;
         }
         if (entry.highlight)
-            if (eng::Sprite* light = addPicture(row, "icons3/highlight.png", eng::Vec2(0, 0), eng::Vec2(2, 0), 0)) {
+            if (eng::Sprite* light =
+                    addPicture(row, "icons3/highlight.png", eng::Vec2(0, 0), eng::Vec2(2, 0), 0)) {
                 light->setName("highlight");
                 const eng::Size own = light->contentSize();
                 if (own.width > 0) light->setScaleX(570 / own.width);
@@ -517,35 +529,41 @@ void ChallengeManager::onLogs(const rapidjson::Value* reply) {
         eng::ui::Panel* row = eng::ui::Panel::create();
         row->setContentSize(eng::Size(474, 100));
         row->setAnchor(eng::Vec2(0, 1));
-        if (eng::Sprite* back = addPicture(row, "icons3/back_msg_half.png", eng::Vec2(0, 0), eng::Vec2(0, 0), 0)) {
+        if (eng::Sprite* back =
+                addPicture(row, "icons3/back_msg_half.png", eng::Vec2(0, 0), eng::Vec2(0, 0), 0)) {
             const eng::Size own = back->contentSize();
             if (own.width > 0) back->setScaleX(474 / own.width);
             if (own.height > 0) back->setScaleY(100 / own.height);
         }
         if (log.hasReplay) {
             const int logId = log.id;
-            if (eng::ui::Button* replay = button("buttons/btn_green.png", "buttons/btn_green_selected.png", "", 20,
-                                                 eng::Vec2(10, 50), [logId] {
-                                                     if (sModalLayerAttackLogs) sModalLayerAttackLogs->close();
+            if (eng::ui::Button* replay = button("buttons/btn_green.png", "buttons/btn_green_selected.png",
+                                                 "", 20, eng::Vec2(10, 50), [logId] {
+                                                     if (sModalLayerAttackLogs)
+                                                         sModalLayerAttackLogs->close();
                                                      EventManager::Raise(EventManager::WatchChallengeReplay,
                                                                          new Int1Arg(logId));
                                                  })) {
                 replay->setName("replay");
                 replay->setAnchor(eng::Vec2(0, 0.5f));
                 compete::scaleToWidth(replay, 90);
-                if (eng::Label* caption = addLabel(replay, Lang::getString("replay"), "fonts/BerlinBFixed.ttf", 20,
-                                                   eng::Color4B(50, 50, 50, 255), eng::Vec2(0.5f, 0.5f),
-                                                   eng::Vec2(200, 100)))
+                if (eng::Label* caption =
+                        addLabel(replay, Lang::getString("replay"), "fonts/BerlinBFixed.ttf", 20,
+                                 eng::Color4B(50, 50, 50, 255), eng::Vec2(0.5f, 0.5f), eng::Vec2(200, 100)))
                     if (replay->scaleX() > 0) caption->setScale(1 / replay->scaleX());
                 row->addChild(replay);
             }
         }
-        addLabel(row, Lang::getString("destruction"), kBerlin, 20, kBlack, eng::Vec2(1, 0.5f), eng::Vec2(210, 55));
-        addLabel(row, std::to_string(log.destruction), kBerlin, 20, kBlack, eng::Vec2(0, 0.5f), eng::Vec2(220, 55));
-        addLabel(row, Lang::getString("ranking_time"), kBerlin, 20, kBlack, eng::Vec2(1, 0.5f), eng::Vec2(210, 85));
+        addLabel(row, Lang::getString("destruction"), kBerlin, 20, kBlack, eng::Vec2(1, 0.5f),
+                 eng::Vec2(210, 55));
+        addLabel(row, std::to_string(log.destruction), kBerlin, 20, kBlack, eng::Vec2(0, 0.5f),
+                 eng::Vec2(220, 55));
+        addLabel(row, Lang::getString("ranking_time"), kBerlin, 20, kBlack, eng::Vec2(1, 0.5f),
+                 eng::Vec2(210, 85));
         addLabel(row, log.time, kBerlin, 20, kBlack, eng::Vec2(0, 0.5f), eng::Vec2(220, 85));
-        if (TimestampLabel* when = TimestampLabel::create(log.startTime, Lang::TEXT_FONT, 15, eng::Size(200, 20),
-                                                          eng::TextHAlign::Left, eng::TextVAlign::Center)) {
+        if (TimestampLabel* when =
+                TimestampLabel::create(log.startTime, Lang::TEXT_FONT, 15, eng::Size(200, 20),
+                                       eng::TextHAlign::Left, eng::TextVAlign::Center)) {
             when->setTextColor(eng::Color4B(130, 83, 30, 255));
             when->setPosition(10, 95);
             row->addChild(when);

@@ -12,28 +12,37 @@ public:
     void read(const char* name, int& out) {
         const rapidjson::Value* value = find(name);
         if (!value) return;
-        if (value->IsInt()) out = value->GetInt();
-        else fail(name);
+        if (value->IsInt())
+            out = value->GetInt();
+        else
+            fail(name);
     }
     void read(const char* name, std::int64_t& out) {
         const rapidjson::Value* value = find(name);
         if (!value) return;
-        if (value->IsInt64()) out = value->GetInt64();
-        else fail(name);
+        if (value->IsInt64())
+            out = value->GetInt64();
+        else
+            fail(name);
     }
     void read(const char* name, bool& out) {
         const rapidjson::Value* value = find(name);
         if (!value) return;
-        if (value->IsBool()) out = value->GetBool();
-        else fail(name);
+        if (value->IsBool())
+            out = value->GetBool();
+        else
+            fail(name);
     }
     void read(const char* name, std::string& out) {
         const rapidjson::Value* value = find(name);
         if (!value) return;
         // Reward texts may come as numbers.
-        if (value->IsString()) out.assign(value->GetString(), value->GetStringLength());
-        else if (value->IsInt64()) out = std::to_string(value->GetInt64());
-        else fail(name);
+        if (value->IsString())
+            out.assign(value->GetString(), value->GetStringLength());
+        else if (value->IsInt64())
+            out = std::to_string(value->GetInt64());
+        else
+            fail(name);
     }
     // The list's objects, each handed to `each`; false when it is no list or
     // holds something else.
@@ -132,7 +141,8 @@ bool readCurrentWar(const rapidjson::Value& reply, CurrentWar& out, std::string&
     f.read("away_stars", out.awayStars);
     f.read("home_total_stars", out.homeTotalStars);
     f.read("away_total_stars", out.awayTotalStars);
-    for (auto [name, side] : {std::pair<const char*, std::vector<WarMember>*>{"home", &out.home}, {"away", &out.away}})
+    for (auto [name, side] :
+         {std::pair<const char*, std::vector<WarMember>*>{"home", &out.home}, {"away", &out.away}})
         f.list(name, [side](Fields& m) {
             WarMember member;
             m.read("id", member.id);

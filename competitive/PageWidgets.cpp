@@ -40,7 +40,8 @@ eng::Label* addLabel(eng::Node* parent, const std::string& text, const std::stri
     return label;
 }
 
-eng::Sprite* addPicture(eng::Node* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 at, float width) {
+eng::Sprite* addPicture(eng::Node* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 at,
+                        float width) {
     // Pictures with a folder are files; bare names are frames of the
     // loaded sheets.
     eng::Sprite* picture = name.find('/') != std::string::npos ? eng::Sprite::create(name)

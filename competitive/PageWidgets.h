@@ -32,7 +32,8 @@ eng::Label* addLabel(eng::Node* parent, const std::string& text, const std::stri
                      eng::Color4B colour, eng::Vec2 anchor, eng::Vec2 at);
 // A picture: a file when the name has a folder, else a frame of the loaded
 // sheets; scaled to `width` when it is above 0.
-eng::Sprite* addPicture(eng::Node* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 at, float width);
+eng::Sprite* addPicture(eng::Node* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 at,
+                        float width);
 // The reply is an object whose "success" is true.
 bool succeeded(const rapidjson::Value* reply);
 

@@ -152,7 +152,8 @@ void WarManager::onCurrentWar(SceneManager* scene, int sentFor, const rapidjson:
     std::string why;
     if (!reply || !compete::readCurrentWar(*reply, war, why)) {
         // The spinner would turn for ever: stop it and say what happened.
-        eng::Log::warn(kTag, "the current war could not be shown: " + (reply ? why : std::string("no reply")));
+        eng::Log::warn(kTag,
+                       "the current war could not be shown: " + (reply ? why : std::string("no reply")));
         compete::fadeOutSpinner(tab->childByName(compete::kSpinnerName));
         EventManager::showError(Lang::getString("request_failed"));
         return;
@@ -198,12 +199,14 @@ void WarManager::buildStatusPanel(eng::Node* tab, const compete::CurrentWar& war
     }
     addPicture(panel, "icons3/status_panel.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(half, 325), 220);
     if (finished) {
-        const char* picture = result > 0 ? "menu/victory.png" : result < 0 ? "menu/defeat.png" : "menu/draw.png";
+        const char* picture = result > 0   ? "menu/victory.png"
+                              : result < 0 ? "menu/defeat.png"
+                                           : "menu/draw.png";
         if (eng::Sprite* image = addPicture(panel, picture, eng::Vec2(0.5f, 0.5f), eng::Vec2(half, 370), 150))
             image->setName("result");
     }
-    if (eng::Label* versus = addLabel(panel, "V.S", kBerlin, 40, kWhite, eng::Vec2(0.5f, 0.5f),
-                                      eng::Vec2(half, 310)))
+    if (eng::Label* versus =
+            addLabel(panel, "V.S", kBerlin, 40, kWhite, eng::Vec2(0.5f, 0.5f), eng::Vec2(half, 310)))
         versus->enableOutline(kBlack, 2);
     if (TimestampLabel* time = TimestampLabel::create(war.time, kBerlin, 20, eng::Size(300, 30),
                                                       eng::TextHAlign::Center, eng::TextVAlign::Center)) {
@@ -212,18 +215,23 @@ void WarManager::buildStatusPanel(eng::Node* tab, const compete::CurrentWar& war
         time->setPosition(half, 270);
         panel->addChild(time);
     }
-    addLabel(panel, Lang::getString("reward"), kBerlin, 40, kBlack, eng::Vec2(0.5f, 0.5f), eng::Vec2(half, 180));
+    addLabel(panel, Lang::getString("reward"), kBerlin, 40, kBlack, eng::Vec2(0.5f, 0.5f),
+             eng::Vec2(half, 180));
     const auto rewardLine = [&](const char* key, int amount, float y, const char* name) {
-        addLabel(panel, Lang::getString(key), kBerlin, 20, kBlack, eng::Vec2(0, 0.5f), eng::Vec2(half + 35, y));
+        addLabel(panel, Lang::getString(key), kBerlin, 20, kBlack, eng::Vec2(0, 0.5f),
+                 eng::Vec2(half + 35, y));
         addPicture(panel, "oil_icon.png", eng::Vec2(1, 0.5f), eng::Vec2(half - 35, y), 30);
-        if (eng::Label* number = addLabel(panel, std::to_string(amount), kBerlin, 18, eng::Color4B(80, 100, 0, 255),
-                                          eng::Vec2(1, 0.5f), eng::Vec2(half - 70, y)))
+        if (eng::Label* number =
+                addLabel(panel, std::to_string(amount), kBerlin, 18, eng::Color4B(80, 100, 0, 255),
+                         eng::Vec2(1, 0.5f), eng::Vec2(half - 70, y)))
             number->setName(name);
     };
     rewardLine("winner", war.rewardWin, 120, "rewardWin");
     rewardLine("loser", war.rewardLose, 70, "rewardLose");
-    addPicture(panel, "icons3/duel_progress_backbar.png", eng::Vec2(1, 0.5f), eng::Vec2(half - 100, 325), 200);
-    addPicture(panel, "icons3/duel_progress_backbar.png", eng::Vec2(0, 0.5f), eng::Vec2(half + 100, 325), 200);
+    addPicture(panel, "icons3/duel_progress_backbar.png", eng::Vec2(1, 0.5f), eng::Vec2(half - 100, 325),
+               200);
+    addPicture(panel, "icons3/duel_progress_backbar.png", eng::Vec2(0, 0.5f), eng::Vec2(half + 100, 325),
+               200);
     const auto bar = [&](int stars, int total, float anchorX, float x, const char* name) {
         eng::Sprite* inner = eng::Sprite::create("icons3/duel_progress_inbar.png");
         if (!inner) return;
@@ -241,7 +249,8 @@ void WarManager::buildStatusPanel(eng::Node* tab, const compete::CurrentWar& war
     addPicture(panel, "star_on.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(half + 130, 325), 30);
     const auto gangName = [&](const std::string& title, float anchorX, float x, eng::TextHAlign align,
                               const char* name) {
-        eng::Label* label = addLabel(panel, title, kBadabom, 20, kWhite, eng::Vec2(anchorX, 0.5f), eng::Vec2(x, 325));
+        eng::Label* label =
+            addLabel(panel, title, kBadabom, 20, kWhite, eng::Vec2(anchorX, 0.5f), eng::Vec2(x, 325));
         if (!label) return;
         label->setName(name);
         label->setDimensions(eng::Size(300, 60));
@@ -250,12 +259,13 @@ void WarManager::buildStatusPanel(eng::Node* tab, const compete::CurrentWar& war
     gangName(war.homeTitle, 1, half - 300, eng::TextHAlign::Right, "homeTitle");
     gangName(war.awayTitle, 0, half + 300, eng::TextHAlign::Left, "awayTitle");
     const eng::Color4B brown(66, 54, 5, 255);
-    if (eng::Label* home = addLabel(panel, std::to_string(war.homeStars) + " / " + std::to_string(war.homeTotalStars),
-                                    kBadabom, 20, brown, eng::Vec2(1, 0.5f), eng::Vec2(half - 80, 325)))
+    if (eng::Label* home =
+            addLabel(panel, std::to_string(war.homeStars) + " / " + std::to_string(war.homeTotalStars),
+                     kBadabom, 20, brown, eng::Vec2(1, 0.5f), eng::Vec2(half - 80, 325)))
         home->setName("homeStars");
-    if (eng::Label* away = addLabel(panel, std::to_string(war.awayStars) + " / " + std::to_string(war.awayTotalStars),
-                                    kBadabom, 20, eng::Color4B(66, 54, 5, 235), eng::Vec2(0, 0.5f),
-                                    eng::Vec2(half + 80, 325)))
+    if (eng::Label* away = addLabel(
+            panel, std::to_string(war.awayStars) + " / " + std::to_string(war.awayTotalStars), kBadabom, 20,
+            eng::Color4B(66, 54, 5, 235), eng::Vec2(0, 0.5f), eng::Vec2(half + 80, 325)))
         away->setName("awayStars");
 }
 
@@ -300,7 +310,8 @@ eng::Node* WarManager::memberCard(const compete::WarMember& member, bool away) {
     return card;
 }
 
-void WarManager::buildMembers(SceneManager* scene, eng::Node* tab, const compete::CurrentWar& war, bool running) {
+void WarManager::buildMembers(SceneManager* scene, eng::Node* tab, const compete::CurrentWar& war,
+                              bool running) {
     eng::ui::ListView* list = eng::ui::ListView::create();
     if (!list) return;
     list->setName("members");
@@ -336,17 +347,18 @@ void WarManager::buildMembers(SceneManager* scene, eng::Node* tab, const compete
         if (auto* touch = dynamic_cast<eng::ui::Widget*>(awayCard->childByName("touch"))) {
             const int enemy = war.away[i].id;
             eng::WeakRef<eng::Node> card(touch);
-            touch->setTouchCallback([scene, card, enemy, fighter, used, running](eng::ui::Widget*,
-                                                                                 eng::ui::TouchEventType type) {
-                if (type == eng::ui::TouchEventType::Ended)
-                    onAwayCard(scene, card.get(), enemy, fighter, used, running);
-            });
+            touch->setTouchCallback(
+                [scene, card, enemy, fighter, used, running](eng::ui::Widget*, eng::ui::TouchEventType type) {
+                    if (type == eng::ui::TouchEventType::Ended)
+                        onAwayCard(scene, card.get(), enemy, fighter, used, running);
+                });
         }
         list->pushBackItem(row);
     }
 }
 
-void WarManager::onAwayCard(SceneManager* scene, eng::Node* card, int userId, bool fighter, int used, bool running) {
+void WarManager::onAwayCard(SceneManager* scene, eng::Node* card, int userId, bool fighter, int used,
+                            bool running) {
     if (!scene || !card || !sModalLayer) return;
     PopupMenu* menu = scene->MakeCustomePopupMenu(card, userId, {}, false);
     if (!menu || !fighter || !running) return;

@@ -60,7 +60,8 @@ public:
 
 private:
     static void buildStatusPanel(eng::Node* tab, const compete::CurrentWar& war, bool finished, int result);
-    static void buildMembers(SceneManager* scene, eng::Node* tab, const compete::CurrentWar& war, bool running);
+    static void buildMembers(SceneManager* scene, eng::Node* tab, const compete::CurrentWar& war,
+                             bool running);
     static eng::Node* memberCard(const compete::WarMember& member, bool away);
     static void onAwayCard(SceneManager* scene, eng::Node* card, int userId, bool fighter, int used,
                            bool running);

@@ -127,8 +127,9 @@ bool decodeUploadedReplay(std::string_view upload, std::string& json, std::strin
     return true;
 }
 
-std::string setUpRaid(AccountBook& accounts, BaseBook& bases, BattleBook& battles, const std::string& attacker,
-                      const std::string& victim, const std::string& mode, int modeId, double nowSeconds) {
+std::string setUpRaid(AccountBook& accounts, BaseBook& bases, BattleBook& battles,
+                      const std::string& attacker, const std::string& victim, const std::string& mode,
+                      int modeId, double nowSeconds) {
     const rapidjson::Value& table = tableOf(bases);
     BaseAccount& base = bases.account(victim);
     settleJobs(base, table, nowSeconds);

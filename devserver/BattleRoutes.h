@@ -98,8 +98,9 @@ std::string answerSetupForReplay(BattleBook& battles, const DevRequest& request)
 // A raid of `attacker` on `victim`'s base, for the variants: the snapshot
 // with the attacker's army, kept as the attacker's pending raid of `mode`.
 // The reply's text.
-std::string setUpRaid(AccountBook& accounts, BaseBook& bases, BattleBook& battles, const std::string& attacker,
-                      const std::string& victim, const std::string& mode, int modeId, double nowSeconds);
+std::string setUpRaid(AccountBook& accounts, BaseBook& bases, BattleBook& battles,
+                      const std::string& attacker, const std::string& victim, const std::string& mode,
+                      int modeId, double nowSeconds);
 // Ends the attacker's started raid of `mode` with the result `request`
 // reports (its enemyId must name the raid's victim, its replay must
 // decode), storing the replay. False with `why` otherwise; the raid that

@@ -197,15 +197,16 @@ std::string answerChallengeRequest(SharedState::Lock& state, const DevRequest& r
         bool accept = false;
         for (const auto& [id, challenge] : book.challenges)
             for (const StoredChallenge::Entry& entry : challenge.attacks)
-                accept = accept || (entry.logId == logId && (entry.user == user || (asker && asker->isAdmin)));
+                accept =
+                    accept || (entry.logId == logId && (entry.user == user || (asker && asker->isAdmin)));
         reply.AddMember("success", true, a);
         reply.AddMember("accept", accept, a);
         return jsonText(reply);
     }
 
-    const char* idKey = request.m == "getChallenge" || request.m == "setupHome" ? "id"
+    const char* idKey = request.m == "getChallenge" || request.m == "setupHome"     ? "id"
                         : request.m == "startAttack" || request.m == "finishAttack" ? "challengeid"
-                                                                                     : "challenge_id";
+                                                                                    : "challenge_id";
     StoredChallenge* challenge = book.find(static_cast<int>(request.form.getInt(idKey, -1)));
     if (!challenge) return refused(request, "unknown challenge");
 
@@ -224,11 +225,12 @@ std::string answerChallengeRequest(SharedState::Lock& state, const DevRequest& r
         const int rank = rankOf(*challenge, user);
         reply.AddMember("your_attacks", mine, a);
         reply.AddMember("success_attacks", successful, a);
-        reply.AddMember("your_reward", text(rank >= 1 && rank <= 3 ? (rank == 1   ? challenge->reward1
-                                                                      : rank == 2 ? challenge->reward2
-                                                                                  : challenge->reward3)
-                                                                   : "0",
-                                            a),
+        reply.AddMember("your_reward",
+                        text(rank >= 1 && rank <= 3 ? (rank == 1   ? challenge->reward1
+                                                       : rank == 2 ? challenge->reward2
+                                                                   : challenge->reward3)
+                                                    : "0",
+                             a),
                         a);
         reply.AddMember("rank", rank, a);
         reply.AddMember("cost", challenge->cost, a);
@@ -275,16 +277,18 @@ std::string answerChallengeRequest(SharedState::Lock& state, const DevRequest& r
         BaseAccount& player = bases.account(user);
         if (player.money < challenge->cost) return refused(request, "the fee is not there");
         player.money -= challenge->cost;
-        const std::string snapshot =
-            setUpRaid(accounts, bases, battles, user, challenge->base, "challenge", challenge->id, nowSeconds);
+        const std::string snapshot = setUpRaid(accounts, bases, battles, user, challenge->base, "challenge",
+                                               challenge->id, nowSeconds);
         rapidjson::Document base;
-        if (!eng::parseJson(base, snapshot) || !base.IsObject()) return refused(request, "the base cannot be read");
+        if (!eng::parseJson(base, snapshot) || !base.IsObject())
+            return refused(request, "the base cannot be read");
         base.AddMember("best_destruction", bestDestructionOf(*challenge, user), base.GetAllocator());
         return jsonText(base);
     }
     if (request.m == "startAttack") {
         const auto it = battles.pending.find(user);
-        if (it == battles.pending.end() || it->second.mode != "challenge" || it->second.modeId != challenge->id)
+        if (it == battles.pending.end() || it->second.mode != "challenge" ||
+            it->second.modeId != challenge->id)
             return refused(request, "no challenge raid set up");
         if (it->second.started) return refused(request, "the raid has started already");
         it->second.started = true;

@@ -55,12 +55,12 @@ std::string answerDuelRequest(SharedState::Lock& state, const DevRequest& reques
         if (duel.state != 2) return refused(request, "the duel is not under way");
         if (duel.results.count(user)) return refused(request, "already attacked");
         const std::string& other = user == duel.inviter ? duel.invited : duel.inviter;
-        return setUpRaid(state.get<AccountBook>(), state.get<BaseBook>(), battles, user, other, "duel", duel.id,
-                         nowSeconds);
+        return setUpRaid(state.get<AccountBook>(), state.get<BaseBook>(), battles, user, other, "duel",
+                         duel.id, nowSeconds);
     }
     const auto pending = battles.pending.find(user);
-    const bool ours =
-        pending != battles.pending.end() && pending->second.mode == "duel" && pending->second.modeId == duel.id;
+    const bool ours = pending != battles.pending.end() && pending->second.mode == "duel" &&
+                      pending->second.modeId == duel.id;
     if (request.m == "startAttack") {
         if (!ours) return refused(request, "no duel raid set up");
         if (pending->second.started) return refused(request, "the raid has started already");
@@ -107,7 +107,8 @@ void installDuelRoutes(DevServer& server) {
                          auto state = s.lockState();
                          return answerDuelRequest(state, request, eng::Clock::nowSecondsPrecise());
                      }));
-    server.route("UserManager", "setupHomeForRevenge", requireEnvelope([](const DevRequest& request, DevServer& s) {
+    server.route("UserManager", "setupHomeForRevenge",
+                 requireEnvelope([](const DevRequest& request, DevServer& s) {
                      auto state = s.lockState();
                      return answerSetupForRevenge(state, request, eng::Clock::nowSecondsPrecise());
                  }));

@@ -44,13 +44,15 @@ int gangOf(ChatBook& chat, const std::string& user) {
 int starsOf(const StoredWar& war, ChatBook& chat, int gang) {
     std::map<std::string, int> best;
     for (const StoredWar::Attack& attack : war.attacks)
-        if (gangOf(chat, attack.attacker) == gang) best[attack.target] = std::max(best[attack.target], attack.stars);
+        if (gangOf(chat, attack.attacker) == gang)
+            best[attack.target] = std::max(best[attack.target], attack.stars);
     int stars = 0;
     for (const auto& [target, value] : best) stars += value;
     return stars;
 }
 
-rapidjson::Value membersOf(const StoredWar& war, ChatBook& chat, AccountBook& accounts, int gang, Allocator& a) {
+rapidjson::Value membersOf(const StoredWar& war, ChatBook& chat, AccountBook& accounts, int gang,
+                           Allocator& a) {
     rapidjson::Value list(rapidjson::kArrayType);
     for (const auto& [user, leader] : chat.gang(gang).members) {
         const Account* account = accounts.find(user);
@@ -75,7 +77,8 @@ rapidjson::Value membersOf(const StoredWar& war, ChatBook& chat, AccountBook& ac
         row.AddMember("attacked_by_title", text(against ? nameOf(against->attacker) : "", a), a);
         row.AddMember("attacked_by_stars", against ? against->stars : 0, a);
         for (int k = 0; k < WarBook::kAttacksPerMember; ++k) {
-            const StoredWar::Attack* attack = k < static_cast<int>(own.size()) ? own[static_cast<std::size_t>(k)] : nullptr;
+            const StoredWar::Attack* attack =
+                k < static_cast<int>(own.size()) ? own[static_cast<std::size_t>(k)] : nullptr;
             const std::string prefix = "attack_" + std::to_string(k + 1) + "_";
             rapidjson::Value id(attack ? idOf(attack->target) : 0);
             rapidjson::Value title = text(attack ? nameOf(attack->target) : "", a);
@@ -149,8 +152,9 @@ std::string answerReadyClans(ChatBook& chat, WarBook& wars, const std::string& u
 }
 
 int attacksUsed(const StoredWar& war, const std::string& user) {
-    return static_cast<int>(std::count_if(war.attacks.begin(), war.attacks.end(),
-                                          [&](const StoredWar::Attack& attack) { return attack.attacker == user; }));
+    return static_cast<int>(
+        std::count_if(war.attacks.begin(), war.attacks.end(),
+                      [&](const StoredWar::Attack& attack) { return attack.attacker == user; }));
 }
 
 }  // namespace
@@ -202,16 +206,21 @@ std::string answerWarRequest(SharedState::Lock& state, const DevRequest& request
         if (!war || !war->runningAt(now)) return refused(request, "no war under way");
         const std::string* target = userNameOf(accounts, static_cast<int>(request.form.getInt("id", -1)));
         const int away = war->gangA == home ? war->gangB : war->gangA;
-        if (!target || gangOf(chat, *target) != away) return refused(request, "not a member of the other gang");
-        if (attacksUsed(*war, user) >= WarBook::kAttacksPerMember) return refused(request, "both attacks used");
+        if (!target || gangOf(chat, *target) != away)
+            return refused(request, "not a member of the other gang");
+        if (attacksUsed(*war, user) >= WarBook::kAttacksPerMember)
+            return refused(request, "both attacks used");
         return setUpRaid(accounts, state.get<BaseBook>(), battles, user, *target, "war", war->id, nowSeconds);
     }
     if (request.m == "startAttack") {
         const auto it = battles.pending.find(user);
-        if (it == battles.pending.end() || it->second.mode != "war") return refused(request, "no war raid set up");
+        if (it == battles.pending.end() || it->second.mode != "war")
+            return refused(request, "no war raid set up");
         if (it->second.started) return refused(request, "the raid has started already");
-        if (request.form.getInt("enemyId", -1) != it->second.enemyId) return refused(request, "another enemy");
-        if (!war || war->id != it->second.modeId || !war->runningAt(now)) return refused(request, "the war is over");
+        if (request.form.getInt("enemyId", -1) != it->second.enemyId)
+            return refused(request, "another enemy");
+        if (!war || war->id != it->second.modeId || !war->runningAt(now))
+            return refused(request, "the war is over");
         it->second.started = true;
         return successReply(true);
     }

@@ -54,8 +54,9 @@ protected:
     template <class Variant>
     Variant* enter(std::string_view event, IArg* payload) {
         EventManager::Raise(event, payload);
-        harness.stepUntil([] { return shown<Variant>() && (shown<Variant>()->loaded || shown<Variant>()->setupFailed); },
-                          10);
+        harness.stepUntil(
+            [] { return shown<Variant>() && (shown<Variant>()->loaded || shown<Variant>()->setupFailed); },
+            10);
         return shown<Variant>();
     }
 
@@ -106,7 +107,8 @@ TEST_F(AttackVariantsTest, AChallengeRunsToItsRewardAndClosingMessage) {
     EXPECT_EQ(raid->shownResult.money, pool);
     EXPECT_EQ(raid->shownResult.respect, 0);
     harness.stepSeconds(0.5);
-    const std::string body = lastBodyStartingWith("ns=ChallengeManager&m=finishAttack&enemyId=7&destructionPercent=100");
+    const std::string body =
+        lastBodyStartingWith("ns=ChallengeManager&m=finishAttack&enemyId=7&destructionPercent=100");
     ASSERT_FALSE(body.empty());
     EXPECT_NE(body.find("&challengeid=9&time=150"), std::string::npos) << body;
     EXPECT_EQ(body.find("AttackManager"), std::string::npos);
@@ -127,7 +129,8 @@ TEST_F(AttackVariantsTest, ARefusedChallengeGivesTheEntryFeeBackAndLeadsHome) {
     EventManager::Raise(EventManager::StartChallenge, new Int2Arg(4, 300));
     // The home took the fee before leaving.
     EXPECT_EQ(FundManager::funds, before - 300);
-    ASSERT_TRUE(harness.stepUntil([] { return shown<ChallengeScene>() && shown<ChallengeScene>()->setupFailed; }, 10));
+    ASSERT_TRUE(harness.stepUntil(
+        [] { return shown<ChallengeScene>() && shown<ChallengeScene>()->setupFailed; }, 10));
     auto* raid = shown<ChallengeScene>();
     EXPECT_EQ(FundManager::funds, before);
     EXPECT_EQ(ChallengeScene::entryCost, 0);
@@ -147,13 +150,13 @@ TEST_F(AttackVariantsTest, ChallengeRewardsPayOnlyTheImprovementOnTheBest) {
         int oil;
     };
     const Case cases[] = {
-        {64.7f, 40, 64, 4000, 1200},   // the share of 24 points of 60
-        {100, 0, 100, 10000, 3000},    // the whole pool
-        {100, 100, 100, 0, 0},         // nothing left to improve
-        {40, 40, 40, 0, 0},            // equal to the best: nothing, unrounded
-        {40.5f, 40, 40, 0, 0},         // above the best but not by a whole point
-        {30.25f, 50, 30.25f, 0, 0},    // below the best
-        {47.5f, 0, 47, 4700, 1410},    // a loss still pays its improvement
+        {64.7f, 40, 64, 4000, 1200},  // the share of 24 points of 60
+        {100, 0, 100, 10000, 3000},   // the whole pool
+        {100, 100, 100, 0, 0},        // nothing left to improve
+        {40, 40, 40, 0, 0},           // equal to the best: nothing, unrounded
+        {40.5f, 40, 40, 0, 0},        // above the best but not by a whole point
+        {30.25f, 50, 30.25f, 0, 0},   // below the best
+        {47.5f, 0, 47, 4700, 1410},   // a loss still pays its improvement
     };
     for (const Case& c : cases) {
         const ChallengeScene::Reward reward = ChallengeScene::rewardFor(c.percent, c.best, 10000, 3000);
@@ -189,7 +192,8 @@ TEST_F(AttackVariantsTest, ADuelsHomeButtonLeavesOnceAndHandsTheActionsBack) {
     auto* raid = enter<DuelScene>(EventManager::DuelAttackStart, new Int1Arg(5));
     ASSERT_TRUE(raid && raid->loaded);
     EXPECT_FALSE(eng::Director::instance().scheduler().isActionManagerAttached());
-    auto* home = dynamic_cast<eng::ui::Widget*>(raid->world->infoLayer->childByName(VariantHome::kButtonName));
+    auto* home =
+        dynamic_cast<eng::ui::Widget*>(raid->world->infoLayer->childByName(VariantHome::kButtonName));
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(eng::ui::tapWidget(home));
     EXPECT_TRUE(eng::Director::instance().scheduler().isActionManagerAttached());

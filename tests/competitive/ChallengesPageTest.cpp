@@ -39,7 +39,8 @@ std::string detail(int id, int state, int destruction, int cost) {
     std::string one = challenge(id, state, destruction);
     one.pop_back();
     return R"({"success": true, )" + one.substr(1) + R"(, "your_attacks": 2, "success_attacks": 1,
-        "your_reward": "250", "rank": 2, "cost": )" + std::to_string(cost) + R"(, "total_units": 0,
+        "your_reward": "250", "rank": 2, "cost": )" +
+           std::to_string(cost) + R"(, "total_units": 0,
         "total_attackers": 4, "total_attacks": 6, "total_success_attacks": 3})";
 }
 
@@ -48,7 +49,8 @@ protected:
     void SetUp() override {
         GemWorld::SetUp();
         EventManager::Listen(EventManager::StartChallenge, [this](IArg* payload) {
-            if (auto* values = dynamic_cast<Int2Arg*>(payload)) starts.push_back({values->value1, values->value2});
+            if (auto* values = dynamic_cast<Int2Arg*>(payload))
+                starts.push_back({values->value1, values->value2});
         });
         EventManager::Listen(EventManager::WatchChallengeReplay, [this](IArg* payload) {
             if (auto* value = dynamic_cast<Int1Arg*>(payload)) replays.push_back(value->value);
@@ -59,7 +61,8 @@ protected:
 
     static eng::ui::Widget* cardOf(int id) {
         return ChallengeManager::sScrollView
-                   ? dynamic_cast<eng::ui::Widget*>(ChallengeManager::sScrollView->childByName("card" + std::to_string(id)))
+                   ? dynamic_cast<eng::ui::Widget*>(
+                         ChallengeManager::sScrollView->childByName("card" + std::to_string(id)))
                    : nullptr;
     }
     static int starsOn(eng::Node* root) {
@@ -139,7 +142,8 @@ TEST_F(ChallengesPageTest, RankingListsTheBestThenThePlayersOwnPlaceAfterASpacer
     open();
     answerNext(list({challenge(1, 0, 40)}));
     openChallenge(1, 0, 40);
-    auto* best = dynamic_cast<eng::ui::Widget*>(ChallengeManager::sModalLayerInfo->findDescendant("bestAttackers"));
+    auto* best =
+        dynamic_cast<eng::ui::Widget*>(ChallengeManager::sModalLayerInfo->findDescendant("bestAttackers"));
     ASSERT_TRUE(eng::ui::tapWidget(best));
     ASSERT_NE(ChallengeManager::sModalLayerRanking, nullptr);
     answerNext(R"({"success": true,
@@ -147,7 +151,8 @@ TEST_F(ChallengesPageTest, RankingListsTheBestThenThePlayersOwnPlaceAfterASpacer
                     {"user_id": 6, "id": 2, "title": "Ben", "destruction": 80, "time2": "120 s", "highlight": false}],
         "ranking_me": [{"user_id": 1, "rank": 14, "title": "Me", "destruction": 20, "time2": "180 s", "highlight": true}]})");
     EXPECT_EQ(lastBody().rfind(std::string(ChallengeManager::kRankingRequest) + "1", 0), 0u);
-    auto* rows = dynamic_cast<eng::ui::ListView*>(ChallengeManager::sModalLayerRanking->findDescendant("ranking"));
+    auto* rows =
+        dynamic_cast<eng::ui::ListView*>(ChallengeManager::sModalLayerRanking->findDescendant("ranking"));
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(rows->items().size(), 4u);
     EXPECT_EQ(rows->items()[2]->name(), "spacer");
@@ -166,13 +171,15 @@ TEST_F(ChallengesPageTest, AttackLogRowsOfferTheirReplayOnlyWhenThereIsOne) {
     open();
     answerNext(list({challenge(1, 0, 40)}));
     openChallenge(1, 0, 40);
-    auto* logs = dynamic_cast<eng::ui::Widget*>(ChallengeManager::sModalLayerInfo->findDescendant("attackLog"));
+    auto* logs =
+        dynamic_cast<eng::ui::Widget*>(ChallengeManager::sModalLayerInfo->findDescendant("attackLog"));
     ASSERT_TRUE(eng::ui::tapWidget(logs));
     ASSERT_NE(ChallengeManager::sModalLayerAttackLogs, nullptr);
     answerNext(R"({"success": true, "logs": [
         {"id": 31, "destruction": 64, "time": "100 s", "stars": 1, "start_time": 1900000000, "has_replay": true},
         {"id": 32, "destruction": 20, "time": "180 s", "stars": 0, "start_time": 1900000100, "has_replay": false}]})");
-    auto* rows = dynamic_cast<eng::ui::ListView*>(ChallengeManager::sModalLayerAttackLogs->findDescendant("logs"));
+    auto* rows =
+        dynamic_cast<eng::ui::ListView*>(ChallengeManager::sModalLayerAttackLogs->findDescendant("logs"));
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(rows->items().size(), 2u);
     EXPECT_EQ(rows->items()[1]->childByName("replay"), nullptr);

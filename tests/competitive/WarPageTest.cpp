@@ -28,7 +28,8 @@ namespace {
 // attack used, and a third away member the list cannot pair.
 std::string warReply(bool available, int homeStars, int awayStars, int homeTotal, int awayTotal,
                      int playerSecondAttack = 0, int warId = 6) {
-    const auto member = [](int id, const std::string& title, int attack1, int attack2, const std::string& by) {
+    const auto member = [](int id, const std::string& title, int attack1, int attack2,
+                           const std::string& by) {
         return R"({"id": )" + std::to_string(id) + R"(, "title": ")" + title +
                R"(", "attacked_by_id": 0, "attacked_by_title": ")" + by +
                R"(", "attacked_by_stars": 2, "attack_1_id": )" + std::to_string(attack1) +
@@ -39,12 +40,13 @@ std::string warReply(bool available, int homeStars, int awayStars, int homeTotal
     return std::string(R"({"success": true, "available": )") + (available ? "true" : "false") +
            R"(, "war_id": )" + std::to_string(warId) +
            R"(, "reward_win": 1200, "reward_lose": 300, "home_clan_title": "Wolves", "away_clan_title": "Crows",
-            "home_stars": )" + std::to_string(homeStars) + R"(, "away_stars": )" + std::to_string(awayStars) +
-           R"(, "home_total_stars": )" + std::to_string(homeTotal) +
-           R"(, "away_total_stars": )" + std::to_string(awayTotal) + R"(, "home": [)" +
-           member(1, "Me", 21, playerSecondAttack, "") + "," + member(2, "Mate", 0, 0, "Bruno") +
-           R"(], "away": [)" + member(21, "Bruno", 0, 0, "Me") + "," + member(22, "Carla", 0, 0, "") + "," +
-           member(23, "Dino", 0, 0, "") + R"(], )" + (available ? R"("finish_time": 2000000000})" : R"("start_time": 1900000000})");
+            "home_stars": )" +
+           std::to_string(homeStars) + R"(, "away_stars": )" + std::to_string(awayStars) +
+           R"(, "home_total_stars": )" + std::to_string(homeTotal) + R"(, "away_total_stars": )" +
+           std::to_string(awayTotal) + R"(, "home": [)" + member(1, "Me", 21, playerSecondAttack, "") + "," +
+           member(2, "Mate", 0, 0, "Bruno") + R"(], "away": [)" + member(21, "Bruno", 0, 0, "Me") + "," +
+           member(22, "Carla", 0, 0, "") + "," + member(23, "Dino", 0, 0, "") + R"(], )" +
+           (available ? R"("finish_time": 2000000000})" : R"("start_time": 1900000000})");
 }
 
 class WarPageTest : public gemtests::GemWorld {
@@ -151,7 +153,8 @@ TEST_F(WarPageTest, AFinishedWarShowsItsResultAndOffersNoAttack) {
         int home, away;
         const char* picture;
     };
-    for (const Case& c : {Case{4, 2, "menu/victory.png"}, Case{2, 4, "menu/defeat.png"}, Case{3, 3, "menu/draw.png"}}) {
+    for (const Case& c :
+         {Case{4, 2, "menu/victory.png"}, Case{2, 4, "menu/defeat.png"}, Case{3, 3, "menu/draw.png"}}) {
         open();
         answerNext(warReply(false, c.home, c.away, 6, 6));
         ASSERT_NE(panel(), nullptr);
@@ -169,7 +172,8 @@ TEST_F(WarPageTest, AFinishedWarShowsItsResultAndOffersNoAttack) {
 
 TEST_F(WarPageTest, NoWarShowsOnlyItsMessageAndTheChainGoesOn) {
     open();
-    answerNext(R"({"success": true, "available": false, "war_id": 0, "start_time": 0, "home": [], "away": []})");
+    answerNext(
+        R"({"success": true, "available": false, "war_id": 0, "start_time": 0, "home": [], "away": []})");
     eng::Node* tab = WarManager::warInfoTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_NE(tab->childByName("war_no_msg"), nullptr);
@@ -227,7 +231,8 @@ TEST_F(WarPageTest, AFailedReplyStopsTheSpinnerAndSaysSo) {
 TEST_F(WarPageTest, TheReadyGangsTabFollowsTheAdminRole) {
     open();
     EXPECT_FALSE(WarManager::visTab->isVisible());
-    EXPECT_NEAR(WarManager::tabView->GetTabItems()[0]->GetItemSize().width, WarManager::kTabWidth * 4 / 3, 0.01);
+    EXPECT_NEAR(WarManager::tabView->GetTabItems()[0]->GetItemSize().width, WarManager::kTabWidth * 4 / 3,
+                0.01);
     UserManager::_isAdminOfClan = true;
     EventManager::Raise(EventManager::JoinClan);
     EXPECT_TRUE(WarManager::visTab->isVisible());

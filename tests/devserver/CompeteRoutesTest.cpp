@@ -80,7 +80,8 @@ protected:
         return answerDuelRequest(lock, request("ns=DuelManager&m=" + body + "&u=" + user), 1000);
     }
     static std::string result(int enemyId, double percent) {
-        return "finishAttack&enemyId=" + std::to_string(enemyId) + "&destructionPercent=" + std::to_string(percent) +
+        return "finishAttack&enemyId=" + std::to_string(enemyId) +
+               "&destructionPercent=" + std::to_string(percent) +
                "&moneyGained=0&oilGained=0&unitsStats=&replayInfo=" + kEmptyReplay;
     }
     int money(const std::string& user) {
@@ -95,7 +96,8 @@ TEST_F(CompeteRoutesTest, AWarAttackCountsItsStarsForTheAttackersGang) {
     {
         auto lock = state.lock();
         ASSERT_EQ(declareWar(lock.get<WarBook>(), lock.get<ChatBook>(), 1, 2, 1000, 3600), 1);
-        EXPECT_EQ(declareWar(lock.get<WarBook>(), lock.get<ChatBook>(), 2, 1, 1000, 3600), 0) << "already at war";
+        EXPECT_EQ(declareWar(lock.get<WarBook>(), lock.get<ChatBook>(), 2, 1, 1000, 3600), 0)
+            << "already at war";
     }
     rapidjson::Document current = parse(war("getCurrentWar", "player1"));
     ASSERT_TRUE(current["success"].GetBool());
@@ -117,8 +119,8 @@ TEST_F(CompeteRoutesTest, AWarAttackCountsItsStarsForTheAttackersGang) {
     // The plain raid's routes do not end a war raid.
     {
         auto lock = state.lock();
-        EXPECT_FALSE(succeeded(answerFinishAttack(lock.get<BattleBook>(),
-                                                  request("ns=AttackManager&" + result(3, 100) + "&u=player1"))));
+        EXPECT_FALSE(succeeded(answerFinishAttack(
+            lock.get<BattleBook>(), request("ns=AttackManager&" + result(3, 100) + "&u=player1"))));
     }
     ASSERT_TRUE(succeeded(war(result(3, 100), "player1")));
 
@@ -187,8 +189,7 @@ TEST_F(CompeteRoutesTest, AChallengeTakesItsFeeOnlyWhenItsBaseIsGiven) {
 
     EXPECT_FALSE(succeeded(challenge("startAttack&challengeid=3", "player1")));
     ASSERT_TRUE(succeeded(challenge("startAttack&challengeid=1", "player1")));
-    const rapidjson::Document done =
-        parse(challenge(result(0, 64.7) + "&challengeid=1&time=150", "player1"));
+    const rapidjson::Document done = parse(challenge(result(0, 64.7) + "&challengeid=1&time=150", "player1"));
     ASSERT_TRUE(done["success"].GetBool());
     EXPECT_EQ(done["msg_type"].GetInt(), 2);
     EXPECT_EQ(done["rank"].GetInt(), 1);
@@ -217,7 +218,8 @@ TEST_F(CompeteRoutesTest, AChallengeTakesItsFeeOnlyWhenItsBaseIsGiven) {
 TEST_F(CompeteRoutesTest, AChallengeResultBeyondTheBaseCountsForNothing) {
     ASSERT_TRUE(succeeded(challenge("setupHome&id=1", "player1")));
     ASSERT_TRUE(succeeded(challenge("startAttack&challengeid=1", "player1")));
-    EXPECT_FALSE(succeeded(challenge(result(0, 100) + "&challengeid=2&time=150", "player1"))) << "another challenge";
+    EXPECT_FALSE(succeeded(challenge(result(0, 100) + "&challengeid=2&time=150", "player1")))
+        << "another challenge";
     ASSERT_TRUE(succeeded(challenge(result(0, 250) + "&challengeid=1&time=-4", "player1")));
     const rapidjson::Document logs = parse(challenge("getAttacksLog&challenge_id=1", "player1"));
     ASSERT_EQ(logs["logs"].Size(), 1u);
@@ -259,7 +261,9 @@ TEST_F(CompeteRoutesTest, ARevengeAnswersARaidOnThePlayerOnceAndRunsWithItsFlag)
     const auto revenge = [this](int logId, const std::string& user) {
         auto lock = state.lock();
         return answerSetupForRevenge(
-            lock, request("ns=UserManager&m=setupHomeForRevenge&logid=" + std::to_string(logId) + "&u=" + user), 1000);
+            lock,
+            request("ns=UserManager&m=setupHomeForRevenge&logid=" + std::to_string(logId) + "&u=" + user),
+            1000);
     };
     const auto attack = [this](const std::string& body) {
         auto lock = state.lock();
