@@ -21,17 +21,15 @@
 namespace devserver {
 namespace {
 
-constexpr const char* kTag = "devserver";
 using Allocator = rapidjson::Document::AllocatorType;
 constexpr std::int64_t kDaySeconds = 24 * 3600;
 
 std::string refused(const DevRequest& request, const std::string& why) {
-    eng::Log::info(kTag, request.name() + " refused: " + why);
-    return successReply(false);
+    return refusedReply(request.name(), why);
 }
 
 rapidjson::Value text(const std::string& value, Allocator& a) {
-    return rapidjson::Value(value.c_str(), static_cast<rapidjson::SizeType>(value.size()), a);
+    return jsonString(value, a);
 }
 
 // A mission base: the starting home with the defenses and storage of the

@@ -16,18 +16,8 @@
 namespace devserver {
 namespace {
 
-constexpr const char* kTag = "devserver";
-
 std::string refused(const DevRequest& request, const std::string& why) {
-    eng::Log::info(kTag, request.name() + " refused: " + why);
-    return successReply(false);
-}
-
-std::string logReply(int logId) {
-    rapidjson::Document reply(rapidjson::kObjectType);
-    reply.AddMember("success", true, reply.GetAllocator());
-    reply.AddMember("logId", logId, reply.GetAllocator());
-    return jsonText(reply);
+    return refusedReply(request.name(), why);
 }
 
 }  // namespace
@@ -81,7 +71,7 @@ std::string answerDuelRequest(SharedState::Lock& state, const DevRequest& reques
             const double theirs = duel.results[duel.invited];
             duel.state = mine > theirs ? 4 : mine < theirs ? 5 : 7;
         }
-        return logReply(logId);
+        return loggedReply(logId);
     }
     return refused(request, "unknown duel request");
 }

@@ -3,6 +3,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/Log.h"
+
 namespace devserver {
 
 std::string jsonText(const rapidjson::Value& value) {
@@ -15,6 +17,22 @@ std::string jsonText(const rapidjson::Value& value) {
 std::string successReply(bool success) {
     rapidjson::Document reply(rapidjson::kObjectType);
     reply.AddMember("success", success, reply.GetAllocator());
+    return jsonText(reply);
+}
+
+std::string refusedReply(const std::string& requestName, const std::string& why) {
+    eng::Log::info("devserver", requestName + " refused: " + why);
+    return successReply(false);
+}
+
+rapidjson::Value jsonString(const std::string& text, rapidjson::Document::AllocatorType& allocator) {
+    return rapidjson::Value(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+}
+
+std::string loggedReply(int logId) {
+    rapidjson::Document reply(rapidjson::kObjectType);
+    reply.AddMember("success", true, reply.GetAllocator());
+    reply.AddMember("logId", logId, reply.GetAllocator());
     return jsonText(reply);
 }
 

@@ -18,16 +18,14 @@
 namespace devserver {
 namespace {
 
-constexpr const char* kTag = "devserver";
 using Allocator = rapidjson::Document::AllocatorType;
 
 std::string refused(const DevRequest& request, const std::string& why) {
-    eng::Log::info(kTag, request.name() + " refused: " + why);
-    return successReply(false);
+    return refusedReply(request.name(), why);
 }
 
 rapidjson::Value text(const std::string& value, Allocator& a) {
-    return rapidjson::Value(value.c_str(), static_cast<rapidjson::SizeType>(value.size()), a);
+    return jsonString(value, a);
 }
 
 const std::string* userNameOf(AccountBook& accounts, int userId) {
@@ -236,10 +234,7 @@ std::string answerWarRequest(SharedState::Lock& state, const DevRequest& request
             const double percent = std::strtod(request.form.get("destructionPercent", "0").c_str(), nullptr);
             found->second.attacks.push_back({user, ended.victim, starsOfPercent(percent), logId});
         }
-        rapidjson::Document reply(rapidjson::kObjectType);
-        reply.AddMember("success", true, reply.GetAllocator());
-        reply.AddMember("logId", logId, reply.GetAllocator());
-        return jsonText(reply);
+        return loggedReply(logId);
     }
     return refused(request, "unknown war request");
 }

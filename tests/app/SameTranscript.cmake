@@ -21,12 +21,13 @@ endfunction()
 
 # One sign-up on the first start; a log-in on each start of the home (the
 # two starts of the app, the two the error scene's OK makes, and the ways
-# home from the raid and from the visit); each of those homes loaded.
+# home from the raid, the visit, the war raid and the challenge); each of
+# those homes loaded.
 count_lines("${first}" "server <- signup " signups)
 count_lines("${first}" "server <- login " logins)
 count_lines("${first}" "event: SetupHomeComplete" homes)
-if(NOT signups EQUAL 1 OR NOT logins EQUAL 6 OR NOT homes EQUAL 6)
-    message(FATAL_ERROR "expected 1 sign-up, 6 log-ins and 6 loaded homes; "
+if(NOT signups EQUAL 1 OR NOT logins EQUAL 8 OR NOT homes EQUAL 8)
+    message(FATAL_ERROR "expected 1 sign-up, 8 log-ins and 8 loaded homes; "
                         "saw ${signups}, ${logins} and ${homes}:\n${first}")
 endif()
 

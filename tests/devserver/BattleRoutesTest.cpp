@@ -15,21 +15,13 @@
 #include "devserver/DevServer.h"
 #include "devserver/FormFields.h"
 #include "devserver/VillageRoutes.h"
+#include "devserver/support/ReplyText.h"
 
 namespace devserver {
 namespace {
 
-rapidjson::Document parse(const std::string& text) {
-    rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    return doc;
-}
-
-bool succeeded(const std::string& text) {
-    const rapidjson::Document reply = parse(text);
-    return reply.IsObject() && reply.HasMember("success") && reply["success"].IsBool() &&
-           reply["success"].GetBool();
-}
+using testing::parse;
+using testing::succeeded;
 
 class BattleRoutesTest : public ::testing::Test {
 protected:

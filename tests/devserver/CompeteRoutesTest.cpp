@@ -18,6 +18,7 @@
 #include "devserver/FormFields.h"
 #include "devserver/SharedState.h"
 #include "devserver/WarRoutes.h"
+#include "devserver/support/ReplyText.h"
 
 namespace devserver {
 namespace {
@@ -25,17 +26,9 @@ namespace {
 // "[]" as the game uploads a replay: base64url with "." fill.
 constexpr const char* kEmptyReplay = "W10.";
 
-rapidjson::Document parse(const std::string& text) {
-    rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    return doc;
-}
-
-bool succeeded(const std::string& text) {
-    const rapidjson::Document reply = parse(text);
-    return reply.IsObject() && reply.HasMember("success") && reply["success"].IsBool() &&
-           reply["success"].GetBool();
-}
+using testing::parse;
+using testing::request;
+using testing::succeeded;
 
 class CompeteRoutesTest : public ::testing::Test {
 protected:
@@ -59,14 +52,6 @@ protected:
         placeInGang(chat, "player4", 2);
     }
 
-    static DevRequest request(const std::string& body) {
-        DevRequest r;
-        r.body = body;
-        r.form = FormFields::parse(r.body);
-        r.ns = r.form.get("ns");
-        r.m = r.form.get("m");
-        return r;
-    }
     std::string war(const std::string& body, const std::string& user, double now = 1000) {
         auto lock = state.lock();
         return answerWarRequest(lock, request("ns=WarManager&m=" + body + "&u=" + user), now);
