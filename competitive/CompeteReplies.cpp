@@ -141,9 +141,11 @@ bool readCurrentWar(const rapidjson::Value& reply, CurrentWar& out, std::string&
     f.read("away_stars", out.awayStars);
     f.read("home_total_stars", out.homeTotalStars);
     f.read("away_total_stars", out.awayTotalStars);
-    for (auto [name, side] :
-         {std::pair<const char*, std::vector<WarMember>*>{"home", &out.home}, {"away", &out.away}})
-        f.list(name, [side](Fields& m) {
+    const std::pair<const char*, std::vector<WarMember>*> sides[] = {{"home", &out.home},
+                                                                     {"away", &out.away}};
+    for (const auto& entry : sides) {
+        std::vector<WarMember>* side = entry.second;
+        f.list(entry.first, [side](Fields& m) {
             WarMember member;
             m.read("id", member.id);
             m.read("title", member.title);
@@ -158,6 +160,7 @@ bool readCurrentWar(const rapidjson::Value& reply, CurrentWar& out, std::string&
             m.read("attack_2_stars", member.attack2Stars);
             side->push_back(std::move(member));
         });
+    }
     f.read(out.available ? "finish_time" : "start_time", out.time);
     return finish(f, why);
 }
