@@ -6,6 +6,7 @@
 #include "base/FundManager.h"
 #include "base/UserManager.h"
 #include "combat/AttackVariants.h"
+#include "combat/WinPage.h"
 #include "competitive/ChallengeManager.h"
 #include "competitive/WarManager.h"
 #include "core/Comm.h"
@@ -92,10 +93,9 @@ SessionStep raidToItsResult(const std::string& name, std::shared_ptr<CompeteStat
                 case 1: {
                     if (!linkIdle()) return false;
                     raid->finishAttack();
-                    r.note("surrendered: " + std::to_string(raid->shownResult.stars) + " stars, " +
-                           HHelper::toString(raid->shownResult.percent) + " %, money " +
-                           std::to_string(raid->shownResult.money) + ", oil " +
-                           std::to_string(raid->shownResult.oil));
+                    r.note("surrendered: " + std::to_string(raid->result.stars) + " stars, " +
+                           HHelper::toString(raid->result.percent) + " %, money " +
+                           std::to_string(raid->result.money) + ", oil " + std::to_string(raid->result.oil));
                     state->phase = 2;
                     return false;
                 }
@@ -104,7 +104,7 @@ SessionStep raidToItsResult(const std::string& name, std::shared_ptr<CompeteStat
                     if (auto* challenge = dynamic_cast<ChallengeScene*>(raid))
                         r.note("the challenge says: \"" + challenge->closingMessage + "\"");
                     state->homesBefore = r.homesReady();
-                    const bool tapped = eng::ui::tapWidget(raid->resultButton);
+                    const bool tapped = eng::ui::tapWidget(WinPage::GetReturnButton());
                     r.note(std::string("tapped return") + (tapped ? "" : " (not there)"));
                     state->phase = 3;
                     return false;

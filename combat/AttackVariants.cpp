@@ -4,6 +4,7 @@
 
 #include "base/FundManager.h"
 #include "base/OilManager.h"
+#include "combat/WinPage.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
@@ -119,6 +120,7 @@ ChallengeScene* ChallengeScene::create() {
 
 bool ChallengeScene::init() {
     bestDestruction = 0;
+    reward = Reward();
     closingMessage.clear();
     return ScoutScene::init();
 }
@@ -176,19 +178,24 @@ ChallengeScene::Reward ChallengeScene::rewardFor(float percent, int best, int fu
 }
 
 void ChallengeScene::showWin(float percent, int stars, int, int) {
-    if (MusicManager* music = MusicManager::GetSingleInstance()) {
+    if (music) {
         music->StopPlaying();
         music->PlayForeGroundSound("sounds/victory.mp3");
     }
-    const Reward reward = rewardFor(percent, bestDestruction, FundManager::funds, OilManager::oil);
-    showResult(stars, reward.money, reward.oil, reward.shownPercent, 0);
+    reward = rewardFor(percent, bestDestruction, FundManager::funds, OilManager::oil);
+    eng::WeakRef<ScoutScene> self(this);
+    WinPage::Show(world, stars, reward.money, reward.oil, reward.shownPercent, 0, [self] {
+        if (ScoutScene* raid = self.get()) raid->goHome();
+    });
 }
 
 void ChallengeScene::showLose(float percent) {
     showWin(percent, 0, 0, 0);
 }
 
-void ChallengeScene::finishAttackReqResponse(const rapidjson::Value& reply) {
+void ChallengeScene::finishAttackReqResponse(rapidjson::Document* document) {
+    if (!document) return;
+    const rapidjson::Value& reply = *document;
     const char* key =
         intMember(reply, "msg_type") == 2 ? "challenge_semi_desutruction" : "challenge_full_desutruction";
     closingMessage = HHelper::ReplaceStringPieceBy(Lang::getString(key), "%XXX%",
@@ -283,10 +290,7 @@ void RevengeScene::startAttackReq(int id) {
 }
 
 void RevengeScene::finishAttackReq(const std::string& body) {
-    Comm::get(
-        body + "&revenge=1",
-        [](rapidjson::Document* reply) {
-            if (!reply || !isTrue(*reply, "success")) EventManager::onConsistencyFailed();
-        },
-        false);
+    // The attack scene's own sending keeps the result until the server
+    // answered; a refusal is a consistency failure there too.
+    ScoutScene::finishAttackReq(body + "&revenge=1");
 }

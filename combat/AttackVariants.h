@@ -49,7 +49,7 @@ public:
     void finishAttackReq(const std::string& body) override;
     void showWin(float percent, int stars, int money, int oil) override;
     void showLose(float percent) override;
-    void finishAttackReqResponse(const rapidjson::Value& reply) override;
+    void finishAttackReqResponse(rapidjson::Document* reply) override;
 
     // The improvement reward of a destruction over the best so far.
     struct Reward {
@@ -60,6 +60,8 @@ public:
     static Reward rewardFor(float percent, int best, int funds, int oil);
 
     int bestDestruction = 0;
+    // What the result page showed.
+    Reward reward;
     // The closing message the result reply led to (empty before).
     std::string closingMessage;
 
@@ -107,7 +109,7 @@ public:
     void initHome() override;
     void setupHome() override;
     void startAttackReq(int enemyId) override;
-    // Sent with its own reply: a refusal is a consistency failure.
+    // The result with "&revenge=1" behind the replay.
     void finishAttackReq(const std::string& body) override;
 };
 

@@ -230,7 +230,6 @@ public:
     // base loaded: the loading frame's time is not battle time.
     bool battleClockRunning = false;
 
-
 protected:
     eng::Scene* engineScene() const override { return scene.get(); }
     std::mutex& loadingMutex() const override { return loadingMutex_; }

@@ -12,6 +12,7 @@
 #include "base/OilManager.h"
 #include "base/StructureManager.h"
 #include "combat/AttackVariants.h"
+#include "combat/WinPage.h"
 #include "combat/support/BattleScenes.h"
 #include "core/ErrorLayer.h"
 #include "core/EventManager.h"
@@ -102,10 +103,10 @@ TEST_F(AttackVariantsTest, AChallengeRunsToItsRewardAndClosingMessage) {
     const int pool = FundManager::funds;
     raid->finishAttack();
     // Best 40, 100 % now: the share of the improvement, 60 of 60.
-    EXPECT_TRUE(raid->shownResult.shown);
-    EXPECT_EQ(raid->shownResult.stars, 3);
-    EXPECT_EQ(raid->shownResult.money, pool);
-    EXPECT_EQ(raid->shownResult.respect, 0);
+    EXPECT_EQ(raid->result.stars, 3);
+    EXPECT_EQ(raid->reward.money, pool);
+    EXPECT_FLOAT_EQ(raid->reward.shownPercent, 100);
+    ASSERT_NE(WinPage::GetReturnButton(), nullptr);
     harness.stepSeconds(0.5);
     const std::string body =
         lastBodyStartingWith("ns=ChallengeManager&m=finishAttack&enemyId=7&destructionPercent=100");
@@ -117,7 +118,7 @@ TEST_F(AttackVariantsTest, AChallengeRunsToItsRewardAndClosingMessage) {
     EXPECT_NE(raid->world->popupLayer->childByName("challengeMessage"), nullptr);
 
     // The result's return leads home, the actions handed back.
-    ASSERT_TRUE(eng::ui::tapWidget(raid->resultButton));
+    ASSERT_TRUE(eng::ui::tapWidget(WinPage::GetReturnButton()));
     EXPECT_TRUE(eng::Director::instance().scheduler().isActionManagerAttached());
     EXPECT_TRUE(backHome());
 }
@@ -183,7 +184,7 @@ TEST_F(AttackVariantsTest, AWarAttackNamesTheWarEnemyAndRunsToItsResult) {
     const std::string body = lastBodyStartingWith("ns=WarManager&m=finishAttack&enemyId=7");
     ASSERT_FALSE(body.empty());
     EXPECT_NE(body.find("&replayInfo="), std::string::npos);
-    EXPECT_TRUE(raid->shownResult.shown);
+    EXPECT_NE(WinPage::GetReturnButton(), nullptr);
     EXPECT_EQ(raid->world->popupLayer->childByName("challengeMessage"), nullptr);
 }
 

@@ -104,8 +104,9 @@ TEST_F(CompeteRoutesTest, AWarAttackCountsItsStarsForTheAttackersGang) {
     // The plain raid's routes do not end a war raid.
     {
         auto lock = state.lock();
-        EXPECT_FALSE(succeeded(answerFinishAttack(
-            lock.get<BattleBook>(), request("ns=AttackManager&" + result(3, 100) + "&u=player1"))));
+        EXPECT_FALSE(succeeded(
+            answerFinishAttack(lock.get<AccountBook>(), lock.get<BaseBook>(), lock.get<BattleBook>(),
+                               request("ns=AttackManager&" + result(3, 100) + "&u=player1"), 1000)));
     }
     ASSERT_TRUE(succeeded(war(result(3, 100), "player1")));
 
@@ -254,7 +255,9 @@ TEST_F(CompeteRoutesTest, ARevengeAnswersARaidOnThePlayerOnceAndRunsWithItsFlag)
         auto lock = state.lock();
         BattleBook& battles = lock.get<BattleBook>();
         const DevRequest r = request("ns=AttackManager&m=" + body + "&u=player1");
-        return r.m == "startAttack" ? answerStartAttack(battles, r) : answerFinishAttack(battles, r);
+        return r.m == "startAttack"
+                   ? answerStartAttack(battles, r)
+                   : answerFinishAttack(lock.get<AccountBook>(), lock.get<BaseBook>(), battles, r, 1000);
     };
     EXPECT_FALSE(succeeded(revenge(5, "player2"))) << "the attacker cannot avenge his own raid";
     EXPECT_FALSE(succeeded(revenge(6, "player1"))) << "a war attack is no defense log";
