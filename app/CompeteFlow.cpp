@@ -74,8 +74,9 @@ int serverMoney(Runner& r) {
     return server.get<devserver::BaseBook>().account(Comm::username).money;
 }
 
-// The raid begins as its first deployment would begin it and ends as a
-// surrender would; its result page's return leads home.
+// The raid begins as its first deployment begins it (deployment itself is
+// not built yet) and ends by the surrender button, pressed and confirmed;
+// its result page's return leads home.
 SessionStep raidToItsResult(const std::string& name, std::shared_ptr<CompeteState> state) {
     return {
         name, [state](Runner&) { state->phase = 0; },
@@ -85,22 +86,23 @@ SessionStep raidToItsResult(const std::string& name, std::shared_ptr<CompeteStat
                 case 0: {
                     if (!raid || !raid->loaded || SceneLoader::isSwitching()) return false;
                     eng::ui::tapWidget(raid->startButton);
-                    raid->startAttackReq(raid->enemyId);
-                    r.note("pressed start; the start request names enemy " + std::to_string(raid->enemyId));
+                    raid->beginAttack();
+                    r.note("pressed start; the attack began against enemy " + std::to_string(raid->enemyId));
                     state->phase = 1;
                     return false;
                 }
                 case 1: {
-                    if (!linkIdle()) return false;
-                    raid->finishAttack();
-                    r.note("surrendered: " + std::to_string(raid->result.stars) + " stars, " +
-                           HHelper::toString(raid->result.percent) + " %, money " +
-                           std::to_string(raid->result.money) + ", oil " + std::to_string(raid->result.oil));
+                    if (!linkIdle() || !raid->surrenderButton) return false;
+                    eng::ui::tapWidget(raid->surrenderButton);
+                    eng::ui::tapWidget(raid->surrenderButton);
                     state->phase = 2;
                     return false;
                 }
                 case 2: {
-                    if (!linkIdle()) return false;
+                    if (!raid->finished || !linkIdle() || !raid->resultAnswered) return false;
+                    r.note("surrendered: " + std::to_string(raid->result.stars) + " stars, " +
+                           HHelper::toString(raid->result.percent) + " %, money " +
+                           std::to_string(raid->result.money) + ", oil " + std::to_string(raid->result.oil));
                     if (auto* challenge = dynamic_cast<ChallengeScene*>(raid))
                         r.note("the challenge says: \"" + challenge->closingMessage + "\"");
                     state->homesBefore = r.homesReady();

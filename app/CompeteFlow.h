@@ -2,9 +2,9 @@
 // The runner's competitive play: the rival founds a second gang, which goes
 // to war with the player's; the player opens the war page from the HUD and
 // attacks the rival from its card; then opens the challenges page, enters
-// the open challenge (paying its fee) and attacks its base. Each raid starts
-// and ends through the scene's own entry points (the first deployment's
-// start request, the surrender's result) and returns home from the result.
+// the open challenge (paying its fee) and attacks its base. Each raid begins
+// as the first deployment begins it, ends by the surrender button and
+// returns home from the result page.
 
 #include <string>
 #include <vector>
