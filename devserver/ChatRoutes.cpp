@@ -10,7 +10,10 @@
 #include "devserver/BaseRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
+#include "devserver/ClanRoutes.h"
+#include "devserver/CoffeeshopRoutes.h"
 #include "devserver/GangRoutes.h"
+#include "devserver/RankingRoutes.h"
 #include "devserver/JsonReply.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -37,8 +40,7 @@ std::string channelOf(const StoredChatMessage& message) {
 bool canRead(const ChatMember& member, const StoredChatMessage& message) {
     if (message.scope == "global") return true;
     if (message.scope == "clan") return member.gangId != 0 && member.gangId == message.gangId;
-    if (message.scope == "coffeeshop")
-        return member.coffeeshopId != 0 && member.coffeeshopId == message.coffeeshopId;
+    if (message.scope == "coffeeshop") return member.coffeeshopIds.count(message.coffeeshopId) != 0;
     return false;
 }
 
@@ -177,10 +179,14 @@ ChatMember& ChatBook::member(const std::string& user) {
     if (found != members.end()) return found->second;
     ChatMember& placed = members[user];
     StoredGang& seed = gang(kSeedGangId);
+    if (seed.members.empty()) {
+        seed.title = kSeedGangTitle;
+        seed.description = kSeedGangDescription;
+    }
     // The first account placed leads the seeded gang.
     seed.members[user] = seed.members.empty();
     placed.gangId = kSeedGangId;
-    placed.coffeeshopId = kSeedCoffeeshopId;
+    placeInCoffeeshop(*this, user, kSeedCoffeeshopId);
     return placed;
 }
 
@@ -188,10 +194,20 @@ StoredGang& ChatBook::gang(int id) {
     StoredGang& gang = gangs[id];
     if (gang.id == 0) {
         gang.id = id;
-        gang.title = id == kSeedGangId ? kSeedGangTitle : "Gang " + std::to_string(id);
-        gang.description = id == kSeedGangId ? kSeedGangDescription : "";
+        gang.title = "Gang " + std::to_string(id);
+        nextGangId = std::max(nextGangId, id + 1);
     }
     return gang;
+}
+
+StoredGang* ChatBook::findGang(int id) {
+    const auto found = gangs.find(id);
+    return found == gangs.end() ? nullptr : &found->second;
+}
+
+StoredCoffeeshop* ChatBook::findCoffeeshop(int id) {
+    const auto found = coffeeshops.find(id);
+    return found == coffeeshops.end() ? nullptr : &found->second;
 }
 
 const StoredChatMessage* ChatBook::find(int id) const {
@@ -212,7 +228,21 @@ void placeInGang(ChatBook& book, const std::string& user, int gangId, bool leade
 }
 
 void placeInCoffeeshop(ChatBook& book, const std::string& user, int coffeeshopId) {
-    book.member(user).coffeeshopId = coffeeshopId;
+    ChatMember& member = book.member(user);
+    if (coffeeshopId == 0) {
+        for (int id : member.coffeeshopIds)
+            if (StoredCoffeeshop* left = book.findCoffeeshop(id)) left->members.erase(user);
+        member.coffeeshopIds.clear();
+        return;
+    }
+    StoredCoffeeshop& coffeeshop = book.coffeeshops[coffeeshopId];
+    if (coffeeshop.id == 0) {
+        coffeeshop.id = coffeeshopId;
+        coffeeshop.title = "Coffeeshop " + std::to_string(coffeeshopId);
+        book.nextCoffeeshopId = std::max(book.nextCoffeeshopId, coffeeshopId + 1);
+    }
+    coffeeshop.members.insert(user);
+    member.coffeeshopIds.insert(coffeeshopId);
 }
 
 void withdrawMessage(ChatBook& book, int id) {
@@ -249,7 +279,7 @@ std::string answerChatRequest(ChatBook& chat, AccountBook& accounts, const DevRe
         if (request.m == "getMessages") {
             if (coffeeshopId == 0)
                 return jsonText(fetchReply(chat, member, [](const StoredChatMessage&) { return false; }, {}));
-            if (coffeeshopId != member.coffeeshopId)
+            if (!member.coffeeshopIds.count(coffeeshopId))
                 return failure(request, "not a member of that coffeeshop");
             return jsonText(fetchReply(chat, member,
                                        [&](const StoredChatMessage& m) {
@@ -258,7 +288,7 @@ std::string answerChatRequest(ChatBook& chat, AccountBook& accounts, const DevRe
                                        {"coffeeshop:" + std::to_string(coffeeshopId)}));
         }
         if (request.m == "sendMessage") {
-            if (coffeeshopId <= 0 || coffeeshopId != member.coffeeshopId)
+            if (coffeeshopId <= 0 || !member.coffeeshopIds.count(coffeeshopId))
                 return failure(request, "not a member of that coffeeshop");
             return post(chat, accounts, request, nowSeconds, "coffeeshop", 0, coffeeshopId);
         }
@@ -276,6 +306,9 @@ std::string answerAs(DevServer& server, const std::string& user, const std::stri
     auto state = server.lockState();
     if (request.ns == "ping" && request.m.empty()) return answerPing(state, user, now);
     if (isGangRequestRoute(request)) return answerGangRequest(state, request, now);
+    if (isClanRoute(request)) return answerClanRequest(state, request);
+    if (isCoffeeshopRoute(request)) return answerCoffeeshopRequest(state, request);
+    if (isRankingRoute(request)) return answerRankingRequest(state, request);
     return answerChatRequest(state.get<ChatBook>(), state.get<AccountBook>(), request, now);
 }
 

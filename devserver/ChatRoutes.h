@@ -3,7 +3,8 @@
 // every gang's channel and every coffeeshop's, the gangs and coffeeshops the
 // accounts belong to, and what each account's ping still has to push.
 //
-// Until the game can found and join gangs and coffeeshops, every account is
+// Players found and join gangs and coffeeshops (ClanRoutes.h,
+// CoffeeshopRoutes.h). Until the runner founds its own, every account is
 // placed, the first time this area sees it, in the seeded gang (id 1; the
 // first account placed leads it) and the seeded coffeeshop (id 1). Tests
 // move accounts with `placeInGang` and `placeInCoffeeshop`.
@@ -96,9 +97,23 @@ struct StoredGang {
     std::set<std::string> banned;
 };
 
+// A player-made chat room. Its owner is a member like the others, and the
+// only one who may kick or edit.
+struct StoredCoffeeshop {
+    static constexpr int kCapacity = 20;
+
+    int id = 0;
+    std::string title;
+    std::string description;
+    std::string owner;
+    int capacity = kCapacity;
+    std::set<std::string> members;
+};
+
 struct ChatMember {
     int gangId = 0;
-    int coffeeshopId = 0;
+    // Every coffeeshop the account has joined (its own among them).
+    std::set<int> coffeeshopIds;
     // The newest message id already given to the account, per channel
     // ("global", "clan:<id>", "coffeeshop:<id>").
     std::map<std::string, int> delivered;
@@ -123,22 +138,30 @@ struct ChatBook {
 
     std::vector<StoredChatMessage> messages;
     std::map<int, StoredGang> gangs;
+    std::map<int, StoredCoffeeshop> coffeeshops;
     std::map<std::string, ChatMember> members;
     // Reports as (reporter user name, message id).
     std::vector<std::pair<std::string, int>> reports;
     int nextMessageId = 1;
+    int nextGangId = 1;
+    int nextCoffeeshopId = 1;
 
     // The account's chat state, placed in the seeded gang and coffeeshop on
     // first sight.
     ChatMember& member(const std::string& user);
+    // The gang of that id, made (titled "Gang <id>") when there is none.
     StoredGang& gang(int id);
+    // The gang or coffeeshop of that id, or none.
+    StoredGang* findGang(int id);
+    StoredCoffeeshop* findCoffeeshop(int id);
     const StoredChatMessage* find(int id) const;
     StoredChatMessage* find(int id);
 };
 
 // Moves the account to gang `gangId` (0: no gang), as a member or leader.
 void placeInGang(ChatBook& book, const std::string& user, int gangId, bool leader = false);
-// Moves the account to coffeeshop `coffeeshopId` (0: none).
+// Makes the account a member of coffeeshop `coffeeshopId`, made (titled
+// "Coffeeshop <id>", ownerless) when there is none; 0 takes it out of all.
 void placeInCoffeeshop(ChatBook& book, const std::string& user, int coffeeshopId);
 // Withdraws a message (a request filled, a message taken down): its text
 // becomes null for later fetches and every account's next ping lists its id.

@@ -5,11 +5,14 @@
 #include "devserver/BattleRoutes.h"
 #include "devserver/ChallengeRoutes.h"
 #include "devserver/ChatRoutes.h"
+#include "devserver/ClanRoutes.h"
+#include "devserver/CoffeeshopRoutes.h"
 #include "devserver/GangRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/DuelRoutes.h"
 #include "devserver/GemRoutes.h"
+#include "devserver/RankingRoutes.h"
 #include "devserver/ReplayRoutes.h"
 #include "devserver/VillageRoutes.h"
 #include "devserver/WarRoutes.h"
@@ -33,6 +36,9 @@ void installGameRoutes(DevServer& server) {
     installChallengeRoutes(server);
     installWarRoutes(server);
     installDuelRoutes(server);
+    installClanRoutes(server);
+    installCoffeeshopRoutes(server);
+    installRankingRoutes(server);
 }
 
 }  // namespace devserver

@@ -248,6 +248,7 @@ void ClanChatManager::SetUp(ChatScopeFilter filter, SceneManager* scene) {
         sTabView = nullptr;
         sCoffeeshopContainer = nullptr;
         sCafeInfoPage = nullptr;
+        lastSelecedCoffeeshop = nullptr;
         sPanes.clear();
         sSizeOfPage = eng::Size(0, 0);
         sIsOpened = sCoffeeshopOpened = false;
@@ -393,6 +394,7 @@ void ClanChatManager::buildPage(SceneManager* scene) {
     sLoadingIcon->runAction(eng::RepeatForever::create(eng::RotateBy::create(kSpinnerTurnSeconds, 360)));
     cafePane->addChild(sLoadingIcon);
     sTabView->addTab(makeTab(kCafeTab, "cafe_chat"), cafePane);
+    buildCoffeeshopRoom(scene, cafePane);
 
     // Leaving the coffeeshop tab closes its view and keeps the flag, so the
     // view comes back with the tab.

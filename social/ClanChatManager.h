@@ -204,6 +204,50 @@ public:
     // The request bodies, free text form-encoded where the body is built.
     static std::string sendBody(const std::string& scope, const std::string& text, int coffeeshopId);
 
+    // ---- Coffeeshops -------------------------------------------------------------
+    // The cafe tab's coffeeshop room: a toggle slides the room out over the
+    // screen with the list of all coffeeshops (search, tap: the detail page)
+    // and the player's own (search, tap: its chat). Built with the page.
+    static constexpr int kCafeListenerTag = 1995;
+    static constexpr int kCafeTitleLeast = 5;
+    static constexpr int kCafeTitleMost = 50;
+    static constexpr int kCafeDescriptionLeast = 5;
+    static constexpr int kCafeDescriptionMost = 200;
+    // Typing limits of the creation window and of the owner's form.
+    static constexpr int kNewCafeTitleTyping = 20;
+    static constexpr int kNewCafeDescriptionTyping = 200;
+    static constexpr int kOwnerTitleTyping = 17;
+    static constexpr int kOwnerDescriptionTyping = 170;
+    static constexpr const char* kCafeToggleName = "cafeToggle";
+    static constexpr const char* kCafeListsName = "cafeListsContainer";
+    static constexpr const char* kAllCafesName = "allCoffeeshopsListView";
+    static constexpr const char* kMyCafesName = "myConnectedCoffeeshopsListView";
+    static constexpr const char* kAllCafesSearchName = "allCoffeeshopsSearch";
+    static constexpr const char* kMyCafesSearchName = "myContactsSearch";
+    static constexpr const char* kCafeButtonName = "cafeButton";
+    static constexpr const char* kCafeActionName = "cafeAction";
+    static constexpr const char* kCafeKickName = "kickBtn";
+    static constexpr const char* kCafeTitleBoxName = "cafeTitleBox";
+    static constexpr const char* kCafeDescriptionName = "cafeDescription";
+    static constexpr const char* kCafeCreateName = "cafeCreateBtn";
+
+    // The highlighted row of the own list (the game's own misspelling).
+    static inline eng::ui::Widget* lastSelecedCoffeeshop = nullptr;
+
+    static void ToggleCoffeeshopView();
+    static void SearchCoffeeshops();
+    static void RefreshMyCoffeeshops(bool refresh, bool selectFirst);
+    static void SelectCoffeeshop(int coffeeshopId, eng::ui::Widget* row);
+    // The detail page of a coffeeshop; nothing without the chat page.
+    static void ShowCoffeeshopInfo(SceneManager* scene, int coffeeshopId);
+    // The creation window; nothing while the player owns a coffeeshop.
+    static void ShowNewCoffeeshopPage();
+    // The length rule of both forms: the key of the first failed check, or
+    // none. Lengths count UTF-8 code points.
+    static const char* coffeeshopFormFault(const std::string& title, const std::string& description);
+    static std::string createCoffeeshopBody(const std::string& title, const std::string& description);
+    static std::string editCoffeeshopBody(const std::string& title, const std::string& description);
+
     // ---- Process ------------------------------------------------------------------
     // Fills the chat slots of PageServices (start-up).
     static void install();
@@ -216,4 +260,5 @@ private:
     static void listenToPage();
     static void slide(bool open);
     static int listCodeOf(const std::string& scope);
+    static void buildCoffeeshopRoom(SceneManager* scene, eng::Node* cafePane);
 };

@@ -29,9 +29,12 @@ protected:
             account.userId = static_cast<int>(accounts.accounts.size()) + 1;
             accounts.accounts[user] = account;
         }
-        chat.member("lead");
-        chat.member("mate");
+        placeInGang(chat, "lead", 1, true);
+        placeInGang(chat, "mate", 1);
+        placeInCoffeeshop(chat, "lead", 1);
+        placeInCoffeeshop(chat, "mate", 1);
         placeInGang(chat, "rival", 2, true);
+        placeInCoffeeshop(chat, "rival", 0);
         placeInCoffeeshop(chat, "rival", 3);
     }
 

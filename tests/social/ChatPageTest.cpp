@@ -307,8 +307,8 @@ TEST_F(ChatPageTest, TheGangTabFollowsTheMembership) {
     UserManager::SetUpClan(4, "Eels", "", false, false, false);
     EXPECT_TRUE(gangTab->isEnabled());
     const std::vector<std::string> bodies = sentBodies();
-    ASSERT_EQ(bodies.size(), 1u) << "the first fetch holds the line; the gang fetch waits behind it";
-    EXPECT_EQ(bodies[0], "ns=ClanManager&m=getMessages");
+    ASSERT_EQ(bodies.size(), 1u) << "the first request holds the line; the gang fetch waits behind it";
+    EXPECT_EQ(bodies[0], "ns=CoffeeshopManager&m=getCoffeeshops&keyword=") << "the coffeeshop room's first search";
 
     push(1, 2, "clan", "hi");
     Chat::sTabView->OnSelectByItem(gangTab);

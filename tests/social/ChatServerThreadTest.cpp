@@ -61,6 +61,7 @@ using Chat = ClanChatManager;
 constexpr int kAmirId = 101;
 constexpr int kSaraId = 102;
 constexpr int kRivalId = 103;
+constexpr int kGangId = 1;
 
 class ChatServerTest : public SignInWorld {
 protected:
@@ -86,10 +87,14 @@ protected:
                 account.lang = "en";
                 accounts.accounts[user] = account;
             }
-            // Sara is seen first and leads the seeded gang; the rival has a gang of its own.
+            // Sara leads Amir's gang and both sit in one coffeeshop; the
+            // rival has a gang of its own and no coffeeshop.
             auto& chat = state.get<devserver::ChatBook>();
-            chat.member("sara");
-            chat.member("amir");
+            devserver::placeInGang(chat, "sara", kGangId, true);
+            devserver::placeInGang(chat, "amir", kGangId);
+            chat.gang(kGangId).title = "Night Owls";
+            devserver::placeInCoffeeshop(chat, "sara", 1);
+            devserver::placeInCoffeeshop(chat, "amir", 1);
             devserver::placeInGang(chat, "rival", 2, true);
             devserver::placeInCoffeeshop(chat, "rival", 0);
         }
@@ -381,7 +386,7 @@ TEST_F(ChatServerTest, AnOfficeTroopRequestIsFilledByTheGangAndTheTroopsReachThe
 
 TEST_F(ChatServerTest, OnlyTheGangsAdminBroadcastsBansKicksAndSetsTheWarStateOfHisOwnGang) {
     startSignedIn();
-    const std::string one = std::to_string(devserver::ChatBook::kSeedGangId);
+    const std::string one = std::to_string(kGangId);
     const std::string amir = std::to_string(kAmirId);
     // Amir is a member, not the admin; the rival leads gang 2, not gang 1.
     for (const auto& [user, body] : std::vector<std::pair<std::string, std::string>>{
@@ -407,7 +412,7 @@ TEST_F(ChatServerTest, OnlyTheGangsAdminBroadcastsBansKicksAndSetsTheWarStateOfH
     EXPECT_TRUE(post("sara", "ns=ClanManager&m=banUser&userId=" + amir));
     {
         auto state = server.lockState();
-        auto& gang = state.get<devserver::ChatBook>().gang(devserver::ChatBook::kSeedGangId);
+        auto& gang = state.get<devserver::ChatBook>().gang(kGangId);
         EXPECT_TRUE(gang.warReady);
         EXPECT_EQ(gang.banned.count("amir"), 1u);
     }

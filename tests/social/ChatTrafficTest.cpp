@@ -53,12 +53,22 @@ protected:
         harness.stepFrames(2);
     }
 
+    // The page's coffeeshop room asks for both its lists first; here they
+    // are empty.
+    void answerRoomLists() {
+        for (const char* list : {"getCoffeeshops", "getMyCoffeeshops"}) {
+            answerNext(R"({"success":true,"coffeeshops":[]})");
+            EXPECT_EQ(lastBody.rfind(std::string("ns=CoffeeshopManager&m=") + list, 0), 0u) << lastBody;
+        }
+    }
+
     std::string lastBody;
     int consistencyFailures = 0;
 };
 
 TEST_F(ChatTrafficTest, TheFirstFetchKeepsGlobalAndGangMessagesAndSkipsWithdrawnOnes) {
     Chat::SetUp(ChatScopeFilter::All, world);
+    answerRoomLists();
     listen(EventManager::RefreshChatScreenItems);
     listen(EventManager::RemoveNewChatSign);
     answerNext(R"({"success":true,"messages":[)" + message(1, "global", "\"g\"") + "," +
@@ -82,6 +92,7 @@ TEST_F(ChatTrafficTest, TheFirstFetchKeepsGlobalAndGangMessagesAndSkipsWithdrawn
 
 TEST_F(ChatTrafficTest, AFailedOrMalformedFetchChangesNothing) {
     Chat::SetUp(ChatScopeFilter::Global, world);
+    answerRoomLists();
     Chat::PushMessage(5, 2, "u", "kept", "d", 1, "msg", "global", 0, 0, 0, 0, "member", 0, false, false);
     const std::vector<std::string> replies = {R"({"success":false})", R"({"success":true})",
                                               R"({"success":true,"messages":{}})", R"([1,2])", R"({})"};
@@ -98,6 +109,7 @@ TEST_F(ChatTrafficTest, AFailedOrMalformedFetchChangesNothing) {
 
 TEST_F(ChatTrafficTest, OnlyTheNewestCoffeeshopFetchCounts) {
     Chat::SetUp(ChatScopeFilter::Coffeeshop, world);
+    answerRoomLists();
     answerNext(R"({"success":true,"messages":[]})");
     Chat::selectedCoffeeshopId = 3;
     Chat::RefreshCafeMessages();

@@ -29,8 +29,12 @@ class ScriptedChatScene : public windows_test::WindowsScene {
 protected:
     static constexpr int kMe = 7;
 
-    // The request rows' button pictures come from the game's icon sheet.
-    void beforeWorld() override { ASSERT_TRUE(eng::SpriteFrameCache::addFrameList("icons3/icons0.plist")); }
+    // The request rows' button pictures and the coffeeshop rows' cells come
+    // from the game's icon sheets.
+    void beforeWorld() override {
+        ASSERT_TRUE(eng::SpriteFrameCache::addFrameList("icons3/icons0.plist"));
+        ASSERT_TRUE(eng::SpriteFrameCache::addFrameList("icons3/icons1.plist"));
+    }
 
     void SetUp() override {
         WindowsScene::SetUp();

@@ -1,0 +1,35 @@
+#pragma once
+// What the gang, coffeeshop and ranking answers show of a player: the id
+// and name from the accounts area, the level and respect from the base
+// area. One reader, so every list shows a player the same way.
+
+#include <rapidjson/document.h>
+
+#include <string>
+
+#include "devserver/SharedState.h"
+
+namespace devserver {
+
+struct PlayerCard {
+    int userId = 0;
+    std::string title;
+    int level = 1;
+    int respect = 0;
+};
+
+// The card of `user`; a user without an account shows its user name, an
+// account without a home level 1 and no respect.
+PlayerCard playerCard(SharedState::Lock& state, const std::string& user);
+// The user name of the account with that id, or "".
+std::string userWithId(SharedState::Lock& state, long long userId);
+// {"id", "title", "level", "respect"}.
+rapidjson::Value cardJson(const PlayerCard& card, rapidjson::Document::AllocatorType& allocator);
+// True when every code point of `text` counted (UTF-8 lead bytes) lies in
+// [least, most].
+bool lengthWithin(const std::string& text, std::size_t least, std::size_t most);
+// The search rule of gangs and coffeeshops: the title holds `wanted`, ASCII
+// letters matched without case; "" matches every title.
+bool titleMatches(const std::string& title, const std::string& wanted);
+
+}  // namespace devserver
