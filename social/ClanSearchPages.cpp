@@ -20,7 +20,7 @@
 #include "engine/ui/TextField.h"
 #include "social/ChatReplies.h"
 #include "social/ChatWidgets.h"
-#include "social/ClanMembership.h"
+#include "social/ClansPageManager.h"
 #include "social/PageKit.h"
 #include "social/RankingManager.h"
 #include "social/SocialReplies.h"
@@ -38,7 +38,11 @@ eng::WeakRef<eng::ui::Widget> sEditWidgets[3];
 // The player's gang again from the server: the membership and the gangs
 // window's own tab follow it.
 void refetchGang() {
-    ClanMembership::FetchCurrentClan();
+    ClansPageManager::FetchCurrentClan();
+}
+
+bool pageGone() {
+    return !ClansPageManager::sModal;
 }
 
 void showText(const char* key) {
@@ -220,7 +224,7 @@ void ClanSearchPages::Search(const std::string& text) {
     if (eng::ui::ListView* list = sGangList.get()) list->removeAllItems();
     Comm::get(searchBody(text), [](rapidjson::Document* reply) {
         eng::ui::ListView* list = sGangList.get();
-        if (!list) return;
+        if (pageGone() || !list) return;
         const std::optional<std::vector<social::GangRow>> gangs = social::readClanSearchReply(reply);
         if (!gangs) {
             EventManager::onConsistencyFailed();
@@ -258,11 +262,11 @@ void ClanSearchPages::Search(const std::string& text) {
 void ClanSearchPages::ShowClanInfo(SceneManager* scene, int clanId, int source) {
     if (!scene) return;
     sScene = scene;
-    ModalLayer* window = sModalClanDetail.get();
+    ModalLayer* window = ClansPageManager::sModalClanDetail.get();
     if (!window) {
         window = scene->createModalLayer(false);
         if (!window) return;
-        sModalClanDetail = window;
+        ClansPageManager::sModalClanDetail = window;
         window->setSize(kWidth, kHeight);
         eng::WeakRef<ModalLayer> weak(window);
         window->canClose = [weak] {
@@ -272,27 +276,27 @@ void ClanSearchPages::ShowClanInfo(SceneManager* scene, int clanId, int source) 
         eng::Node* holder = eng::Node::create();
         holder->setAnchor(eng::Vec2(0, 0));
         window->addChild(holder);
-        sSelectedClanNode = holder;
+        ClansPageManager::sSelectedClanNode = holder;
         eng::Sprite* spinner = social::makeSpinner(eng::Vec2(kWidth / 2.0f, kHeight / 2.0f));
         window->addChild(spinner);
-        sLoadingIcon = spinner;
+        ClansPageManager::sLoadingIcon = spinner;
     } else {
         window->show();
-        if (eng::Node* holder = sSelectedClanNode.get()) holder->removeAllChildren();
+        if (eng::Node* holder = ClansPageManager::sSelectedClanNode.get()) holder->removeAllChildren();
     }
     window->setTitle("");
-    if (eng::Sprite* spinner = sLoadingIcon.get()) spinner->setOpacity(255);
+    if (eng::Sprite* spinner = ClansPageManager::sLoadingIcon.get()) spinner->setOpacity(255);
     Comm::get("ns=ClanManager&m=getClanInfo&id=" + std::to_string(clanId), [clanId, source](rapidjson::Document* reply) {
-        eng::Node* holder = sSelectedClanNode.get();
-        ModalLayer* shown = sModalClanDetail.get();
-        if (!holder || !shown) return;
+        eng::Node* holder = ClansPageManager::sSelectedClanNode.get();
+        ModalLayer* shown = ClansPageManager::sModalClanDetail.get();
+        if (pageGone() || !holder || !shown) return;
         const std::optional<social::GangInfo> info = social::readClanInfoReply(reply);
         if (!info) {
             EventManager::onConsistencyFailed();
             return;
         }
         HHelper::ClearAll();
-        if (eng::Sprite* spinner = sLoadingIcon.get()) spinner->runAction(eng::FadeOut::create(social::kFadeSeconds));
+        if (eng::Sprite* spinner = ClansPageManager::sLoadingIcon.get()) spinner->runAction(eng::FadeOut::create(social::kFadeSeconds));
         shown->setTitle(info->title);
         eng::Sprite* back = eng::Sprite::create("menu/info-bg.png");
         back->setAnchor(eng::Vec2(0, 1));
@@ -355,7 +359,7 @@ void ClanSearchPages::Join(int clanId) {
     showText("checking");
     if (eng::ui::Button* join = sJoinButton.get()) join->setEnabled(false);
     Comm::get("ns=ClanManager&m=joinClan&clanId=" + std::to_string(clanId), [](rapidjson::Document* reply) {
-        if (!sModalClanDetail) return;
+        if (pageGone()) return;
         const std::optional<social::ActionReply> answer = social::readActionReply(reply);
         if (!answer) {
             EventManager::onConsistencyFailed();
@@ -367,7 +371,7 @@ void ClanSearchPages::Join(int clanId) {
         }
         if (eng::ui::Button* join = sJoinButton.get()) join->setEnabled(true);
         refetchGang();
-        if (ModalLayer* window = sModalClanDetail.get()) window->close();
+        if (ModalLayer* window = ClansPageManager::sModalClanDetail.get()) window->close();
         showText("join_gang_succeed");
         EventManager::Raise(EventManager::JumpToClanTab01);
     });
@@ -414,7 +418,7 @@ void ClanSearchPages::Create() {
                            const eng::ui::CheckBox* privacy = sPrivacyBox.get();
                            Comm::get(createBody(t->text(), d->string(), privacy && privacy->isSelected()),
                                      [](rapidjson::Document* reply) {
-                                         if (!sTitleBox) return;
+                                         if (pageGone() || !sTitleBox) return;
                                          if (!social::replySucceeded(reply)) {
                                              EventManager::onConsistencyFailed();
                                              return;
@@ -494,6 +498,7 @@ ModalLayer* ClanSearchPages::ShowEditDialog(SceneManager* scene) {
 
 void ClanSearchPages::sendEdit(const std::string& title, const std::string& description, bool isPrivate) {
     Comm::get(editBody(title, description, isPrivate), [](rapidjson::Document* reply) {
+        if (pageGone()) return;
         const std::optional<social::ActionReply> answer = social::readActionReply(reply);
         if (!answer) {
             EventManager::onConsistencyFailed();
@@ -514,6 +519,15 @@ void ClanSearchPages::sendEdit(const std::string& title, const std::string& desc
     });
 }
 
+void ClanSearchPages::install() {
+    ClansPageManager::buildSearchTab = [](SceneManager* scene, eng::Node* content) { BuildSearchTab(scene, content); };
+    ClansPageManager::buildCreateTab = [](SceneManager* scene, eng::Node* content) { BuildCreateTab(scene, content); };
+    ClansPageManager::showClanInfo = [](SceneManager* scene, int clanId, int source) {
+        ShowClanInfo(scene, clanId, source);
+    };
+    ClansPageManager::showEditDialog = [](SceneManager* scene) { ShowEditDialog(scene); };
+}
+
 void ClanSearchPages::reset() {
     sSearchBox = nullptr;
     sGangList = nullptr;
@@ -522,9 +536,6 @@ void ClanSearchPages::reset() {
     sDescriptionField = nullptr;
     sPrivacyBox = nullptr;
     sCreateButton = nullptr;
-    sModalClanDetail = nullptr;
-    sSelectedClanNode = nullptr;
-    sLoadingIcon = nullptr;
     sJoinButton = nullptr;
     sEditDialog = nullptr;
     sScene = nullptr;

@@ -13,8 +13,9 @@
 // and refreshes the gangs window's own tab.
 //
 // A class of statics, like every page of the home; main thread only. The
-// widgets are the scene's; every reply first checks that its widgets still
-// exist, so a reply after a scene change touches nothing.
+// widgets are the scene's; every reply first checks that the gangs window
+// (ClansPageManager::sModal) and its own widgets still exist, so a reply
+// after a scene change touches nothing.
 
 #include <string>
 
@@ -68,10 +69,9 @@ public:
     static inline eng::WeakRef<eng::ui::TextField> sDescriptionField;
     static inline eng::WeakRef<eng::ui::CheckBox> sPrivacyBox;
     static inline eng::WeakRef<eng::ui::Button> sCreateButton;
-    // The gang information window, made on the first ShowClanInfo of a scene.
-    static inline eng::WeakRef<ModalLayer> sModalClanDetail;
-    static inline eng::WeakRef<eng::Node> sSelectedClanNode;
-    static inline eng::WeakRef<eng::Sprite> sLoadingIcon;
+    // The information window's join button (the window itself and its
+    // content node are the gangs page's ClansPageManager::sModalClanDetail
+    // and sSelectedClanNode).
     static inline eng::WeakRef<eng::ui::Button> sJoinButton;
     // The open edit dialog, if any.
     static inline eng::WeakRef<ModalLayer> sEditDialog;
@@ -95,6 +95,8 @@ public:
     static std::string createBody(const std::string& title, const std::string& description, bool isPrivate);
     static std::string editBody(const std::string& title, const std::string& description, bool isPrivate);
 
+    // Fills the gangs page's slots (start-up).
+    static void install();
     static void reset();
 
 private:

@@ -19,7 +19,9 @@
 #include "engine/ui/ListView.h"
 #include "social/ChatReplies.h"
 #include "social/ChatWidgets.h"
+#include "social/ClanMembership.h"
 #include "social/PageKit.h"
+#include "social/SocialReplies.h"
 
 namespace {
 
@@ -101,24 +103,17 @@ void ContactListManager::build(SceneManager* scene) {
 void ContactListManager::fetch() {
     Comm::get("ns=ClanManager&m=getCurrentClan", [](rapidjson::Document* reply) {
         if (!sModalLayer) return;
-        const std::optional<social::CurrentClan> clan = social::readCurrentClanReply(reply);
-        const std::optional<std::vector<social::PlayerRow>> members = social::readCurrentClanMembers(reply);
-        if (!clan || !members) {
-            EventManager::onConsistencyFailed();
-            return;
-        }
-        UserManager::SetUpClan(clan->id, clan->title, clan->description, clan->isAdmin, clan->isPrivate,
-                               clan->warReady);
-        if (clan->id == 0) return;
-        fillRows(*members);
+        const std::optional<social::CurrentClan> clan = ClanMembership::Apply(reply);
+        if (!clan || clan->id == 0) return;
+        fillRows(clan->members);
     });
 }
 
-void ContactListManager::fillRows(const std::vector<social::PlayerRow>& members) {
+void ContactListManager::fillRows(const std::vector<social::ClanMember>& members) {
     eng::ui::ListView* list = sList.get();
     if (!list) return;
     list->removeAllItems();
-    for (const social::PlayerRow& member : members) {
+    for (const social::ClanMember& member : members) {
         const int id = member.id;
         eng::ui::Widget* row = social::makeRow(eng::Size(kRowWidth, kRowHeight), id, [id] {
             EventManager::Raise(EventManager::ShowProfileEvent, new Int1Arg(id));

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/Ref.h"
-#include "social/SocialReplies.h"
+#include "social/ChatReplies.h"
 
 namespace eng {
 class Sprite;
@@ -55,5 +55,5 @@ public:
 private:
     static void build(SceneManager* scene);
     static void fetch();
-    static void fillRows(const std::vector<social::PlayerRow>& members);
+    static void fillRows(const std::vector<social::ClanMember>& members);
 };

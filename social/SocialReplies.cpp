@@ -78,12 +78,6 @@ std::optional<GangInfo> readClanInfoReply(const rapidjson::Value* reply) {
     return GangInfo{textOf(clan, "title"), textOf(clan, "desc"), playersOf(clan)};
 }
 
-std::optional<std::vector<PlayerRow>> readCurrentClanMembers(const rapidjson::Value* reply) {
-    if (!replySucceeded(reply)) return std::nullopt;
-    if (!boolOf(*reply, "hasClan")) return std::vector<PlayerRow>();
-    return playersOf(objectOr(*reply, "clan"));
-}
-
 std::optional<ActionReply> readActionReply(const rapidjson::Value* reply) {
     if (!replySucceeded(reply)) return std::nullopt;
     return ActionReply{boolOf(*reply, "done"), intOf(*reply, "id"), intOf(*reply, "error_id")};

@@ -42,9 +42,6 @@ struct GangInfo {
 };
 std::optional<GangInfo> readClanInfoReply(const rapidjson::Value* reply);
 
-// "clan"."members" of the player's own gang; empty without a gang.
-std::optional<std::vector<PlayerRow>> readCurrentClanMembers(const rapidjson::Value* reply);
-
 // What a request that the server may turn down answers: "done", and the
 // refusal's code in "id" or "error_id" (0 when absent), or the new
 // coffeeshop's "id".
