@@ -94,7 +94,8 @@ std::string join(ChatBook& chat, const DevRequest& request, const std::string& u
     if (chat.member(user).gangId != 0) return decline(request, "already in a gang", 0);
     if (gang->banned.count(user)) return decline(request, "banned from the gang", 3);
     if (gang->isPrivate) return decline(request, "private gang", 2);
-    if (gang->members.size() >= static_cast<std::size_t>(kGangCapacity)) return decline(request, "gang full", 1);
+    if (gang->members.size() >= static_cast<std::size_t>(kGangCapacity))
+        return decline(request, "gang full", 1);
     placeInGang(chat, user, gang->id);
     return done();
 }
@@ -151,7 +152,8 @@ std::string promote(SharedState::Lock& state, const DevRequest& request, const s
     return done();
 }
 
-constexpr const char* kRoutes[] = {"getClans", "getClanInfo", "joinClan", "createClan", "editClan", "promote"};
+constexpr const char* kRoutes[] = {"getClans",   "getClanInfo", "joinClan",
+                                   "createClan", "editClan",    "promote"};
 
 }  // namespace
 

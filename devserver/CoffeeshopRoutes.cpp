@@ -155,8 +155,8 @@ std::string edit(ChatBook& chat, const DevRequest& request, const std::string& u
     return answer(true, "error_id", 0);
 }
 
-constexpr const char* kRoutes[] = {"getCoffeeshops",  "getMyCoffeeshops", "getCoffeeshopInfo",
-                                   "joinCoffeeshop",  "leaveCoffeeshop",  "kick",
+constexpr const char* kRoutes[] = {"getCoffeeshops",   "getMyCoffeeshops", "getCoffeeshopInfo",
+                                   "joinCoffeeshop",   "leaveCoffeeshop",  "kick",
                                    "createCoffeeshop", "editCoffeeshop"};
 
 }  // namespace

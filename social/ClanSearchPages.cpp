@@ -91,21 +91,24 @@ eng::ui::TextField* descriptionField(eng::Node* parent, float y, const std::stri
 
 // The privacy box right of the title box, with its label right of it.
 eng::ui::CheckBox* privacyBox(eng::Node* parent, const eng::ui::EditBox* title, bool outlined) {
-    eng::ui::CheckBox* box =
-        eng::ui::CheckBox::create("icons3/checkbox_body.png", "icons3/checkbox_body.png", "icons3/checkbox_tick.png",
-                                  "icons3/checkbox_body.png", "icons3/checkbox_tick.png");
+    eng::ui::CheckBox* box = eng::ui::CheckBox::create("icons3/checkbox_body.png", "icons3/checkbox_body.png",
+                                                       "icons3/checkbox_tick.png", "icons3/checkbox_body.png",
+                                                       "icons3/checkbox_tick.png");
     box->setTouchEnabled(true);
     box->setAnchor(eng::Vec2(0.5f, 0.5f));
     social::scaleToWidth(box, 30);
     const float boxWidth = 30;
-    box->setPosition(title->position().x + title->contentSize().width / 2 + boxWidth / 2 + 5, title->position().y);
+    box->setPosition(title->position().x + title->contentSize().width / 2 + boxWidth / 2 + 5,
+                     title->position().y);
     box->setName(ClanSearchPages::kPrivacyName);
     parent->addChild(box);
-    eng::Label* label = eng::Label::createWithSystemFont(Lang::getString("private_gang"), Lang::TEXT_FONT, 20);
+    eng::Label* label =
+        eng::Label::createWithSystemFont(Lang::getString("private_gang"), Lang::TEXT_FONT, 20);
     label->setColor(eng::Color3B(0, 0, 0));
     if (outlined) label->enableOutline(eng::Color4B(0, 0, 0, 255), 2);
     label->setAnchor(eng::Vec2(0.5f, 0.5f));
-    label->setPosition(box->position().x + boxWidth / 2 + label->contentSize().width / 2 + 5, box->position().y);
+    label->setPosition(box->position().x + boxWidth / 2 + label->contentSize().width / 2 + 5,
+                       box->position().y);
     parent->addChild(label);
     return box;
 }
@@ -148,7 +151,8 @@ std::string ClanSearchPages::createBody(const std::string& title, const std::str
            "&desc=" + HHelper::urlEncode(description) + "&private=" + (isPrivate ? "1" : "0");
 }
 
-std::string ClanSearchPages::editBody(const std::string& title, const std::string& description, bool isPrivate) {
+std::string ClanSearchPages::editBody(const std::string& title, const std::string& description,
+                                      bool isPrivate) {
     return "ns=ClanManager&m=editClan&title=" + HHelper::urlEncode(title) +
            "&desc=" + HHelper::urlEncode(description) + "&private=" + (isPrivate ? "1" : "0");
 }
@@ -168,14 +172,14 @@ void ClanSearchPages::BuildSearchTab(SceneManager* scene, eng::Node* content) {
     eng::ui::ListView* list = social::makeList(eng::Size(830, 260), eng::Vec2(0, 1), eng::Vec2(-5, 232), 10);
     list->setName(kGangListName);
     // A pressed row darkens until the touch ends.
-    list->setSelectionCallback([](eng::ui::ListView* view, eng::ui::ListSelectionEvent event,
-                                  eng::ui::Widget* item, int) {
-        for (eng::ui::Widget* row : view->items()) row->setColor(eng::Color3B(255, 255, 255));
-        if (!item) return;
-        item->setCascadeColor(true);
-        item->setColor(event == eng::ui::ListSelectionEvent::Start ? eng::Color3B(200, 200, 200)
-                                                                   : eng::Color3B(255, 255, 255));
-    });
+    list->setSelectionCallback(
+        [](eng::ui::ListView* view, eng::ui::ListSelectionEvent event, eng::ui::Widget* item, int) {
+            for (eng::ui::Widget* row : view->items()) row->setColor(eng::Color3B(255, 255, 255));
+            if (!item) return;
+            item->setCascadeColor(true);
+            item->setColor(event == eng::ui::ListSelectionEvent::Start ? eng::Color3B(200, 200, 200)
+                                                                       : eng::Color3B(255, 255, 255));
+        });
     content->addChild(list);
     sGangList = list;
 
@@ -245,8 +249,9 @@ void ClanSearchPages::Search(const std::string& text) {
             eng::Sprite* second = social::addCell(row, firstWidth + 3, 0, eng::Size());
             second->setScale(6.6f, 0.3f);
             const float secondWidth = second->contentSize().width * 6.6f;
-            for (auto [text, centre] : {std::pair{gang.title, firstWidth / 2},
-                                        std::pair{std::to_string(gang.members), firstWidth + 3 + secondWidth / 2}}) {
+            for (auto [text, centre] :
+                 {std::pair{gang.title, firstWidth / 2},
+                  std::pair{std::to_string(gang.members), firstWidth + 3 + secondWidth / 2}}) {
                 eng::Label* label = social::rowLabel(text, 20);
                 label->setAnchor(eng::Vec2(0.5f, 0));
                 label->setPosition(centre, 5);
@@ -286,64 +291,67 @@ void ClanSearchPages::ShowClanInfo(SceneManager* scene, int clanId, int source) 
     }
     window->setTitle("");
     if (eng::Sprite* spinner = ClansPageManager::sLoadingIcon.get()) spinner->setOpacity(255);
-    Comm::get("ns=ClanManager&m=getClanInfo&id=" + std::to_string(clanId), [clanId, source](rapidjson::Document* reply) {
-        eng::Node* holder = ClansPageManager::sSelectedClanNode.get();
-        ModalLayer* shown = ClansPageManager::sModalClanDetail.get();
-        if (pageGone() || !holder || !shown) return;
-        const std::optional<social::GangInfo> info = social::readClanInfoReply(reply);
-        if (!info) {
-            EventManager::onConsistencyFailed();
-            return;
-        }
-        HHelper::ClearAll();
-        if (eng::Sprite* spinner = ClansPageManager::sLoadingIcon.get()) spinner->runAction(eng::FadeOut::create(social::kFadeSeconds));
-        shown->setTitle(info->title);
-        eng::Sprite* back = eng::Sprite::create("menu/info-bg.png");
-        back->setAnchor(eng::Vec2(0, 1));
-        back->setPosition(10, 400);
-        social::stretchTo(back, eng::Size(690, 110));
-        back->setOpacity(100);
-        holder->addChild(back);
-        addDescription(holder, info->description, eng::Vec2(30, 395), 650);
-        holder->addChild(social::makeHeader(eng::Vec2(-23, 310), eng::Size(905, 55),
-                                            {{"title_of_member", 260.0f},
-                                             {"member_level", 620.0f},
-                                             {"member_respect", 980.0f}}));
-        eng::ui::ListView* list = social::makeList(eng::Size(820, 245), eng::Vec2(0, 1), eng::Vec2(36, 250), 10);
-        list->setName(kInfoMembersName);
-        for (const social::PlayerRow& member : info->members) {
-            const int id = member.id;
-            eng::ui::Widget* row = social::makeRow(eng::Size(780, kRowHeight), id, [id] {
-                EventManager::Raise(EventManager::ShowProfileEvent, new Int1Arg(id));
-            });
-            const std::string texts[3] = {member.title, std::to_string(member.level), std::to_string(member.respect)};
-            float cellWidth = 0;
-            for (int i = 0; i < 3; ++i) {
-                eng::Sprite* cell = social::addCell(row, 0, 0, eng::Size());
-                cell->setScale(3.9f, 0.3f);
-                cellWidth = cell->contentSize().width * 3.9f;
-                const float x = i == 0 ? 15 : i == 1 ? cellWidth + 25 : 2 * cellWidth + 40;
-                cell->setPosition(x, 0);
-                eng::Label* label = social::rowLabel(texts[i], 20);
-                label->setAnchor(eng::Vec2(0.5f, 1));
-                label->setPosition(x + cellWidth / 2, 33);
-                row->addChild(label);
-            }
-            if (id == UserManager::userId) social::addHighlight(row);
-            list->pushBackItem(row);
-        }
-        holder->addChild(list);
+    Comm::get("ns=ClanManager&m=getClanInfo&id=" + std::to_string(clanId),
+              [clanId, source](rapidjson::Document* reply) {
+                  eng::Node* holder = ClansPageManager::sSelectedClanNode.get();
+                  ModalLayer* shown = ClansPageManager::sModalClanDetail.get();
+                  if (pageGone() || !holder || !shown) return;
+                  const std::optional<social::GangInfo> info = social::readClanInfoReply(reply);
+                  if (!info) {
+                      EventManager::onConsistencyFailed();
+                      return;
+                  }
+                  HHelper::ClearAll();
+                  if (eng::Sprite* spinner = ClansPageManager::sLoadingIcon.get())
+                      spinner->runAction(eng::FadeOut::create(social::kFadeSeconds));
+                  shown->setTitle(info->title);
+                  eng::Sprite* back = eng::Sprite::create("menu/info-bg.png");
+                  back->setAnchor(eng::Vec2(0, 1));
+                  back->setPosition(10, 400);
+                  social::stretchTo(back, eng::Size(690, 110));
+                  back->setOpacity(100);
+                  holder->addChild(back);
+                  addDescription(holder, info->description, eng::Vec2(30, 395), 650);
+                  holder->addChild(social::makeHeader(
+                      eng::Vec2(-23, 310), eng::Size(905, 55),
+                      {{"title_of_member", 260.0f}, {"member_level", 620.0f}, {"member_respect", 980.0f}}));
+                  eng::ui::ListView* list =
+                      social::makeList(eng::Size(820, 245), eng::Vec2(0, 1), eng::Vec2(36, 250), 10);
+                  list->setName(kInfoMembersName);
+                  for (const social::PlayerRow& member : info->members) {
+                      const int id = member.id;
+                      eng::ui::Widget* row = social::makeRow(eng::Size(780, kRowHeight), id, [id] {
+                          EventManager::Raise(EventManager::ShowProfileEvent, new Int1Arg(id));
+                      });
+                      const std::string texts[3] = {member.title, std::to_string(member.level),
+                                                    std::to_string(member.respect)};
+                      float cellWidth = 0;
+                      for (int i = 0; i < 3; ++i) {
+                          eng::Sprite* cell = social::addCell(row, 0, 0, eng::Size());
+                          cell->setScale(3.9f, 0.3f);
+                          cellWidth = cell->contentSize().width * 3.9f;
+                          const float x = i == 0 ? 15 : i == 1 ? cellWidth + 25 : 2 * cellWidth + 40;
+                          cell->setPosition(x, 0);
+                          eng::Label* label = social::rowLabel(texts[i], 20);
+                          label->setAnchor(eng::Vec2(0.5f, 1));
+                          label->setPosition(x + cellWidth / 2, 33);
+                          row->addChild(label);
+                      }
+                      if (id == UserManager::userId) social::addHighlight(row);
+                      list->pushBackItem(row);
+                  }
+                  holder->addChild(list);
 
-        eng::ui::Button* join = social::okButton(Lang::getString("join"), 0, 40);
-        if (join->contentSize().height > 0) join->setScale(60 / join->contentSize().height);
-        join->setAnchor(eng::Vec2(0, 1));
-        join->setPosition(700, 395);
-        join->setName(kJoinButtonName);
-        join->setVisible(source == kFromSearch);
-        social::onRelease(join, [clanId] { Join(clanId); });
-        holder->addChild(join);
-        sJoinButton = join;
-    });
+                  eng::ui::Button* join = social::okButton(Lang::getString("join"), 0, 40);
+                  if (join->contentSize().height > 0) join->setScale(60 / join->contentSize().height);
+                  join->setAnchor(eng::Vec2(0, 1));
+                  join->setPosition(700, 395);
+                  join->setName(kJoinButtonName);
+                  join->setVisible(source == kFromSearch);
+                  social::onRelease(join, [clanId] { Join(clanId); });
+                  holder->addChild(join);
+                  sJoinButton = join;
+              });
     // The information window stacks over the rankings it may come from.
     if (ModalLayer* rankings = RankingManager::GetModal()) {
         window->setLocalZ(rankings->localZ() + 1);
@@ -409,30 +417,30 @@ void ClanSearchPages::Create() {
         showText("please_enter_clan_title_and_desc");
         return;
     }
-    ConfirmBox::create(sScene, Lang::getString("are_you_sure"), Lang::getString("are_you_sure_to_create_gang"),
-                       [] {
-                           eng::ui::EditBox* t = sTitleBox.get();
-                           eng::ui::TextField* d = sDescriptionField.get();
-                           if (!t || !d) return;
-                           setFormEnabled({t, d, sCreateButton.get()}, false);
-                           const eng::ui::CheckBox* privacy = sPrivacyBox.get();
-                           Comm::get(createBody(t->text(), d->string(), privacy && privacy->isSelected()),
-                                     [](rapidjson::Document* reply) {
-                                         if (pageGone() || !sTitleBox) return;
-                                         if (!social::replySucceeded(reply)) {
-                                             EventManager::onConsistencyFailed();
-                                             return;
-                                         }
-                                         showText("gang_creation_succeed");
-                                         setFormEnabled({sTitleBox.get(), sDescriptionField.get(),
-                                                         sCreateButton.get()},
-                                                        true);
-                                         if (eng::ui::EditBox* box = sSearchBox.get()) Search(box->text());
-                                         refetchGang();
-                                         EventManager::Raise(EventManager::JumpToClanTab01);
-                                     });
-                       },
-                       true);
+    ConfirmBox::create(
+        sScene, Lang::getString("are_you_sure"), Lang::getString("are_you_sure_to_create_gang"),
+        [] {
+            eng::ui::EditBox* t = sTitleBox.get();
+            eng::ui::TextField* d = sDescriptionField.get();
+            if (!t || !d) return;
+            setFormEnabled({t, d, sCreateButton.get()}, false);
+            const eng::ui::CheckBox* privacy = sPrivacyBox.get();
+            Comm::get(
+                createBody(t->text(), d->string(), privacy && privacy->isSelected()),
+                [](rapidjson::Document* reply) {
+                    if (pageGone() || !sTitleBox) return;
+                    if (!social::replySucceeded(reply)) {
+                        EventManager::onConsistencyFailed();
+                        return;
+                    }
+                    showText("gang_creation_succeed");
+                    setFormEnabled({sTitleBox.get(), sDescriptionField.get(), sCreateButton.get()}, true);
+                    if (eng::ui::EditBox* box = sSearchBox.get()) Search(box->text());
+                    refetchGang();
+                    EventManager::Raise(EventManager::JumpToClanTab01);
+                });
+        },
+        true);
 }
 
 // ---- Editing ------------------------------------------------------------------------
@@ -450,8 +458,8 @@ ModalLayer* ClanSearchPages::ShowEditDialog(SceneManager* scene) {
     eng::ui::EditBox* title = titleBox(340, Lang::getString("chat_enterance"));
     title->setText(UserManager::_clanTitle);
     form->addChild(title);
-    eng::ui::TextField* description = descriptionField(form, 190, Lang::getString("please_enter_feedback"),
-                                                       eng::Color4B(0, 0, 0, 255));
+    eng::ui::TextField* description =
+        descriptionField(form, 190, Lang::getString("please_enter_feedback"), eng::Color4B(0, 0, 0, 255));
     description->setString(UserManager::_clanDescription);
     eng::ui::CheckBox* privacy = privacyBox(form, title, false);
     privacy->setSelected(UserManager::_isClanPrivate);
@@ -482,16 +490,17 @@ ModalLayer* ClanSearchPages::ShowEditDialog(SceneManager* scene) {
             showText("please_enter_clan_title_and_desc");
             return;
         }
-        ConfirmBox::create(sScene, Lang::getString("are_you_sure"), Lang::getString("are_you_sure_to_edit"),
-                           [weakTitle, weakDescription, weakPrivacy, weakOk] {
-                               eng::ui::EditBox* t2 = weakTitle.get();
-                               eng::ui::TextField* d2 = weakDescription.get();
-                               eng::ui::CheckBox* p2 = weakPrivacy.get();
-                               if (!t2 || !d2 || !p2) return;
-                               setFormEnabled({t2, d2, weakOk.get()}, false);
-                               sendEdit(t2->text(), d2->string(), p2->isSelected());
-                           },
-                           true);
+        ConfirmBox::create(
+            sScene, Lang::getString("are_you_sure"), Lang::getString("are_you_sure_to_edit"),
+            [weakTitle, weakDescription, weakPrivacy, weakOk] {
+                eng::ui::EditBox* t2 = weakTitle.get();
+                eng::ui::TextField* d2 = weakDescription.get();
+                eng::ui::CheckBox* p2 = weakPrivacy.get();
+                if (!t2 || !d2 || !p2) return;
+                setFormEnabled({t2, d2, weakOk.get()}, false);
+                sendEdit(t2->text(), d2->string(), p2->isSelected());
+            },
+            true);
     });
     return window;
 }
@@ -520,8 +529,12 @@ void ClanSearchPages::sendEdit(const std::string& title, const std::string& desc
 }
 
 void ClanSearchPages::install() {
-    ClansPageManager::buildSearchTab = [](SceneManager* scene, eng::Node* content) { BuildSearchTab(scene, content); };
-    ClansPageManager::buildCreateTab = [](SceneManager* scene, eng::Node* content) { BuildCreateTab(scene, content); };
+    ClansPageManager::buildSearchTab = [](SceneManager* scene, eng::Node* content) {
+        BuildSearchTab(scene, content);
+    };
+    ClansPageManager::buildCreateTab = [](SceneManager* scene, eng::Node* content) {
+        BuildCreateTab(scene, content);
+    };
     ClansPageManager::showClanInfo = [](SceneManager* scene, int clanId, int source) {
         ShowClanInfo(scene, clanId, source);
     };

@@ -68,7 +68,8 @@ void showText(const char* key) {
 }
 
 eng::Node* listsContainer() {
-    return Chat::sCoffeeshopContainer ? Chat::sCoffeeshopContainer->childByName(Chat::kCafeListsName) : nullptr;
+    return Chat::sCoffeeshopContainer ? Chat::sCoffeeshopContainer->childByName(Chat::kCafeListsName)
+                                      : nullptr;
 }
 
 eng::ui::ListView* listNamed(const char* name) {
@@ -107,7 +108,8 @@ void placeRoom(bool open) {
         right->setRotation(open ? 0 : -20);
         right->setScale(open ? s : 2 * s);
     }
-    if (eng::Sprite* shelf = sRoom.shelf.get()) shelf->setRotation3D(open ? eng::Vec3(0, 0, 0) : eng::Vec3(120, 0, 0));
+    if (eng::Sprite* shelf = sRoom.shelf.get())
+        shelf->setRotation3D(open ? eng::Vec3(0, 0, 0) : eng::Vec3(120, 0, 0));
     if (eng::Sprite* blobs = sRoom.blobs.get()) blobs->setPosition(50, open ? h - 80 : h + 100);
     if (eng::Sprite* table = sRoom.table.get()) table->setPosition(w / 2, open ? 0 : -200);
     const float chairScales[3] = {0.4f, 0.45f, 0.5f};
@@ -136,7 +138,8 @@ eng::ui::Widget* coffeeshopRow(const social::CoffeeshopRow& shop, bool named) {
 void tintRow(eng::ui::Widget* row, eng::Color3B tint) {
     if (!row) return;
     for (const char* name : {"backSlice01", "backSlice02"})
-        if (eng::Node* slice = row->childByName(name)) slice->runAction(eng::TintTo::create(social::kFadeSeconds, tint));
+        if (eng::Node* slice = row->childByName(name))
+            slice->runAction(eng::TintTo::create(social::kFadeSeconds, tint));
 }
 
 // A system-font label in a box, with the edit-box picture behind it.
@@ -146,8 +149,8 @@ void framedText(eng::Node* parent, const std::string& text, eng::Size box, eng::
     back->setPosition(at);
     social::stretchTo(back, box);
     parent->addChild(back);
-    eng::Label* label = eng::Label::createWithSystemFont(text, Lang::TEXT_FONT, 21, box, eng::TextHAlign::Center,
-                                                         eng::TextVAlign::Center);
+    eng::Label* label = eng::Label::createWithSystemFont(text, Lang::TEXT_FONT, 21, box,
+                                                         eng::TextHAlign::Center, eng::TextVAlign::Center);
     label->setColor(eng::Color3B(0, 0, 0));
     label->setAnchor(eng::Vec2(1, 1));
     label->setPosition(at);
@@ -167,30 +170,32 @@ void refreshMine(bool selectFirst) {
 }
 
 void sendKick(int userId) {
-    Comm::get("ns=CoffeeshopManager&m=kick&user_id=" + std::to_string(userId), [userId](rapidjson::Document* reply) {
-        const std::optional<social::ActionReply> answer = social::readActionReply(reply);
-        if (!answer) {
-            EventManager::onConsistencyFailed();
-            return;
-        }
-        ModalLayer* window = infoWindow();
-        if (!Chat::sChatPage || !window) return;
-        // The server kicks only for the coffeeshop's owner: a refusal keeps
-        // the row and says so.
-        if (!answer->done) {
-            showText("request_failed");
-            return;
-        }
-        auto* list = dynamic_cast<eng::ui::ListView*>(window->childByName("permanent_container")
-                                                          ? window->childByName("permanent_container")->childByName("listView")
-                                                          : nullptr);
-        if (!list) return;
-        for (eng::ui::Widget* row : list->items())
-            if (row->tag() == userId) {
-                list->removeItem(list->indexOf(row));
-                break;
-            }
-    });
+    Comm::get("ns=CoffeeshopManager&m=kick&user_id=" + std::to_string(userId),
+              [userId](rapidjson::Document* reply) {
+                  const std::optional<social::ActionReply> answer = social::readActionReply(reply);
+                  if (!answer) {
+                      EventManager::onConsistencyFailed();
+                      return;
+                  }
+                  ModalLayer* window = infoWindow();
+                  if (!Chat::sChatPage || !window) return;
+                  // The server kicks only for the coffeeshop's owner: a refusal keeps
+                  // the row and says so.
+                  if (!answer->done) {
+                      showText("request_failed");
+                      return;
+                  }
+                  auto* list = dynamic_cast<eng::ui::ListView*>(
+                      window->childByName("permanent_container")
+                          ? window->childByName("permanent_container")->childByName("listView")
+                          : nullptr);
+                  if (!list) return;
+                  for (eng::ui::Widget* row : list->items())
+                      if (row->tag() == userId) {
+                          list->removeItem(list->indexOf(row));
+                          break;
+                      }
+              });
 }
 
 void memberRows(eng::ui::ListView* list, const std::vector<social::PlayerRow>& members, bool owner) {
@@ -225,7 +230,8 @@ void memberRows(eng::ui::ListView* list, const std::vector<social::PlayerRow>& m
         respect->setPosition(centres[2] - 17, 17);
         row->addChild(respect);
         eng::Sprite* respectIcon = eng::Sprite::createWithFrameName("respect_icon.png");
-        if (respectIcon->contentSize().height > 0) respectIcon->setScale(34 / respectIcon->contentSize().height);
+        if (respectIcon->contentSize().height > 0)
+            respectIcon->setScale(34 / respectIcon->contentSize().height);
         respectIcon->setPosition(centres[2] + 13, 17);
         row->addChild(respectIcon);
         if (id == UserManager::userId) social::addHighlight(row);
@@ -276,8 +282,8 @@ void sendEdit(const std::string& title, const std::string& description) {
 // as its placeholder, so an owner who changes the title retypes it.
 void ownerForm(eng::Node* temp) {
     const float boxWidth = (kInfoWidth - 8.5f) * 0.35f;
-    eng::ui::EditBox* title = HHelper::createFormEditBox(eng::Size(boxWidth, 60), "editbox.png", 21,
-                                                         Lang::getString("cafe_title"), Chat::kOwnerTitleTyping);
+    eng::ui::EditBox* title = HHelper::createFormEditBox(
+        eng::Size(boxWidth, 60), "editbox.png", 21, Lang::getString("cafe_title"), Chat::kOwnerTitleTyping);
     title->setPlaceholderFontColor(eng::Color4B(0, 0, 0, 255));
     title->setAnchor(eng::Vec2(1, 1));
     title->setPosition(kInfoWidth - 13, 445);
@@ -357,7 +363,8 @@ void applyInfo(int coffeeshopId, const social::CoffeeshopInfo& info) {
                         Comm::get("ns=CoffeeshopManager&m=leaveCoffeeshop&coffeeshop_id=" +
                                       std::to_string(coffeeshopId),
                                   [coffeeshopId](rapidjson::Document* reply) {
-                                      const std::optional<social::ActionReply> answer = social::readActionReply(reply);
+                                      const std::optional<social::ActionReply> answer =
+                                          social::readActionReply(reply);
                                       if (!answer) {
                                           EventManager::onConsistencyFailed();
                                           return;
@@ -379,23 +386,24 @@ void applyInfo(int coffeeshopId, const social::CoffeeshopInfo& info) {
             });
         else
             social::onRelease(action, [coffeeshopId] {
-                Comm::get("ns=CoffeeshopManager&m=joinCoffeeshop&coffeeshopId=" + std::to_string(coffeeshopId),
-                          [](rapidjson::Document* reply) {
-                              const std::optional<social::ActionReply> answer = social::readActionReply(reply);
-                              if (!answer) {
-                                  EventManager::onConsistencyFailed();
-                                  return;
-                              }
-                              ModalLayer* w = infoWindow();
-                              if (!Chat::sChatPage || !w) return;
-                              if (!answer->done) {
-                                  if (answer->id == 1) showText("cafe_is_full");
-                                  return;
-                              }
-                              showText("join_cafe_succeed");
-                              w->close();
-                              refreshMine(Chat::selectedCoffeeshopId == 0);
-                          });
+                Comm::get(
+                    "ns=CoffeeshopManager&m=joinCoffeeshop&coffeeshopId=" + std::to_string(coffeeshopId),
+                    [](rapidjson::Document* reply) {
+                        const std::optional<social::ActionReply> answer = social::readActionReply(reply);
+                        if (!answer) {
+                            EventManager::onConsistencyFailed();
+                            return;
+                        }
+                        ModalLayer* w = infoWindow();
+                        if (!Chat::sChatPage || !w) return;
+                        if (!answer->done) {
+                            if (answer->id == 1) showText("cafe_is_full");
+                            return;
+                        }
+                        showText("join_cafe_succeed");
+                        w->close();
+                        refreshMine(Chat::selectedCoffeeshopId == 0);
+                    });
             });
         temp->addChild(action);
     }
@@ -512,8 +520,8 @@ void ClanChatManager::buildCoffeeshopRoom(SceneManager* scene, eng::Node* cafePa
     for (int i = 0; i < 3; ++i)
         sRoom.chairs[i] = decor(clip, chairs[i], eng::Vec2(0.5f, 0), eng::Vec2(chairXs[i], 0));
 
-    eng::ui::Button* toggle = eng::ui::Button::create("icons3/Icon_Range.png", "icons3/Icon_Range.png",
-                                                      "icons3/Icon_Range.png");
+    eng::ui::Button* toggle =
+        eng::ui::Button::create("icons3/Icon_Range.png", "icons3/Icon_Range.png", "icons3/Icon_Range.png");
     social::scaleToWidth(toggle, 40);
     toggle->setPosition(25, 465);
     toggle->setName(kCafeToggleName);
@@ -558,8 +566,8 @@ void ClanChatManager::buildCoffeeshopRoom(SceneManager* scene, eng::Node* cafePa
         box->setMaxLength(240);
         box->setName(column.search);
         lists->addChild(box);
-        eng::ui::Button* find = eng::ui::Button::create("find_normal.png", "find_press.png", "find_normal.png",
-                                                        eng::ui::PictureSource::Frame);
+        eng::ui::Button* find = eng::ui::Button::create("find_normal.png", "find_press.png",
+                                                        "find_normal.png", eng::ui::PictureSource::Frame);
         find->setAnchor(eng::Vec2(0, 0));
         social::stretchTo(find, eng::Size(40, 40));
         find->setPosition(column.x == 10 ? 290 : 629, h - 80 + 5);
@@ -567,9 +575,11 @@ void ClanChatManager::buildCoffeeshopRoom(SceneManager* scene, eng::Node* cafePa
         const std::function<void()> action = column.find;
         social::onRelease(find, [action] { action(); });
         lists->addChild(find);
-        lists->addChild(social::makeHeader(eng::Vec2(column.x + 4, h - 120), eng::Size(330, column.headerHeight),
+        lists->addChild(social::makeHeader(eng::Vec2(column.x + 4, h - 120),
+                                           eng::Size(330, column.headerHeight),
                                            {{"cafe_title", 400.0f}, {"members_count", 1000.0f}}));
-        eng::ui::ListView* list = social::makeList(eng::Size(344, column.listHeight), eng::Vec2(0, 0), column.listAt, 0);
+        eng::ui::ListView* list =
+            social::makeList(eng::Size(344, column.listHeight), eng::Vec2(0, 0), column.listAt, 0);
         list->setName(column.list);
         lists->addChild(list);
     }
@@ -593,7 +603,8 @@ void ClanChatManager::buildCoffeeshopRoom(SceneManager* scene, eng::Node* cafePa
 
     EventManager::Listen(EventManager::OpenCloseCoffeeshopPage, [](IArg*) { ToggleCoffeeshopView(); });
     EventManager::Listen(EventManager::refreshMyCafeContacts, [](IArg* arg) {
-        if (auto* values = dynamic_cast<Int2Arg*>(arg)) RefreshMyCoffeeshops(values->value1 > 0, values->value2 > 0);
+        if (auto* values = dynamic_cast<Int2Arg*>(arg))
+            RefreshMyCoffeeshops(values->value1 > 0, values->value2 > 0);
     });
     EventManager::Listen(EventManager::OpenNewCafeCreationPage, [](IArg*) { ShowNewCoffeeshopPage(); });
     if (UserManager::_cafeId < 1)
@@ -625,9 +636,9 @@ void ClanChatManager::ToggleCoffeeshopView() {
     const float h = sRoom.height;
     const float s = sRoom.wallScale;
     sCoffeeshopContainer->stopAllActions();
-    eng::Sprite* pieces[] = {sRoom.leftWall.get(), sRoom.rightWall.get(), sRoom.shelf.get(), sRoom.blobs.get(),
-                             sRoom.table.get(),    sRoom.chairs[0].get(),  sRoom.chairs[1].get(),
-                             sRoom.chairs[2].get()};
+    eng::Sprite* pieces[] = {sRoom.leftWall.get(),  sRoom.rightWall.get(), sRoom.shelf.get(),
+                             sRoom.blobs.get(),     sRoom.table.get(),     sRoom.chairs[0].get(),
+                             sRoom.chairs[1].get(), sRoom.chairs[2].get()};
     for (eng::Sprite* piece : pieces)
         if (piece) piece->stopAllActions();
     const auto after = [](double delay, eng::Action* action) {
@@ -650,13 +661,13 @@ void ClanChatManager::ToggleCoffeeshopView() {
     const double lag = open ? 1 : 0;
     if (eng::Sprite* shelf = sRoom.shelf.get())
         shelf->runAction(after(0.3 * lag, eng::EaseElasticOut::create(eng::RotateTo3D::create(
-                                                3, open ? eng::Vec3(0, 0, 0) : eng::Vec3(120, 0, 0)))));
+                                              3, open ? eng::Vec3(0, 0, 0) : eng::Vec3(120, 0, 0)))));
     if (eng::Sprite* blobs = sRoom.blobs.get())
         blobs->runAction(after(0.8 * lag, eng::EaseElasticOut::create(eng::MoveTo::create(
-                                                2, eng::Vec2(50, open ? h - 80 : h + 100)))));
+                                              2, eng::Vec2(50, open ? h - 80 : h + 100)))));
     if (eng::Sprite* table = sRoom.table.get())
-        table->runAction(after(0.9 * lag, eng::EaseCircleOut::create(eng::MoveTo::create(
-                                                1, eng::Vec2(w / 2, open ? 0 : -200)))));
+        table->runAction(after(0.9 * lag, eng::EaseCircleOut::create(
+                                              eng::MoveTo::create(1, eng::Vec2(w / 2, open ? 0 : -200)))));
     const float chairScales[3] = {0.4f, 0.45f, 0.5f};
     const double chairDelays[3] = {1.1, 1.3, 1.5};
     for (int i = 0; i < 3; ++i) {
@@ -664,10 +675,10 @@ void ClanChatManager::ToggleCoffeeshopView() {
         if (!chair) continue;
         eng::Action* grow = eng::EaseCircleOut::create(eng::ScaleTo::create(0.7, open ? chairScales[i] : 0));
         if (open && i == 2)
-            chair->runAction(eng::Sequence::create({eng::Delay::create(chairDelays[i]), grow, eng::Call::create([] {
-                                                        EventManager::Raise(EventManager::FadeCafeListPage,
-                                                                            new Int1Arg(1));
-                                                    })}));
+            chair->runAction(eng::Sequence::create(
+                {eng::Delay::create(chairDelays[i]), grow, eng::Call::create([] {
+                     EventManager::Raise(EventManager::FadeCafeListPage, new Int1Arg(1));
+                 })}));
         else
             chair->runAction(open ? after(chairDelays[i], grow) : grow);
     }
@@ -675,8 +686,9 @@ void ClanChatManager::ToggleCoffeeshopView() {
         sCoffeeshopContainer->runAction(eng::MoveTo::create(0.5, eng::Vec2(15 - w, 0)));
     else
         sCoffeeshopContainer->runAction(eng::Sequence::create(
-            {eng::Delay::create(0.2), eng::MoveTo::create(0.5, eng::Vec2(15, 0)),
-             eng::Call::create([] { EventManager::Raise(EventManager::FadeCafeListPage, new Int1Arg(0)); })}));
+            {eng::Delay::create(0.2), eng::MoveTo::create(0.5, eng::Vec2(15, 0)), eng::Call::create([] {
+                 EventManager::Raise(EventManager::FadeCafeListPage, new Int1Arg(0));
+             })}));
 }
 
 // ---- The lists ----------------------------------------------------------------------

@@ -36,9 +36,10 @@ SceneManager* sScene = nullptr;
 // Fades the row out of the list, then removes it.
 void dismissRow(eng::ui::Widget* row) {
     eng::WeakRef<eng::ui::Widget> weak(row);
-    row->runAction(eng::Sequence::create({eng::FadeOut::create(social::kFadeSeconds), eng::Call::create([weak] {
-                                              if (eng::ui::Widget* r = weak.get()) r->removeFromParent();
-                                          })}));
+    row->runAction(
+        eng::Sequence::create({eng::FadeOut::create(social::kFadeSeconds), eng::Call::create([weak] {
+                                   if (eng::ui::Widget* r = weak.get()) r->removeFromParent();
+                               })}));
 }
 
 eng::ui::Button* adminButton(const char* name, const char* captionKey, float x, const char* question,
@@ -49,8 +50,8 @@ eng::ui::Button* adminButton(const char* name, const char* captionKey, float x, 
     button->setPosition(x, ContactListManager::kRowHeight / 2);
     social::onRelease(button, [question, action, userId] {
         ConfirmBox::create(
-            sScene, Lang::getString("are_you_sure"), Lang::getString(question), [action, userId] { action(userId); },
-            true);
+            sScene, Lang::getString("are_you_sure"), Lang::getString(question),
+            [action, userId] { action(userId); }, true);
     });
     return button;
 }
@@ -158,7 +159,8 @@ void ContactListManager::fillRows(const std::vector<social::ClanMember>& members
     }
     list->jumpToTop();
     if (eng::Sprite* spinner = sLoadingIcon.get())
-        spinner->runAction(eng::Sequence::create({eng::FadeOut::create(social::kFadeSeconds), eng::Hide::create()}));
+        spinner->runAction(
+            eng::Sequence::create({eng::FadeOut::create(social::kFadeSeconds), eng::Hide::create()}));
 }
 
 void ContactListManager::Promote(int userId) {
@@ -175,23 +177,24 @@ void ContactListManager::Promote(int userId) {
 }
 
 void ContactListManager::Kick(int userId) {
-    Comm::get("ns=ClanManager&m=kick&user_id=" + std::to_string(userId), [userId](rapidjson::Document* reply) {
-        if (!sModalLayer) return;
-        // The server refuses a kick by anyone but the gang's admin: the
-        // admin may have been replaced since the list was built, so the
-        // refusal is shown and the row kept.
-        if (!social::replySucceeded(reply)) {
-            EventManager::showError(Lang::getString("request_failed"));
-            return;
-        }
-        eng::ui::ListView* list = sList.get();
-        for (eng::ui::Widget* row : list ? list->items() : std::vector<eng::ui::Widget*>())
-            if (row->tag() == userId) {
-                dismissRow(row);
-                break;
-            }
-        EventManager::Raise(EventManager::UpdateCurrentClanInfo);
-    });
+    Comm::get("ns=ClanManager&m=kick&user_id=" + std::to_string(userId),
+              [userId](rapidjson::Document* reply) {
+                  if (!sModalLayer) return;
+                  // The server refuses a kick by anyone but the gang's admin: the
+                  // admin may have been replaced since the list was built, so the
+                  // refusal is shown and the row kept.
+                  if (!social::replySucceeded(reply)) {
+                      EventManager::showError(Lang::getString("request_failed"));
+                      return;
+                  }
+                  eng::ui::ListView* list = sList.get();
+                  for (eng::ui::Widget* row : list ? list->items() : std::vector<eng::ui::Widget*>())
+                      if (row->tag() == userId) {
+                          dismissRow(row);
+                          break;
+                      }
+                  EventManager::Raise(EventManager::UpdateCurrentClanInfo);
+              });
 }
 
 void ContactListManager::reset() {

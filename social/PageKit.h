@@ -43,7 +43,8 @@ eng::Sprite* makeSpinner(eng::Vec2 at);
 eng::ui::ListView* makeList(eng::Size size, eng::Vec2 anchor, eng::Vec2 at, float margin);
 // The column header sprite with its labels (language keys) at the given x
 // of its own space, y 30, 40 pt, anchor (0.5, 0).
-eng::Sprite* makeHeader(eng::Vec2 at, eng::Size size, std::initializer_list<std::pair<const char*, float>> labels);
+eng::Sprite* makeHeader(eng::Vec2 at, eng::Size size,
+                        std::initializer_list<std::pair<const char*, float>> labels);
 // A row: a touchable layout widget of `size`, tag `tag`, whose tap runs
 // `onTap`.
 eng::ui::Widget* makeRow(eng::Size size, int tag, std::function<void()> onTap);

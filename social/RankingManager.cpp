@@ -44,7 +44,8 @@ eng::ui::Widget* rankingRow(const RankingManager::RankingInfoPack& entry, bool p
         x += kCellWidths[i] + kCellGap;
     }
     if (entry.highlight) social::addHighlight(row, eng::Vec2(2, 0));
-    for (auto [text, at] : {std::pair{std::to_string(entry.rank), centres[0]}, std::pair{entry.title, centres[1]}}) {
+    for (auto [text, at] :
+         {std::pair{std::to_string(entry.rank), centres[0]}, std::pair{entry.title, centres[1]}}) {
         eng::Label* label = social::rowLabel(text, 20);
         label->setPosition(at);
         row->addChild(label);
@@ -138,7 +139,8 @@ void RankingManager::build(SceneManager* scene, eng::Size size) {
     window->addChild(spinner);
     sLoadingIcon = spinner;
 
-    TabView* tabs = TabView::create(eng::Size(size.width, 80), eng::Size(size.width, 400), kPlayersTab, 1, 20);
+    TabView* tabs =
+        TabView::create(eng::Size(size.width, 80), eng::Size(size.width, 400), kPlayersTab, 1, 20);
     tabs->SetLeftTabImageNormal("tabview/leftTabNormal_main.png");
     tabs->SetLeftTabImageSelected("tabview/leftTabSelected_main.png");
     tabs->SetCenterTabImageNormal("tabview/centerTabNormal_main.png");
@@ -199,7 +201,8 @@ void RankingManager::requestGangs() {
         }
         FillList(gListView.get(), ranking->top, ranking->mine, false);
         fadeIn(gListView.get());
-        if (eng::Sprite* spinner = sLoadingIcon.get()) spinner->runAction(eng::FadeOut::create(social::kFadeSeconds));
+        if (eng::Sprite* spinner = sLoadingIcon.get())
+            spinner->runAction(eng::FadeOut::create(social::kFadeSeconds));
     });
 }
 

@@ -50,7 +50,8 @@ std::vector<Row> rowsOf(const rapidjson::Value& object, const char* name, Read r
 }
 
 PlayerRow playerOf(const rapidjson::Value& element) {
-    return {intOf(element, "id"), textOf(element, "title"), intOf(element, "level"), intOf(element, "respect")};
+    return {intOf(element, "id"), textOf(element, "title"), intOf(element, "level"),
+            intOf(element, "respect")};
 }
 
 std::vector<PlayerRow> playersOf(const rapidjson::Value& object) {
@@ -86,7 +87,7 @@ std::optional<ActionReply> readActionReply(const rapidjson::Value* reply) {
 std::optional<Ranking> readRankingReply(const rapidjson::Value* reply, const char* fifthKey) {
     if (!replySucceeded(reply)) return std::nullopt;
     const auto entry = [fifthKey](const rapidjson::Value& e) {
-        return RankingEntry{intOf(e, "rank"),    intOf(e, "id"),       textOf(e, "title"),
+        return RankingEntry{intOf(e, "rank"),    intOf(e, "id"),     textOf(e, "title"),
                             intOf(e, "respect"), intOf(e, fifthKey), boolOf(e, "highlight")};
     };
     return Ranking{rowsOf<RankingEntry>(*reply, "ranking", entry),

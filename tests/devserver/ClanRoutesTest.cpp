@@ -69,8 +69,8 @@ protected:
         return state.get<ChatBook>().member(user).gangId;
     }
     int found(const std::string& user, const std::string& title, bool isPrivate = false) {
-        EXPECT_TRUE(flag(ask(user, "ns=ClanManager&m=createClan&title=" + formEncode(title) +
-                                       "&desc=" + formEncode("we & you = 100%") + "&private=" + (isPrivate ? "1" : "0")),
+        EXPECT_TRUE(flag(ask(user, "ns=ClanManager&m=createClan&title=" + formEncode(title) + "&desc=" +
+                                       formEncode("we & you = 100%") + "&private=" + (isPrivate ? "1" : "0")),
                          "success"));
         return gangOf(user);
     }
@@ -93,7 +93,8 @@ TEST_F(ClanRoutesTest, AFoundedGangIsFoundJoinedAndItsMemberPromotedAndKicked) {
     ASSERT_EQ(search["clans"].Size(), 1u);
     EXPECT_EQ(search["clans"][0]["id"].GetInt(), gang);
     EXPECT_EQ(search["clans"][0]["members"].GetInt(), 1);
-    EXPECT_EQ(ask("mate", "ns=ClanManager&m=getClans&s=")["clans"].Size(), 2u) << "both; a gang nobody is in is not listed";
+    EXPECT_EQ(ask("mate", "ns=ClanManager&m=getClans&s=")["clans"].Size(), 2u)
+        << "both; a gang nobody is in is not listed";
 
     rapidjson::Document joined = ask("mate", "ns=ClanManager&m=joinClan&clanId=" + std::to_string(gang));
     EXPECT_TRUE(flag(joined, "done"));
@@ -104,13 +105,15 @@ TEST_F(ClanRoutesTest, AFoundedGangIsFoundJoinedAndItsMemberPromotedAndKicked) {
 
     // Only the admin promotes; a promoted member may then act as an admin.
     const std::string mateId = std::to_string(userId("mate"));
-    EXPECT_FALSE(flag(ask("mate", "ns=ClanManager&m=promote&user_id=" + std::to_string(userId("boss"))), "done"));
+    EXPECT_FALSE(
+        flag(ask("mate", "ns=ClanManager&m=promote&user_id=" + std::to_string(userId("boss"))), "done"));
     EXPECT_TRUE(flag(ask("boss", "ns=ClanManager&m=promote&user_id=" + mateId), "done"));
     EXPECT_TRUE(ask("mate", "ns=ClanManager&m=getCurrentClan")["clan"]["isAdmin"].GetBool());
 
     ASSERT_TRUE(flag(ask("third", "ns=ClanManager&m=joinClan&clanId=" + std::to_string(gang)), "done"));
     EXPECT_FALSE(flag(ask("third", "ns=ClanManager&m=kick&user_id=" + mateId), "success")) << "not an admin";
-    EXPECT_TRUE(flag(ask("boss", "ns=ClanManager&m=kick&user_id=" + std::to_string(userId("third"))), "success"));
+    EXPECT_TRUE(
+        flag(ask("boss", "ns=ClanManager&m=kick&user_id=" + std::to_string(userId("third"))), "success"));
     EXPECT_EQ(gangOf("third"), 0);
     EXPECT_FALSE(flag(ask("third", "ns=ClanManager&m=getCurrentClan"), "hasClan"));
 }
@@ -130,7 +133,9 @@ TEST_F(ClanRoutesTest, EditingIsTheAdminsAndChecksTheTexts) {
         {"loner", "ns=ClanManager&m=editClan&title=Mine&desc=taken&private=0", false, false},
         {"boss", "ns=ClanManager&m=editClan&title=+&desc=blank&private=0", false, false},
         {"boss", "ns=ClanManager&m=editClan&title=" + longTitle + "&desc=long&private=0", false, false},
-        {"boss", "ns=ClanManager&m=editClan&title=" + formEncode("موش‌های بندر") + "&desc=new&private=1", true, true},
+        {"boss",
+         "ns=ClanManager&m=editClan&title=" + formEncode("موش‌های بندر") + "&desc=new&private=1",
+         true, true},
     };
     for (const Case& c : cases) {
         rapidjson::Document reply = ask(c.user, c.body);
@@ -189,8 +194,8 @@ TEST_F(ClanRoutesTest, RankingsFollowTheAccountsRespect) {
         auto state = server.lockState();
         auto& bases = state.get<BaseBook>();
         // Equal respect ranks the older account first.
-        for (auto [user, respect] : {std::pair{"boss", 40}, std::pair{"mate", 90}, std::pair{"third", 40},
-                                     std::pair{"loner", 5}})
+        for (auto [user, respect] :
+             {std::pair{"boss", 40}, std::pair{"mate", 90}, std::pair{"third", 40}, std::pair{"loner", 5}})
             bases.account(user).respect = respect;
     }
     const int big = found("mate", "Big");

@@ -52,7 +52,8 @@ protected:
             auto state = server.lockState();
             text = isCoffeeshopRoute(request)
                        ? answerCoffeeshopRequest(state, request)
-                       : answerChatRequest(state.get<ChatBook>(), state.get<AccountBook>(), request, 1'700'000'000);
+                       : answerChatRequest(state.get<ChatBook>(), state.get<AccountBook>(), request,
+                                           1'700'000'000);
         }
         rapidjson::Document reply;
         eng::parseJson(reply, text);
@@ -65,9 +66,11 @@ protected:
         auto state = server.lockState();
         return state.get<AccountBook>().find(user)->userId;
     }
-    int create(const std::string& user, const std::string& title, const std::string& desc = "a quiet corner") {
-        rapidjson::Document reply = ask(user, "ns=CoffeeshopManager&m=createCoffeeshop&title=" + formEncode(title) +
-                                                  "&desc=" + formEncode(desc));
+    int create(const std::string& user, const std::string& title,
+               const std::string& desc = "a quiet corner") {
+        rapidjson::Document reply =
+            ask(user, "ns=CoffeeshopManager&m=createCoffeeshop&title=" + formEncode(title) +
+                          "&desc=" + formEncode(desc));
         return flag(reply, "done") ? reply["id"].GetInt() : -reply["error_id"].GetInt();
     }
 
@@ -87,7 +90,8 @@ TEST_F(CoffeeshopRoutesTest, FoundingNeedsACafeTextsOfTheRightLengthAndNoOtherCo
         {"owner", "Fine title", "four", 1},
         {"guest", "Fine title", "long enough", 3},
     };
-    for (const Case& c : refused) EXPECT_EQ(create(c.user, c.title, c.desc), -c.errorId) << c.user << " " << c.title;
+    for (const Case& c : refused)
+        EXPECT_EQ(create(c.user, c.title, c.desc), -c.errorId) << c.user << " " << c.title;
     // Five Persian letters are ten bytes and pass.
     const int id = create("owner", "قهوه", "five letters");
     EXPECT_EQ(id, -1) << "four Persian letters";
@@ -105,16 +109,19 @@ TEST_F(CoffeeshopRoutesTest, FoundingNeedsACafeTextsOfTheRightLengthAndNoOtherCo
 TEST_F(CoffeeshopRoutesTest, GuestsJoinSearchChatAndLeaveWhileTheOwnerKeepsHisRoom) {
     const int room = create("owner", "Blue Cup Corner");
     const std::string id = std::to_string(room);
-    EXPECT_EQ(ask("guest", "ns=CoffeeshopManager&m=getCoffeeshops&keyword=blue+cup")["coffeeshops"].Size(), 1u);
+    EXPECT_EQ(ask("guest", "ns=CoffeeshopManager&m=getCoffeeshops&keyword=blue+cup")["coffeeshops"].Size(),
+              1u);
     EXPECT_EQ(ask("guest", "ns=CoffeeshopManager&m=getCoffeeshops&keyword=green")["coffeeshops"].Size(), 0u);
     EXPECT_EQ(ask("guest", "ns=CoffeeshopManager&m=getMyCoffeeshops&keyword=")["coffeeshops"].Size(), 0u);
-    EXPECT_FALSE(flag(ask("guest", "ns=CoffeeshopManager&m=sendMessage&msg=hi&coffeeshop_id=" + id), "success"));
+    EXPECT_FALSE(
+        flag(ask("guest", "ns=CoffeeshopManager&m=sendMessage&msg=hi&coffeeshop_id=" + id), "success"));
 
     EXPECT_TRUE(flag(ask("guest", "ns=CoffeeshopManager&m=joinCoffeeshop&coffeeshopId=" + id), "done"));
     rapidjson::Document again = ask("guest", "ns=CoffeeshopManager&m=joinCoffeeshop&coffeeshopId=" + id);
     EXPECT_FALSE(flag(again, "done"));
     EXPECT_EQ(again["id"].GetInt(), 2);
-    EXPECT_TRUE(flag(ask("guest", "ns=CoffeeshopManager&m=sendMessage&msg=hi&coffeeshop_id=" + id), "success"));
+    EXPECT_TRUE(
+        flag(ask("guest", "ns=CoffeeshopManager&m=sendMessage&msg=hi&coffeeshop_id=" + id), "success"));
     rapidjson::Document info = ask("other", "ns=CoffeeshopManager&m=getCoffeeshopInfo&id=" + id);
     EXPECT_STREQ(info["title"].GetString(), "Blue Cup Corner");
     EXPECT_FALSE(info["is_member"].GetBool());
@@ -135,16 +142,20 @@ TEST_F(CoffeeshopRoutesTest, OnlyTheOwnerKicksAndEdits) {
     const std::string other = std::to_string(userId("other"));
 
     EXPECT_FALSE(flag(ask("guest", "ns=CoffeeshopManager&m=kick&user_id=" + other), "done"));
-    rapidjson::Document edit = ask("guest", "ns=CoffeeshopManager&m=editCoffeeshop&title=Mine+now&desc=taken+over");
+    rapidjson::Document edit =
+        ask("guest", "ns=CoffeeshopManager&m=editCoffeeshop&title=Mine+now&desc=taken+over");
     EXPECT_FALSE(flag(edit, "done"));
     EXPECT_EQ(edit["error_id"].GetInt(), 2);
-    EXPECT_FALSE(flag(ask("owner", "ns=CoffeeshopManager&m=kick&user_id=" + std::to_string(userId("owner"))), "done"));
+    EXPECT_FALSE(
+        flag(ask("owner", "ns=CoffeeshopManager&m=kick&user_id=" + std::to_string(userId("owner"))), "done"));
 
     EXPECT_TRUE(flag(ask("owner", "ns=CoffeeshopManager&m=kick&user_id=" + guest), "done"));
-    EXPECT_FALSE(flag(ask("owner", "ns=CoffeeshopManager&m=kick&user_id=" + guest), "done")) << "gone already";
+    EXPECT_FALSE(flag(ask("owner", "ns=CoffeeshopManager&m=kick&user_id=" + guest), "done"))
+        << "gone already";
     EXPECT_FALSE(ask("guest", "ns=CoffeeshopManager&m=getCoffeeshopInfo&id=" + id)["is_member"].GetBool());
 
-    rapidjson::Document tooShort = ask("owner", "ns=CoffeeshopManager&m=editCoffeeshop&title=abc&desc=long+enough");
+    rapidjson::Document tooShort =
+        ask("owner", "ns=CoffeeshopManager&m=editCoffeeshop&title=abc&desc=long+enough");
     EXPECT_EQ(tooShort["error_id"].GetInt(), 1);
     EXPECT_TRUE(flag(ask("owner", "ns=CoffeeshopManager&m=editCoffeeshop&title=" + formEncode("Red & Blue") +
                                       "&desc=" + formEncode("now 100% louder")),
