@@ -23,6 +23,8 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ScrollView.h"
 #include "social/ChatWidgets.h"
+#include "social/ContactListManager.h"
+#include "social/PageKit.h"
 
 namespace {
 
@@ -352,6 +354,12 @@ void ClanChatManager::buildPage(SceneManager* scene) {
     troops->setPosition(SceneHelper::DEBUGMODE ? 200 : 0, 465);
     troops->setVisible(SceneHelper::DEBUGMODE);
     clanPane->addChild(troops);
+    // The gang's member list, beside the requests to the same gang.
+    eng::ui::Button* members = social::okButton(Lang::getString("favorite_friends"), 90, 14);
+    members->setPosition(270, 470);
+    members->setName(kMembersButtonName);
+    members->setClickCallback([scene](eng::ui::Widget*) { ContactListManager::GetView(scene); });
+    clanPane->addChild(members);
 
     const auto makeTab = [&](int id, const char* key) {
         TabItem* item = TabItem::create(id, Lang::getString(key), tabSize, "tabview/SelectedItem.png",

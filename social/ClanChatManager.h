@@ -218,6 +218,8 @@ public:
     static constexpr int kNewCafeDescriptionTyping = 200;
     static constexpr int kOwnerTitleTyping = 17;
     static constexpr int kOwnerDescriptionTyping = 170;
+    // The gang pane's button that opens the gang's member list.
+    static constexpr const char* kMembersButtonName = "membersBtn";
     static constexpr const char* kCafeToggleName = "cafeToggle";
     static constexpr const char* kCafeListsName = "cafeListsContainer";
     static constexpr const char* kAllCafesName = "allCoffeeshopsListView";

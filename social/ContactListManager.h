@@ -6,7 +6,7 @@
 // promote and a kick button, each asked first; the server refuses both to
 // anyone but an admin, and the window then says so and keeps the row.
 //
-// The gangs page's member-list button opens it (GetView). A class of
+// The gang chat pane's members button opens it (GetView). A class of
 // statics, like every page of the home; main thread only; the window is the
 // scene's and is forgotten on BeforeSceneChange.
 

@@ -18,6 +18,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/TextField.h"
+#include "social/ClanChatManager.h"
 #include "social/ClanSearchPages.h"
 #include "social/ClansPageManager.h"
 #include "social/ContactListManager.h"
@@ -25,12 +26,14 @@
 #include "social/RankingManager.h"
 #include "social/support/ServerSocialWorld.h"
 #include "village/PageServices.h"
+#include "village/VillageScene.h"
 
 namespace {
 
 using namespace socialtests;
 using Page = ClansPageManager;
 using Search = ClanSearchPages;
+using Chat = ClanChatManager;
 
 class GangFindingTest : public ServerSocialWorld {
 protected:
@@ -107,8 +110,14 @@ TEST_F(GangFindingTest, AFoundedGangIsJoinedBySaraWhoIsThenPromotedAndKicked) {
     ASSERT_TRUE(
         flagOf("sara", "ns=ClanManager&m=joinClan&clanId=" + std::to_string(UserManager::_clanId), "done"));
 
-    // The member list shows both; Sara's row carries the admin's tools.
-    ContactListManager::GetView(world());
+    // The gang pane's members button opens the member list: both are in
+    // it, and Sara's row carries the admin's tools.
+    Page::sModal->close();
+    frames(1);
+    ASSERT_TRUE(tap(currentHome()->chatButton));
+    seconds(1.2);
+    Chat::sTabView->OnSelectByItem(Chat::sTabView->GetTabItems()[Chat::kClanTab]);
+    ASSERT_TRUE(tap(Chat::paneOf("clan")->node->childByName(Chat::kMembersButtonName)));
     ASSERT_TRUE(runUntil([this] { return memberList() && memberList()->itemCount() == 2; }));
     eng::ui::Widget* own = rowTagged(memberList(), kAmirId);
     ASSERT_NE(own, nullptr);
