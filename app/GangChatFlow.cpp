@@ -92,31 +92,6 @@ void answerIn(Runner& r, int tab, const std::string& scope, const std::string& t
     r.note("typed \"" + text + "\" in the " + scope + " pane: " + (sent ? "sent" : "not sent"));
 }
 
-// The shown window on top of the home's popup layer, if any.
-ModalLayer* topWindow() {
-    const std::vector<ModalLayer*> windows = openWindows(currentHome());
-    return windows.empty() ? nullptr : windows.back();
-}
-
-// A window has settled (its opening animation is over) this long after it shows.
-constexpr double kQuestionSettleSeconds = 2;
-
-// Taps the accept button of the question box on top once it has settled.
-bool acceptTopQuestion(Runner& r, double& seenAt) {
-    ModalLayer* box = topWindow();
-    if (!box || box == ClansPageManager::sModal.get()) return false;
-    if (seenAt < 0) seenAt = r.simulatedSeconds();
-    if (r.simulatedSeconds() - seenAt < kQuestionSettleSeconds) return false;
-    for (eng::Node* child : box->children()) {
-        auto* menu = dynamic_cast<eng::Menu*>(child);
-        if (!menu || menu->children().size() != 2) continue;
-        if (!eng::ui::tapMenuItem(dynamic_cast<eng::MenuItem*>(menu->children()[1]))) return false;
-        seenAt = -1;
-        return true;
-    }
-    return false;
-}
-
 eng::Node* inPage(const char* name) {
     ModalLayer* page = ClansPageManager::sModal.get();
     return page ? page->findDescendant(name) : nullptr;

@@ -16,6 +16,7 @@
 #include "app/CompeteFlow.h"
 #include "app/FaultFlows.h"
 #include "app/GangChatFlow.h"
+#include "app/GangFlow.h"
 #include "app/SessionWords.h"
 #include "app/ShopFlow.h"
 #include "base/Building.h"
@@ -927,6 +928,8 @@ std::vector<SessionStep> buildSession(bool quick) {
                          return true;
                      },
                      60});
+    // The visit's way home loads the home again, with the cafe.
+    steps.push_back(cafeBuiltElsewhereStep());
     steps.push_back({"visit the rival's base",
                      [state](Runner& r) {
                          state->phase = 0;
@@ -967,6 +970,9 @@ std::vector<SessionStep> buildSession(bool quick) {
 
     addGangChatSteps(steps);
     addCompeteSteps(steps, kRivalName);
+    // After the war, which the player fights with the gang he started in.
+    addGangSteps(steps);
+    addCoffeeshopSteps(steps);
 
     steps.push_back({"idle on the home, pinging",
                      [state, quick](Runner& r) {

@@ -136,6 +136,26 @@ bool acceptQuestion(Runner& r, QuestionState& question) {
     return true;
 }
 
+ModalLayer* topWindow() {
+    const std::vector<ModalLayer*> windows = openWindows(currentHome());
+    return windows.empty() ? nullptr : windows.back();
+}
+
+bool acceptTopQuestion(Runner& r, double& seenAt) {
+    ModalLayer* box = topWindow();
+    if (!box) return false;
+    if (seenAt < 0) seenAt = r.simulatedSeconds();
+    if (r.simulatedSeconds() - seenAt < kWindowOpenSeconds) return false;
+    for (eng::Node* child : box->children()) {
+        auto* menu = dynamic_cast<eng::Menu*>(child);
+        if (!menu || menu == box->getCloseMenu() || menu->children().size() != 2) continue;
+        if (!eng::ui::tapMenuItem(dynamic_cast<eng::MenuItem*>(menu->children()[1]))) return false;
+        seenAt = -1;
+        return true;
+    }
+    return false;
+}
+
 void askGemFinish(Runner& r, QuestionState& question, Building* building) {
     question = QuestionState{};
     if (!building) return;

@@ -37,6 +37,13 @@ struct QuestionState {
     bool acceptTapped = false;
 };
 bool acceptQuestion(Runner& r, QuestionState& question);
+// The shown window on top of the home's popup layer, if any.
+ModalLayer* topWindow();
+// Taps the accept button of the question box on top (a window whose menu
+// holds two buttons) once it has settled; `seenAt` starts at -1 and is set
+// back to it by the tap.
+bool acceptTopQuestion(Runner& r, double& seenAt);
+
 // Asks to finish the building's job with gems; the question box follows.
 void askGemFinish(Runner& r, QuestionState& question, Building* building);
 // The building has no running job.

@@ -62,10 +62,16 @@ protected:
         ASSERT_TRUE(Chat::sCoffeeshopOpened);
     }
     eng::Node* inRoom(const char* name) const { return Chat::sCoffeeshopContainer->findDescendant(name); }
-    eng::ui::ListView* roomList(const char* name) const { return dynamic_cast<eng::ui::ListView*>(inRoom(name)); }
+    eng::ui::ListView* roomList(const char* name) const {
+        return dynamic_cast<eng::ui::ListView*>(inRoom(name));
+    }
     ModalLayer* detail() const { return dynamic_cast<ModalLayer*>(Chat::sCafeInfoPage); }
-    eng::Node* inDetail(const char* name) const { return detail() ? detail()->findDescendant(name) : nullptr; }
-    eng::ui::ListView* detailMembers() const { return dynamic_cast<eng::ui::ListView*>(inDetail("listView")); }
+    eng::Node* inDetail(const char* name) const {
+        return detail() ? detail()->findDescendant(name) : nullptr;
+    }
+    eng::ui::ListView* detailMembers() const {
+        return dynamic_cast<eng::ui::ListView*>(inDetail("listView"));
+    }
     static std::string captionOf(eng::Node* button) {
         if (!button) return "(none)";
         for (eng::Node* child : button->children())
@@ -155,7 +161,8 @@ TEST_F(CoffeeshopTest, AGuestJoinsAnothersCoffeeshopAndLeavesIt) {
     EXPECT_EQ(room(id).members.count("amir"), 1u);
 
     ASSERT_TRUE(tap(rowTagged(roomList(Chat::kAllCafesName), id)));
-    ASSERT_TRUE(runUntil([this] { return captionOf(inDetail(Chat::kCafeActionName)) == Lang::getString("leave"); }));
+    ASSERT_TRUE(
+        runUntil([this] { return captionOf(inDetail(Chat::kCafeActionName)) == Lang::getString("leave"); }));
     seconds(2);
     ASSERT_TRUE(tap(inDetail(Chat::kCafeActionName)));
     ASSERT_TRUE(acceptQuestion());
@@ -169,7 +176,8 @@ TEST_F(CoffeeshopTest, TheOwnerKicksAMemberAndARefusedKickKeepsTheRow) {
     const int id = foundAs("amir", "Amir's Corner");
     ASSERT_GT(id, 0);
     for (const char* guest : {"sara", "rival"})
-        ASSERT_TRUE(flagOf(guest, "ns=CoffeeshopManager&m=joinCoffeeshop&coffeeshopId=" + std::to_string(id), "done"));
+        ASSERT_TRUE(flagOf(guest, "ns=CoffeeshopManager&m=joinCoffeeshop&coffeeshopId=" + std::to_string(id),
+                           "done"));
     startSignedIn();
     openRoom();
     ASSERT_TRUE(runUntil([id] { return UserManager::_cafeId == id; })) << "the own list names the owner";
@@ -182,7 +190,8 @@ TEST_F(CoffeeshopTest, TheOwnerKicksAMemberAndARefusedKickKeepsTheRow) {
     EXPECT_EQ(own->childByName(Chat::kCafeKickName), nullptr) << "no kick on the owner's own row";
 
     // The rival left from his device meanwhile: the server refuses the kick.
-    ASSERT_TRUE(flagOf("rival", "ns=CoffeeshopManager&m=leaveCoffeeshop&coffeeshop_id=" + std::to_string(id), "done"));
+    ASSERT_TRUE(flagOf("rival", "ns=CoffeeshopManager&m=leaveCoffeeshop&coffeeshop_id=" + std::to_string(id),
+                       "done"));
     ASSERT_TRUE(tap(rowTagged(detailMembers(), kRivalId)->childByName(Chat::kCafeKickName)));
     ASSERT_TRUE(acceptQuestion());
     ASSERT_TRUE(runUntil([this] { return sawText("request_failed"); }));
