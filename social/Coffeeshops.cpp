@@ -20,6 +20,7 @@
 #include "engine/DrawNode.h"
 #include "engine/Easing.h"
 #include "engine/Label.h"
+#include "engine/MainThread.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
@@ -612,7 +613,10 @@ void ClanChatManager::buildCoffeeshopRoom(SceneManager* scene, eng::Node* cafePa
             EventManager::myCafeWasBuilt,
             [](IArg*) {
                 if (UserManager::_cafeId <= 0) return;
-                EventManager::CleanByTag(EventManager::myCafeWasBuilt, kCafeListenerTag);
+                // Dropped after this raise: the bus goes on by position, so
+                // dropping it now would skip the next listener (the cafe's).
+                eng::MainThread::post(
+                    [] { EventManager::CleanByTag(EventManager::myCafeWasBuilt, kCafeListenerTag); });
                 eng::Node* lists = listsContainer();
                 eng::Node* button = lists ? lists->childByName(kCafeButtonName) : nullptr;
                 if (!button) return;
