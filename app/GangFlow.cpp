@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -112,6 +113,22 @@ std::string shopTitleOnServer(Runner& r, int id, std::string* description = null
     return room ? room->title : std::string();
 }
 
+// One press that asks first: tap (phase 0), accept the question (phase 1),
+// then wait until `done`.
+bool confirmed(Runner& r, GangState& state, const std::function<bool()>& press,
+               const std::function<bool()>& done) {
+    switch (state.phase) {
+        case 0:
+            if (press()) state.phase = 1;
+            return false;
+        case 1:
+            if (acceptTopQuestion(r, state.seenAt)) state.phase = 2;
+            return false;
+        default:
+            return done();
+    }
+}
+
 }  // namespace
 
 SessionStep cafeBuiltElsewhereStep() {
@@ -139,67 +156,50 @@ SessionStep cafeBuiltElsewhereStep() {
 
 void addGangSteps(std::vector<SessionStep>& steps) {
     auto state = std::make_shared<GangState>();
+    const auto restart = [state](Runner&) {
+        state->phase = 0;
+        state->seenAt = -1;
+    };
 
-    steps.push_back({"the player leaves his gang from the gangs page",
+    steps.push_back({"the player leaves his gang from the gangs page", restart,
                      [state](Runner& r) {
-                         state->phase = 0;
-                         state->seenAt = -1;
-                         r.note("the player is in \"" + UserManager::_clanTitle + "\"");
-                     },
-                     [state](Runner& r) {
-                         switch (state->phase) {
-                             case 0:
-                                 if (!PageServices::clansPageDisplay() || !tap(inPage(Page::kLeaveName)))
-                                     return false;
-                                 state->phase = 1;
-                                 return false;
-                             case 1:
-                                 if (acceptTopQuestion(r, state->seenAt)) state->phase = 2;
-                                 return false;
-                             default:
+                         return confirmed(
+                             r, *state,
+                             [] { return PageServices::clansPageDisplay() && tap(inPage(Page::kLeaveName)); },
+                             [&r] {
                                  if (UserManager::_clanId != 0) return false;
                                  r.note("the player has no gang; the server agrees: " +
                                         std::string(serverGangOf(r, Comm::username).id == 0 ? "yes" : "no"));
                                  return true;
-                         }
+                             });
                      },
                      15});
 
     steps.push_back(
-        {"the player founds a gang from the gangs page",
-         [state](Runner&) {
-             state->phase = 0;
-             state->seenAt = -1;
-         },
+        {"the player founds a gang from the gangs page", restart,
          [state](Runner& r) {
-             switch (state->phase) {
-                 case 0: {
-                     TabView* tabs = Page::sTabView.get();
-                     if (!tabs) return false;
-                     tabs->OnSelectByItem(tabs->GetTabItems()[Page::kCreateTab]);
-                     auto* title = dynamic_cast<eng::ui::EditBox*>(inPage(ClanSearchPages::kTitleBoxName));
-                     auto* description =
-                         dynamic_cast<eng::ui::TextField*>(inPage(ClanSearchPages::kDescriptionName));
-                     const bool typed = title && description &&
-                                        eng::ui::typeIntoEditBox(title, kGangTitle, false) &&
-                                        eng::ui::typeIntoTextField(description, kGangDescription);
-                     if (!typed || !tap(inPage(ClanSearchPages::kCreateButtonName))) return false;
-                     r.note("typed the gang's title and description and pressed create");
-                     state->phase = 1;
-                     return false;
-                 }
-                 case 1:
-                     if (acceptTopQuestion(r, state->seenAt)) state->phase = 2;
-                     return false;
-                 default: {
-                     if (UserManager::_clanId == 0 || !UserManager::_isAdminOfClan) return false;
-                     const devserver::StoredGang gang = serverGangOf(r, Comm::username);
-                     r.note("the player leads \"" + UserManager::_clanTitle + "\"; the server has \"" +
-                            gang.title + "\" / \"" + gang.description + "\"; the page is on tab " +
-                            std::to_string(Page::sTabView->getCurrentSelectedtabId()));
-                     return gang.title == kGangTitle && gang.description == kGangDescription;
-                 }
-             }
+             const auto press = [&r] {
+                 TabView* tabs = Page::sTabView.get();
+                 if (!tabs) return false;
+                 tabs->OnSelectByItem(tabs->GetTabItems()[Page::kCreateTab]);
+                 auto* title = dynamic_cast<eng::ui::EditBox*>(inPage(ClanSearchPages::kTitleBoxName));
+                 auto* description =
+                     dynamic_cast<eng::ui::TextField*>(inPage(ClanSearchPages::kDescriptionName));
+                 const bool typed = title && description &&
+                                    eng::ui::typeIntoEditBox(title, kGangTitle, false) &&
+                                    eng::ui::typeIntoTextField(description, kGangDescription);
+                 if (!typed || !tap(inPage(ClanSearchPages::kCreateButtonName))) return false;
+                 r.note("typed the gang's title and description and pressed create");
+                 return true;
+             };
+             return confirmed(r, *state, press, [&r] {
+                 if (UserManager::_clanId == 0 || !UserManager::_isAdminOfClan) return false;
+                 const devserver::StoredGang gang = serverGangOf(r, Comm::username);
+                 r.note("the player leads \"" + UserManager::_clanTitle + "\"; the server has \"" +
+                        gang.title + "\" / \"" + gang.description + "\"; the page is on tab " +
+                        std::to_string(Page::sTabView->getCurrentSelectedtabId()));
+                 return gang.title == kGangTitle && gang.description == kGangDescription;
+             });
          },
          15});
 
@@ -228,74 +228,55 @@ void addGangSteps(std::vector<SessionStep>& steps) {
          },
          [state](Runner& r) { return serverGangOf(r, state->recruit).id == UserManager::_clanId; }, 1});
 
-    steps.push_back({"the player promotes him from the gang pane's member list",
-                     [state](Runner&) {
-                         state->phase = 0;
-                         state->seenAt = -1;
-                         if (ModalLayer* page = Page::sModal.get()) page->close();
-                     },
-                     [state](Runner& r) {
-                         switch (state->phase) {
-                             case 0: {
-                                 if (!chatOnTab(Chat::kClanTab)) return false;
-                                 Chat::ChatPane* pane = Chat::paneOf("clan");
-                                 eng::Node* button = pane && pane->node
-                                                         ? pane->node->childByName(Chat::kMembersButtonName)
-                                                         : nullptr;
-                                 if (!tap(button)) return false;
-                                 state->phase = 1;
-                                 return false;
-                             }
-                             case 1: {
-                                 eng::Node* row = memberRow(state->recruitId);
-                                 if (!row || !memberRow(UserManager::userId) ||
-                                     !tap(row->childByName(ContactListManager::kPromoteName)))
-                                     return false;
-                                 r.note("the member list shows " + std::to_string(memberList()->itemCount()) +
-                                        " members; tapped promote on \"" + kRecruitName + "\"");
-                                 state->phase = 2;
-                                 return false;
-                             }
-                             case 2:
-                                 if (acceptTopQuestion(r, state->seenAt)) state->phase = 3;
-                                 return false;
-                             default: {
-                                 const devserver::StoredGang gang = serverGangOf(r, Comm::username);
-                                 const auto recruit = gang.members.find(state->recruit);
-                                 if (recruit == gang.members.end() || !recruit->second) return false;
-                                 r.note("the server holds \"" + kRecruitName + "\" as an admin");
-                                 return true;
-                             }
-                         }
-                     },
-                     15});
+    steps.push_back(
+        {"the player opens the member list from the gang pane",
+         [](Runner&) {
+             if (ModalLayer* page = Page::sModal.get()) page->close();
+         },
+         [state](Runner& r) {
+             if (memberRow(state->recruitId) && memberRow(UserManager::userId)) {
+                 r.note("the member list shows " + std::to_string(memberList()->itemCount()) + " members");
+                 return true;
+             }
+             if (!chatOnTab(Chat::kClanTab) || ContactListManager::GetModal()) return false;
+             Chat::ChatPane* pane = Chat::paneOf("clan");
+             tap(pane && pane->node ? pane->node->childByName(Chat::kMembersButtonName) : nullptr);
+             return false;
+         },
+         15});
 
-    steps.push_back({"the player kicks him from the member list",
-                     [state](Runner&) {
-                         state->phase = 0;
-                         state->seenAt = -1;
-                     },
-                     [state](Runner& r) {
-                         switch (state->phase) {
-                             case 0: {
-                                 eng::Node* row = memberRow(state->recruitId);
-                                 if (!row || !tap(row->childByName(ContactListManager::kKickName)))
-                                     return false;
-                                 state->phase = 1;
-                                 return false;
-                             }
-                             case 1:
-                                 if (acceptTopQuestion(r, state->seenAt)) state->phase = 2;
-                                 return false;
-                             default:
-                                 if (memberRow(state->recruitId) || serverGangOf(r, state->recruit).id != 0)
-                                     return false;
-                                 r.note("the row is gone and \"" + kRecruitName + "\" has no gang");
-                                 if (ModalLayer* list = ContactListManager::GetModal()) list->close();
-                                 return true;
-                         }
-                     },
-                     15});
+    // A tool of the recruit's row in the member list, asked first; done
+    // when `landed` sees its effect.
+    const auto rowTool = [state, restart](const char* name, const char* tool,
+                                          std::function<bool(Runner&, const GangState&)> landed) {
+        return SessionStep{name, restart,
+                           [state, tool, landed](Runner& r) {
+                               const int recruitId = state->recruitId;
+                               return confirmed(
+                                   r, *state,
+                                   [recruitId, tool] {
+                                       eng::Node* row = memberRow(recruitId);
+                                       return row && tap(row->childByName(tool));
+                                   },
+                                   [&r, state, landed] { return landed(r, *state); });
+                           },
+                           15};
+    };
+    steps.push_back(rowTool("the player promotes him", ContactListManager::kPromoteName,
+                            [](Runner& r, const GangState& s) {
+                                const devserver::StoredGang gang = serverGangOf(r, Comm::username);
+                                const auto recruit = gang.members.find(s.recruit);
+                                if (recruit == gang.members.end() || !recruit->second) return false;
+                                r.note("the server holds \"" + kRecruitName + "\" as an admin");
+                                return true;
+                            }));
+    steps.push_back(
+        rowTool("the player kicks him", ContactListManager::kKickName, [](Runner& r, const GangState& s) {
+            if (memberRow(s.recruitId) || serverGangOf(r, s.recruit).id != 0) return false;
+            r.note("the row is gone and \"" + kRecruitName + "\" has no gang");
+            if (ModalLayer* list = ContactListManager::GetModal()) list->close();
+            return true;
+        }));
 
     steps.push_back({"the player reads the rankings",
                      [](Runner&) {

@@ -8,39 +8,13 @@
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/JsonReply.h"
-#include "devserver/PlayerCards.h"
-#include "engine/Log.h"
+#include "devserver/SocialAnswers.h"
 
 namespace devserver {
 
 namespace {
 
-constexpr const char* kTag = "devserver";
-
 using Allocator = rapidjson::Document::AllocatorType;
-
-std::string refuse(const DevRequest& request, const char* why) {
-    eng::Log::info(kTag, request.name() + " refused: " + why);
-    return successReply(false);
-}
-
-// A well-formed request turned down: "success" true, "done" false, and the
-// reason's code in "id" where the game reads one.
-std::string decline(const DevRequest& request, const char* why, int reason = -1) {
-    eng::Log::info(kTag, request.name() + " declined: " + why);
-    rapidjson::Document reply(rapidjson::kObjectType);
-    reply.AddMember("success", true, reply.GetAllocator());
-    reply.AddMember("done", false, reply.GetAllocator());
-    if (reason >= 0) reply.AddMember("id", reason, reply.GetAllocator());
-    return jsonText(reply);
-}
-
-std::string done() {
-    rapidjson::Document reply(rapidjson::kObjectType);
-    reply.AddMember("success", true, reply.GetAllocator());
-    reply.AddMember("done", true, reply.GetAllocator());
-    return jsonText(reply);
-}
 
 bool isBlank(const std::string& text) {
     return text.find_first_not_of(' ') == std::string::npos;
@@ -76,7 +50,7 @@ std::string search(ChatBook& chat, const DevRequest& request) {
 
 std::string info(SharedState::Lock& state, const DevRequest& request) {
     const StoredGang* gang = state.get<ChatBook>().findGang(static_cast<int>(request.form.getInt("id", 0)));
-    if (!gang || gang->members.empty()) return refuse(request, "no such gang");
+    if (!gang || gang->members.empty()) return refusedReply(request, "no such gang");
     rapidjson::Document reply(rapidjson::kObjectType);
     auto& allocator = reply.GetAllocator();
     reply.AddMember("success", true, allocator);
@@ -90,14 +64,14 @@ std::string info(SharedState::Lock& state, const DevRequest& request) {
 
 std::string join(ChatBook& chat, const DevRequest& request, const std::string& user) {
     StoredGang* gang = chat.findGang(static_cast<int>(request.form.getInt("clanId", 0)));
-    if (!gang || gang->members.empty()) return refuse(request, "no such gang");
-    if (chat.member(user).gangId != 0) return decline(request, "already in a gang", 0);
-    if (gang->banned.count(user)) return decline(request, "banned from the gang", 3);
-    if (gang->isPrivate) return decline(request, "private gang", 2);
+    if (!gang || gang->members.empty()) return refusedReply(request, "no such gang");
+    if (chat.member(user).gangId != 0) return declinedReply(request, "already in a gang", {{"id", 0}});
+    if (gang->banned.count(user)) return declinedReply(request, "banned from the gang", {{"id", 3}});
+    if (gang->isPrivate) return declinedReply(request, "private gang", {{"id", 2}});
     if (gang->members.size() >= static_cast<std::size_t>(kGangCapacity))
-        return decline(request, "gang full", 1);
+        return declinedReply(request, "gang full", {{"id", 1}});
     placeInGang(chat, user, gang->id);
-    return done();
+    return doneReply(true);
 }
 
 // The form's texts, or why they are refused.
@@ -111,8 +85,8 @@ const char* formFault(const DevRequest& request) {
 }
 
 std::string create(ChatBook& chat, const DevRequest& request, const std::string& user) {
-    if (chat.member(user).gangId != 0) return refuse(request, "already in a gang");
-    if (const char* fault = formFault(request)) return refuse(request, fault);
+    if (chat.member(user).gangId != 0) return refusedReply(request, "already in a gang");
+    if (const char* fault = formFault(request)) return refusedReply(request, fault);
     StoredGang& gang = chat.gang(chat.nextGangId);
     gang.title = request.form.get("title");
     gang.description = request.form.get("desc");
@@ -130,26 +104,26 @@ StoredGang* ledGang(ChatBook& chat, const std::string& user) {
 }
 
 std::string edit(ChatBook& chat, const DevRequest& request, const std::string& user) {
-    if (chat.member(user).gangId == 0) return refuse(request, "not in a gang");
-    if (const char* fault = formFault(request)) return refuse(request, fault);
+    if (chat.member(user).gangId == 0) return refusedReply(request, "not in a gang");
+    if (const char* fault = formFault(request)) return refusedReply(request, fault);
     StoredGang* gang = ledGang(chat, user);
-    if (!gang) return decline(request, "not the gang's admin");
+    if (!gang) return declinedReply(request, "not the gang's admin");
     gang->title = request.form.get("title");
     gang->description = request.form.get("desc");
     gang->isPrivate = request.form.get("private") == "1";
-    return done();
+    return doneReply(true);
 }
 
 std::string promote(SharedState::Lock& state, const DevRequest& request, const std::string& user) {
     ChatBook& chat = state.get<ChatBook>();
     StoredGang* gang = ledGang(chat, user);
-    if (!gang) return decline(request, "not the gang's admin");
+    if (!gang) return declinedReply(request, "not the gang's admin");
     const std::string other = userWithId(state, request.form.getInt("user_id", 0));
     const auto member = gang->members.find(other);
     if (other.empty() || other == user || member == gang->members.end())
-        return decline(request, "not another member of the gang");
+        return declinedReply(request, "not another member of the gang");
     member->second = true;
-    return done();
+    return doneReply(true);
 }
 
 constexpr const char* kRoutes[] = {"getClans",   "getClanInfo", "joinClan",
@@ -165,14 +139,14 @@ bool isClanRoute(const DevRequest& request) {
 std::string answerClanRequest(SharedState::Lock& state, const DevRequest& request) {
     const std::string user = request.form.get("u");
     ChatBook& chat = state.get<ChatBook>();
-    if (request.ns != "ClanManager") return refuse(request, "not a gang request");
+    if (request.ns != "ClanManager") return refusedReply(request, "not a gang request");
     if (request.m == "getClans") return search(chat, request);
     if (request.m == "getClanInfo") return info(state, request);
     if (request.m == "joinClan") return join(chat, request, user);
     if (request.m == "createClan") return create(chat, request, user);
     if (request.m == "editClan") return edit(chat, request, user);
     if (request.m == "promote") return promote(state, request, user);
-    return refuse(request, "not a gang request");
+    return refusedReply(request, "not a gang request");
 }
 
 void installClanRoutes(DevServer& server) {

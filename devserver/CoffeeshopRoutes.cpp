@@ -9,36 +9,11 @@
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/JsonReply.h"
-#include "devserver/PlayerCards.h"
-#include "engine/Log.h"
+#include "devserver/SocialAnswers.h"
 
 namespace devserver {
 
 namespace {
-
-constexpr const char* kTag = "devserver";
-
-std::string refuse(const DevRequest& request, const char* why) {
-    eng::Log::info(kTag, request.name() + " refused: " + why);
-    return successReply(false);
-}
-
-// "success" true, "done" as given, and `code` under `codeKey` when given.
-std::string answer(bool done, const char* codeKey = nullptr, int code = 0, const char* idKey = nullptr,
-                   int id = 0) {
-    rapidjson::Document reply(rapidjson::kObjectType);
-    auto& allocator = reply.GetAllocator();
-    reply.AddMember("success", true, allocator);
-    reply.AddMember("done", done, allocator);
-    if (codeKey) reply.AddMember(rapidjson::StringRef(codeKey), code, allocator);
-    if (idKey) reply.AddMember(rapidjson::StringRef(idKey), id, allocator);
-    return jsonText(reply);
-}
-
-std::string decline(const DevRequest& request, const char* why, const char* codeKey = nullptr, int code = 0) {
-    eng::Log::info(kTag, request.name() + " declined: " + why);
-    return answer(false, codeKey, code);
-}
 
 // The room `user` owns, or none.
 StoredCoffeeshop* ownedBy(ChatBook& chat, const std::string& user) {
@@ -73,7 +48,7 @@ std::string list(ChatBook& chat, const DevRequest& request, const std::string& u
 std::string info(SharedState::Lock& state, const DevRequest& request, const std::string& user) {
     const StoredCoffeeshop* room =
         state.get<ChatBook>().findCoffeeshop(static_cast<int>(request.form.getInt("id", 0)));
-    if (!room) return refuse(request, "no such coffeeshop");
+    if (!room) return refusedReply(request, "no such coffeeshop");
     rapidjson::Document reply(rapidjson::kObjectType);
     auto& allocator = reply.GetAllocator();
     reply.AddMember("success", true, allocator);
@@ -90,35 +65,35 @@ std::string info(SharedState::Lock& state, const DevRequest& request, const std:
 std::string join(ChatBook& chat, const DevRequest& request, const std::string& user) {
     const int id = static_cast<int>(request.form.getInt("coffeeshopId", 0));
     StoredCoffeeshop* room = chat.findCoffeeshop(id);
-    if (!room) return refuse(request, "no such coffeeshop");
-    if (room->members.count(user)) return decline(request, "a member already", "id", 2);
+    if (!room) return refusedReply(request, "no such coffeeshop");
+    if (room->members.count(user)) return declinedReply(request, "a member already", {{"id", 2}});
     if (room->members.size() >= static_cast<std::size_t>(room->capacity))
-        return decline(request, "coffeeshop full", "id", 1);
+        return declinedReply(request, "coffeeshop full", {{"id", 1}});
     placeInCoffeeshop(chat, user, id);
-    return answer(true);
+    return doneReply(true);
 }
 
 std::string leave(ChatBook& chat, const DevRequest& request, const std::string& user) {
     const int id = static_cast<int>(request.form.getInt("coffeeshop_id", 0));
     StoredCoffeeshop* room = chat.findCoffeeshop(id);
-    if (!room || !room->members.count(user)) return decline(request, "not a member");
-    if (room->owner == user) return decline(request, "the owner keeps his coffeeshop");
+    if (!room || !room->members.count(user)) return declinedReply(request, "not a member");
+    if (room->owner == user) return declinedReply(request, "the owner keeps his coffeeshop");
     room->members.erase(user);
     chat.member(user).coffeeshopIds.erase(id);
-    return answer(true);
+    return doneReply(true);
 }
 
 std::string kick(SharedState::Lock& state, const DevRequest& request, const std::string& user) {
     ChatBook& chat = state.get<ChatBook>();
     // The request names no room: the owner's own is meant.
     StoredCoffeeshop* room = ownedBy(chat, user);
-    if (!room) return decline(request, "not a coffeeshop's owner");
+    if (!room) return declinedReply(request, "not a coffeeshop's owner");
     const std::string other = userWithId(state, request.form.getInt("user_id", 0));
     if (other.empty() || other == user || !room->members.count(other))
-        return decline(request, "not another member of the coffeeshop");
+        return declinedReply(request, "not another member of the coffeeshop");
     room->members.erase(other);
     chat.member(other).coffeeshopIds.erase(room->id);
-    return answer(true);
+    return doneReply(true);
 }
 
 bool textsFit(const DevRequest& request) {
@@ -134,25 +109,26 @@ bool hasCafe(BaseBook& bases, const std::string& user) {
 
 std::string create(SharedState::Lock& state, const DevRequest& request, const std::string& user) {
     ChatBook& chat = state.get<ChatBook>();
-    if (!textsFit(request)) return decline(request, "title or description length", "error_id", 1);
-    if (ownedBy(chat, user)) return decline(request, "owns a coffeeshop already", "error_id", 2);
-    if (!hasCafe(state.get<BaseBook>(), user)) return decline(request, "no cafe building", "error_id", 3);
+    if (!textsFit(request)) return declinedReply(request, "title or description length", {{"error_id", 1}});
+    if (ownedBy(chat, user)) return declinedReply(request, "owns a coffeeshop already", {{"error_id", 2}});
+    if (!hasCafe(state.get<BaseBook>(), user))
+        return declinedReply(request, "no cafe building", {{"error_id", 3}});
     const int id = chat.nextCoffeeshopId;
     placeInCoffeeshop(chat, user, id);
     StoredCoffeeshop& room = *chat.findCoffeeshop(id);
     room.title = request.form.get("title");
     room.description = request.form.get("desc");
     room.owner = user;
-    return answer(true, "error_id", 0, "id", id);
+    return doneReply(true, {{"error_id", 0}, {"id", id}});
 }
 
 std::string edit(ChatBook& chat, const DevRequest& request, const std::string& user) {
-    if (!textsFit(request)) return decline(request, "title or description length", "error_id", 1);
+    if (!textsFit(request)) return declinedReply(request, "title or description length", {{"error_id", 1}});
     StoredCoffeeshop* room = ownedBy(chat, user);
-    if (!room) return decline(request, "owns no coffeeshop", "error_id", 2);
+    if (!room) return declinedReply(request, "owns no coffeeshop", {{"error_id", 2}});
     room->title = request.form.get("title");
     room->description = request.form.get("desc");
-    return answer(true, "error_id", 0);
+    return doneReply(true, {{"error_id", 0}});
 }
 
 constexpr const char* kRoutes[] = {"getCoffeeshops",   "getMyCoffeeshops", "getCoffeeshopInfo",
@@ -169,7 +145,7 @@ bool isCoffeeshopRoute(const DevRequest& request) {
 std::string answerCoffeeshopRequest(SharedState::Lock& state, const DevRequest& request) {
     const std::string user = request.form.get("u");
     ChatBook& chat = state.get<ChatBook>();
-    if (request.ns != "CoffeeshopManager") return refuse(request, "not a coffeeshop request");
+    if (request.ns != "CoffeeshopManager") return refusedReply(request, "not a coffeeshop request");
     if (request.m == "getCoffeeshops") return list(chat, request, user, false);
     if (request.m == "getMyCoffeeshops") return list(chat, request, user, true);
     if (request.m == "getCoffeeshopInfo") return info(state, request, user);
@@ -178,7 +154,7 @@ std::string answerCoffeeshopRequest(SharedState::Lock& state, const DevRequest& 
     if (request.m == "kick") return kick(state, request, user);
     if (request.m == "createCoffeeshop") return create(state, request, user);
     if (request.m == "editCoffeeshop") return edit(chat, request, user);
-    return refuse(request, "not a coffeeshop request");
+    return refusedReply(request, "not a coffeeshop request");
 }
 
 void installCoffeeshopRoutes(DevServer& server) {

@@ -10,7 +10,7 @@
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/JsonReply.h"
-#include "devserver/PlayerCards.h"
+#include "devserver/SocialAnswers.h"
 
 namespace devserver {
 

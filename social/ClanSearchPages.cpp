@@ -368,11 +368,8 @@ void ClanSearchPages::Join(int clanId) {
     if (eng::ui::Button* join = sJoinButton.get()) join->setEnabled(false);
     Comm::get("ns=ClanManager&m=joinClan&clanId=" + std::to_string(clanId), [](rapidjson::Document* reply) {
         if (pageGone()) return;
-        const std::optional<social::ActionReply> answer = social::readActionReply(reply);
-        if (!answer) {
-            EventManager::onConsistencyFailed();
-            return;
-        }
+        const std::optional<social::ActionReply> answer = social::actionOrFailure(reply);
+        if (!answer) return;
         if (!answer->done) {
             if (const char* key = joinRefusalKey(answer->id)) showText(key);
             return;
@@ -508,11 +505,8 @@ ModalLayer* ClanSearchPages::ShowEditDialog(SceneManager* scene) {
 void ClanSearchPages::sendEdit(const std::string& title, const std::string& description, bool isPrivate) {
     Comm::get(editBody(title, description, isPrivate), [](rapidjson::Document* reply) {
         if (pageGone()) return;
-        const std::optional<social::ActionReply> answer = social::readActionReply(reply);
-        if (!answer) {
-            EventManager::onConsistencyFailed();
-            return;
-        }
+        const std::optional<social::ActionReply> answer = social::actionOrFailure(reply);
+        if (!answer) return;
         ModalLayer* dialog = sEditDialog.get();
         // The server edits only for the gang's admin; anyone else (the role
         // may have moved since the dialog opened) sees the refusal and keeps

@@ -166,6 +166,15 @@ eng::ui::Button* actionButton(const std::string& caption) {
     return button;
 }
 
+// A refusal for the texts' lengths ("error_id" 1) shows both rules, as the
+// server does not say which text failed.
+bool shownLengthRefusal(const social::ActionReply& answer) {
+    if (answer.errorId != 1) return false;
+    showText("title_between_5_to_50");
+    showText("desc_between_5_to_200");
+    return true;
+}
+
 void refreshMine(bool selectFirst) {
     EventManager::Raise(EventManager::refreshMyCafeContacts, new Int2Arg(1, selectFirst ? 1 : 0));
 }
@@ -173,11 +182,8 @@ void refreshMine(bool selectFirst) {
 void sendKick(int userId) {
     Comm::get("ns=CoffeeshopManager&m=kick&user_id=" + std::to_string(userId),
               [userId](rapidjson::Document* reply) {
-                  const std::optional<social::ActionReply> answer = social::readActionReply(reply);
-                  if (!answer) {
-                      EventManager::onConsistencyFailed();
-                      return;
-                  }
+                  const std::optional<social::ActionReply> answer = social::actionOrFailure(reply);
+                  if (!answer) return;
                   ModalLayer* window = infoWindow();
                   if (!Chat::sChatPage || !window) return;
                   // The server kicks only for the coffeeshop's owner: a refusal keeps
@@ -254,11 +260,8 @@ void memberRows(eng::ui::ListView* list, const std::vector<social::PlayerRow>& m
 
 void sendEdit(const std::string& title, const std::string& description) {
     Comm::get(Chat::editCoffeeshopBody(title, description), [](rapidjson::Document* reply) {
-        const std::optional<social::ActionReply> answer = social::readActionReply(reply);
-        if (!answer) {
-            EventManager::onConsistencyFailed();
-            return;
-        }
+        const std::optional<social::ActionReply> answer = social::actionOrFailure(reply);
+        if (!answer) return;
         ModalLayer* window = infoWindow();
         if (!Chat::sChatPage || !window) return;
         if (answer->done) {
@@ -267,11 +270,7 @@ void sendEdit(const std::string& title, const std::string& description) {
             refreshMine(false);
             return;
         }
-        if (answer->errorId == 1) {
-            showText("title_between_5_to_50");
-            showText("desc_between_5_to_200");
-            return;
-        }
+        if (shownLengthRefusal(*answer)) return;
         // Refused for another reason (the player owns no coffeeshop any
         // more): say so rather than leave the press unanswered.
         showText("request_failed");
@@ -365,11 +364,8 @@ void applyInfo(int coffeeshopId, const social::CoffeeshopInfo& info) {
                                       std::to_string(coffeeshopId),
                                   [coffeeshopId](rapidjson::Document* reply) {
                                       const std::optional<social::ActionReply> answer =
-                                          social::readActionReply(reply);
-                                      if (!answer) {
-                                          EventManager::onConsistencyFailed();
-                                          return;
-                                      }
+                                          social::actionOrFailure(reply);
+                                      if (!answer) return;
                                       if (!answer->done) {
                                           showText("failed_cafe_leave_request");
                                           return;
@@ -390,11 +386,8 @@ void applyInfo(int coffeeshopId, const social::CoffeeshopInfo& info) {
                 Comm::get(
                     "ns=CoffeeshopManager&m=joinCoffeeshop&coffeeshopId=" + std::to_string(coffeeshopId),
                     [](rapidjson::Document* reply) {
-                        const std::optional<social::ActionReply> answer = social::readActionReply(reply);
-                        if (!answer) {
-                            EventManager::onConsistencyFailed();
-                            return;
-                        }
+                        const std::optional<social::ActionReply> answer = social::actionOrFailure(reply);
+                        if (!answer) return;
                         ModalLayer* w = infoWindow();
                         if (!Chat::sChatPage || !w) return;
                         if (!answer->done) {
@@ -839,11 +832,8 @@ void ClanChatManager::ShowNewCoffeeshopPage() {
             return;
         }
         Comm::get(createCoffeeshopBody(t->text(), d->text()), [](rapidjson::Document* reply) {
-            const std::optional<social::ActionReply> answer = social::readActionReply(reply);
-            if (!answer) {
-                EventManager::onConsistencyFailed();
-                return;
-            }
+            const std::optional<social::ActionReply> answer = social::actionOrFailure(reply);
+            if (!answer) return;
             if (!sChatPage) return;
             ModalLayer* open = sNewCafePage.get();
             if (answer->done) {
@@ -854,11 +844,7 @@ void ClanChatManager::ShowNewCoffeeshopPage() {
                 refreshMine(true);
                 return;
             }
-            if (answer->errorId == 1) {
-                showText("title_between_5_to_50");
-                showText("desc_between_5_to_200");
-                return;
-            }
+            if (shownLengthRefusal(*answer)) return;
             showText("request_failed");
             if (open) open->close();
         });

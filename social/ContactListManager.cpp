@@ -165,11 +165,8 @@ void ContactListManager::fillRows(const std::vector<social::ClanMember>& members
 
 void ContactListManager::Promote(int userId) {
     Comm::get("ns=ClanManager&m=promote&user_id=" + std::to_string(userId), [](rapidjson::Document* reply) {
-        const std::optional<social::ActionReply> answer = social::readActionReply(reply);
-        if (!answer) {
-            EventManager::onConsistencyFailed();
-            return;
-        }
+        const std::optional<social::ActionReply> answer = social::actionOrFailure(reply);
+        if (!answer) return;
         if (!sModalLayer) return;
         EventManager::showError(Lang::getString(answer->done ? "member_promoted" : "request_failed"));
         if (answer->done) EventManager::Raise(EventManager::UpdateCurrentClanInfo);

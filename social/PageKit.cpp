@@ -1,5 +1,6 @@
 #include "social/PageKit.h"
 
+#include "core/EventManager.h"
 #include "core/HHelper.h"
 #include "core/Lang.h"
 #include "engine/ActionsComposite.h"
@@ -95,6 +96,12 @@ eng::ui::Button* okButton(const std::string& caption, float width, float caption
     HHelper::addButtonCaption(button, caption, Lang::TEXT_FONT, captionSize, eng::Color3B(0, 0, 0),
                               eng::Vec2(own.width / 2, own.height / 2));
     return button;
+}
+
+std::optional<ActionReply> actionOrFailure(const rapidjson::Value* reply) {
+    std::optional<ActionReply> answer = readActionReply(reply);
+    if (!answer) EventManager::onConsistencyFailed();
+    return answer;
 }
 
 void onRelease(eng::ui::Widget* widget, std::function<void()> action) {

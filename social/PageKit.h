@@ -4,10 +4,14 @@
 // spinner that marks content waiting for a reply, the scrolling lists and
 // the pictured buttons with their captions.
 
+#include <rapidjson/document.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/Types.h"
+#include "social/SocialReplies.h"
 
 namespace eng {
 class Label;
@@ -51,6 +55,9 @@ eng::ui::Widget* makeRow(eng::Size size, int tag, std::function<void()> onTap);
 // The ok-picture button (sprite frames) scaled to `width` wide, with its
 // caption centred.
 eng::ui::Button* okButton(const std::string& caption, float width, float captionSize);
+// The answer of a request the server may turn down; none, after the
+// consistency failure, when the reply failed or is malformed.
+std::optional<ActionReply> actionOrFailure(const rapidjson::Value* reply);
 // Runs `action` when a touch on the widget ends over it.
 void onRelease(eng::ui::Widget* widget, std::function<void()> action);
 

@@ -18,6 +18,7 @@
 #include "devserver/FormFields.h"
 #include "devserver/GangRoutes.h"
 #include "devserver/RankingRoutes.h"
+#include "devserver/support/FormRequest.h"
 #include "engine/Json.h"
 
 namespace {
@@ -40,11 +41,7 @@ protected:
     }
 
     rapidjson::Document ask(const std::string& user, const std::string& body) {
-        DevRequest request;
-        request.body = body + "&u=" + user;
-        request.form = FormFields::parse(request.body);
-        request.ns = request.form.get("ns");
-        request.m = request.form.get("m");
+        const DevRequest request = devservertests::formRequest(user, body);
         auto state = server.lockState();
         std::string text;
         if (isRankingRoute(request))

@@ -16,6 +16,7 @@
 #include "devserver/CoffeeshopRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/FormFields.h"
+#include "devserver/support/FormRequest.h"
 #include "engine/Json.h"
 
 namespace {
@@ -42,11 +43,7 @@ protected:
     }
 
     rapidjson::Document ask(const std::string& user, const std::string& body) {
-        DevRequest request;
-        request.body = body + "&u=" + user;
-        request.form = FormFields::parse(request.body);
-        request.ns = request.form.get("ns");
-        request.m = request.form.get("m");
+        const DevRequest request = devservertests::formRequest(user, body);
         std::string text;
         {
             auto state = server.lockState();

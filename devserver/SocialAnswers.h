@@ -1,15 +1,19 @@
 #pragma once
-// What the gang, coffeeshop and ranking answers show of a player: the id
-// and name from the accounts area, the level and respect from the base
-// area. One reader, so every list shows a player the same way.
+// What the gang, coffeeshop and ranking answers share: a player as every
+// list shows him (the id and name from the accounts area, the level and
+// respect from the base area), the text rules, and the refusals.
 
 #include <rapidjson/document.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "devserver/SharedState.h"
 
 namespace devserver {
+
+struct DevRequest;
 
 struct PlayerCard {
     int userId = 0;
@@ -31,5 +35,13 @@ bool lengthWithin(const std::string& text, std::size_t least, std::size_t most);
 // The search rule of gangs and coffeeshops: the title holds `wanted`, ASCII
 // letters matched without case; "" matches every title.
 bool titleMatches(const std::string& title, const std::string& wanted);
+
+// A request the server does not serve as sent: {"success": false}, logged.
+std::string refusedReply(const DevRequest& request, const char* why);
+// {"success": true, "done": done} and the given numbers.
+std::string doneReply(bool done, std::initializer_list<std::pair<const char*, int>> numbers = {});
+// A well-formed request turned down: doneReply(false, numbers), logged.
+std::string declinedReply(const DevRequest& request, const char* why,
+                          std::initializer_list<std::pair<const char*, int>> numbers = {});
 
 }  // namespace devserver

@@ -1,7 +1,10 @@
-#include "devserver/PlayerCards.h"
+#include "devserver/SocialAnswers.h"
 
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
+#include "devserver/DevServer.h"
+#include "devserver/JsonReply.h"
+#include "engine/Log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -52,6 +55,26 @@ bool titleMatches(const std::string& title, const std::string& wanted) {
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
     };
     return std::search(title.begin(), title.end(), wanted.begin(), wanted.end(), same) != title.end();
+}
+
+std::string refusedReply(const DevRequest& request, const char* why) {
+    eng::Log::info("devserver", request.name() + " refused: " + why);
+    return successReply(false);
+}
+
+std::string doneReply(bool done, std::initializer_list<std::pair<const char*, int>> numbers) {
+    rapidjson::Document reply(rapidjson::kObjectType);
+    auto& allocator = reply.GetAllocator();
+    reply.AddMember("success", true, allocator);
+    reply.AddMember("done", done, allocator);
+    for (const auto& [name, value] : numbers) reply.AddMember(rapidjson::StringRef(name), value, allocator);
+    return jsonText(reply);
+}
+
+std::string declinedReply(const DevRequest& request, const char* why,
+                          std::initializer_list<std::pair<const char*, int>> numbers) {
+    eng::Log::info("devserver", request.name() + " declined: " + why);
+    return doneReply(false, numbers);
 }
 
 }  // namespace devserver
