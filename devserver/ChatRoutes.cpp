@@ -179,10 +179,6 @@ ChatMember& ChatBook::member(const std::string& user) {
     if (found != members.end()) return found->second;
     ChatMember& placed = members[user];
     StoredGang& seed = gang(kSeedGangId);
-    if (seed.members.empty()) {
-        seed.title = kSeedGangTitle;
-        seed.description = kSeedGangDescription;
-    }
     // The first account placed leads the seeded gang.
     seed.members[user] = seed.members.empty();
     placed.gangId = kSeedGangId;
@@ -194,7 +190,8 @@ StoredGang& ChatBook::gang(int id) {
     StoredGang& gang = gangs[id];
     if (gang.id == 0) {
         gang.id = id;
-        gang.title = "Gang " + std::to_string(id);
+        gang.title = id == kSeedGangId ? kSeedGangTitle : "Gang " + std::to_string(id);
+        if (id == kSeedGangId) gang.description = kSeedGangDescription;
         nextGangId = std::max(nextGangId, id + 1);
     }
     return gang;
