@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/CompeteFlow.h"
+#include "app/DuelFlow.h"
 #include "app/FaultFlows.h"
 #include "app/GangChatFlow.h"
 #include "app/GangFlow.h"
@@ -973,6 +974,7 @@ std::vector<SessionStep> buildSession(bool quick) {
     // After the war, which the player fights with the gang he started in.
     addGangSteps(steps);
     addCoffeeshopSteps(steps);
+    addDuelSetupSteps(steps);
 
     steps.push_back({"idle on the home, pinging",
                      [state, quick](Runner& r) {
@@ -1046,6 +1048,7 @@ std::vector<SessionStep> buildSession(bool quick) {
          },
          0});
 
+    addDuelFlow(steps);
     addShopFlow(steps);
 
     steps.push_back({"end the engine",

@@ -3,11 +3,13 @@
 #include "competitive/AchievementManager.h"
 #include "competitive/BuyGemManager.h"
 #include "competitive/ChallengeManager.h"
+#include "competitive/DuelManager.h"
 #include "competitive/GemPurchase.h"
 #include "competitive/GemRewards.h"
 #include "competitive/WarManager.h"
 #include "core/SceneManager.h"
 #include "host/NativeCallbacks.h"
+#include "social/ProfileManager.h"
 #include "village/PageServices.h"
 
 void CompetitivePages::registerAll() {
@@ -17,7 +19,11 @@ void CompetitivePages::registerAll() {
                                           float distance) -> eng::Node* {
         return AchievementManager::Display(size, columns, unused, distance);
     };
-    PageServices::AchievementCleanUp = &AchievementManager::cleanUp;
+    // Runs when a home goes and on a restart: the duel window's statics go too.
+    PageServices::AchievementCleanUp = [] {
+        AchievementManager::cleanUp();
+        DuelManager::reset();
+    };
     PageServices::BuyGemShowView = [](SceneManager* world, eng::Size size) {
         BuyGemManager::ShowView(world, size);
     };
@@ -30,6 +36,10 @@ void CompetitivePages::registerAll() {
         ChallengeManager::reset();
     };
     PageServices::HomeSetUpComplete = [](SceneManager*) { GemPurchase::resendPending(); };
+    DuelManager::install();
+    ProfileManager::AchievementInfo = [](const std::string& key) {
+        return AchievementManager::getAchievementInfo(key);
+    };
     SceneManager::onGemTapped = [](SceneManager* world) { GemRewards::EnterCoupon(world); };
 
     host::NativeCallbacks::setGemRewardGranted(&GemRewards::successGemReward);

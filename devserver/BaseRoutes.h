@@ -102,6 +102,9 @@ struct BaseMessage {
     std::string msg;
     std::string link;
     long long timestamp = 0;
+    // A private message ("user") names its sender.
+    std::string sender;
+    int senderId = 0;
 };
 
 struct BaseJob {

@@ -10,7 +10,10 @@
 #include "devserver/GangRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
+#include "devserver/DonationRoutes.h"
 #include "devserver/DuelRoutes.h"
+#include "devserver/FriendlyDuelRoutes.h"
+#include "devserver/LogRoutes.h"
 #include "devserver/GemRoutes.h"
 #include "devserver/RankingRoutes.h"
 #include "devserver/ReplayRoutes.h"
@@ -39,6 +42,9 @@ void installGameRoutes(DevServer& server) {
     installClanRoutes(server);
     installCoffeeshopRoutes(server);
     installRankingRoutes(server);
+    installFriendlyDuelRoutes(server);
+    installDonationRoutes(server);
+    installLogRoutes(server);
 }
 
 }  // namespace devserver

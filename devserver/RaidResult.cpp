@@ -110,7 +110,8 @@ rapidjson::Value fightLogsOf(const std::vector<FightLog>& rows, bool defense,
         row.AddMember("oil", it->oil, a);
         row.AddMember("timestamp", static_cast<int64_t>(it->timestamp), a);
         row.AddMember(defense ? "attacker_respect" : "defender_respect", it->otherRespect, a);
-        row.AddMember("respect", it->respect, a);
+        // A magnitude: the log rows put the sign by the result they show.
+        row.AddMember("respect", std::abs(it->respect), a);
         row.AddMember("has_replay", true, a);
         if (defense) row.AddMember("has_revenge", false, a);
         list.PushBack(row, a);

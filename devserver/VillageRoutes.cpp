@@ -14,6 +14,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/GemRoutes.h"
 #include "devserver/JsonReply.h"
+#include "devserver/LogRoutes.h"
 #include "engine/Clock.h"
 
 namespace devserver {
@@ -178,6 +179,10 @@ rapidjson::Value messagesOf(const BaseAccount& account, Allocator& a) {
         row.AddMember("msg", rapidjson::Value(message.msg.c_str(), a), a);
         row.AddMember("timestamp", static_cast<int64_t>(message.timestamp), a);
         row.AddMember("link", rapidjson::Value(message.link.c_str(), a), a);
+        if (message.type == "user") {
+            row.AddMember("sender", rapidjson::Value(message.sender.c_str(), a), a);
+            row.AddMember("senderid", message.senderId, a);
+        }
         list.PushBack(row, a);
     }
     rapidjson::Value messages(rapidjson::kObjectType);
@@ -209,7 +214,7 @@ std::string answerSetupHome(BaseBook& book, const std::string& user, double nowS
     record.AddMember("levelAndRespect", levelAndRespect, a);
     record.AddMember("attacksLog", fightLogsOf(account.attackLogs, false, a), a);
     record.AddMember("defendsLog", fightLogsOf(account.defenseLogs, true, a), a);
-    // No duels happen on this server yet.
+    // Empty here; the route fills the duels (LogRoutes.h).
     record.AddMember("duels", emptyListObject("duels", a), a);
     record.AddMember("messages", messagesOf(account, a), a);
     // The game tables travel as JSON text inside strings; an account's
@@ -236,8 +241,10 @@ void installVillageRoutes(DevServer& server) {
     server.route("UserManager", "setupHome", requireEnvelope([](const DevRequest& request, DevServer& s) {
                      auto state = s.lockState();
                      const std::string user = request.form.get("u");
-                     return answerSetupHome(state.get<BaseBook>(), user, eng::Clock::nowSecondsPrecise(),
-                                            state.get<GemBook>().claimedStars[user]);
+                     const std::string record =
+                         answerSetupHome(state.get<BaseBook>(), user, eng::Clock::nowSecondsPrecise(),
+                                         state.get<GemBook>().claimedStars[user]);
+                     return withLogs(record, state, user, eng::Clock::nowSeconds());
                  }));
 }
 

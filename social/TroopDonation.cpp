@@ -26,6 +26,7 @@
 #include "social/ChatReplies.h"
 #include "social/ChatWidgets.h"
 #include "social/ClanChatManager.h"
+#include "social/ResourceDonation.h"
 
 struct ClanChatManager::TroopWindow {
     int msgId = 0;
@@ -155,11 +156,11 @@ eng::ui::Widget* ClanChatManager::CreateTroopBox(const std::string& gender, cons
 }
 
 void ClanChatManager::ShowDonationWindow(const DonationContext& context) {
-    if (context.type != "donate") {
-        if (context.type == "donate_money" || context.type == "donate_oil")
-            eng::Log::info(kTag, "resource donations open from the coffeeshop pages");
+    if (context.type == "donate_money" || context.type == "donate_oil") {
+        ResourceDonation::show(context);
         return;
     }
+    if (context.type != "donate") return;
     ModalLayer* window = context.scene ? context.scene->createModalLayer(false) : nullptr;
     if (!window) return;
     auto state = std::make_shared<TroopWindow>();

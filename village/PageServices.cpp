@@ -108,7 +108,7 @@ void PageServices::reset() {
     WarSceneCreate = nullptr;
     DuelSceneCreate = nullptr;
     VisitSceneCreate = nullptr;
-    ChallengeSceneCreate = nullptr;
     RevengeSceneCreate = nullptr;
+    ChallengeSceneCreate = nullptr;
     HomeSetUpComplete = nullptr;
 }

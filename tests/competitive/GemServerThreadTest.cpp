@@ -53,7 +53,6 @@ protected:
             host::onGemPurchaseSucceeded(amount, token.c_str(), "desktop-store");
         }).join();
     }
-
 };
 
 TEST_F(GemServerTest, PurchaseIsCreditedOnceAndCouponsOncePerAccount) {
