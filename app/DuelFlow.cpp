@@ -8,10 +8,13 @@
 #include "app/SessionWords.h"
 #include "base/GemManager.h"
 #include "base/UserManager.h"
+#include "combat/ReplayScene.h"
 #include "competitive/DuelManager.h"
+#include "core/Base64Url.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
 #include "core/ModalLayer.h"
+#include "core/SceneLoader.h"
 #include "core/TabView.h"
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
@@ -40,10 +43,14 @@ const std::string kRivalName = "Darya";
 constexpr int kPrize = 30;
 // Windows grow open before their buttons take touches.
 constexpr double kWindowOpenSeconds = 2;
-// A raid that takes two stars.
+// A raid that takes two stars. It takes no loot, so the home the first
+// process leaves stays the one the server keeps.
 constexpr const char* kDestruction = "77";
-// [{"k":"DeployUnit","t":3,"u":1,"x":5,"y":6}] in base64url with its fill.
-constexpr const char* kReplayUpload = "W3siayI6IkRlcGxveVVuaXQiLCJ0IjozLCJ1IjoxLCJ4Ijo1LCJ5Ijo2fV0.";
+// The raid's record: the soldier deployed at tick 120, the end at tick 400.
+std::string raidUpload(int soldier) {
+    return base64_encode(R"([{"e":"2","t":"120","u":")" + std::to_string(soldier) +
+                         R"(","p":"3,20","dt":"0.0166667"},{"e":"4","t":"400","dt":"0.0166667"}])");
+}
 
 struct DuelState {
     std::string rival;
@@ -182,11 +189,12 @@ void addDuelSetupSteps(std::vector<SessionStep>& steps) {
                  devserver::answerLogAs(r.server(), state->rival, "ns=AttackManager&m=startAttack" + enemy);
                  rapidjson::Document finished;
                  if (eng::parseJson(finished,
-                                    devserver::answerLogAs(
-                                        r.server(), state->rival,
-                                        "ns=AttackManager&m=finishAttack" + enemy + "&destructionPercent=" +
-                                            kDestruction + "&moneyGained=40&oilGained=25&unitsStats=" +
-                                            std::to_string(soldier) + "-55&replayInfo=" + kReplayUpload)) &&
+                                    devserver::answerLogAs(r.server(), state->rival,
+                                                           "ns=AttackManager&m=finishAttack" + enemy +
+                                                               "&destructionPercent=" + kDestruction +
+                                                               "&moneyGained=0&oilGained=0&unitsStats=" +
+                                                               std::to_string(soldier) +
+                                                               "-55&replayInfo=" + raidUpload(soldier))) &&
                      finished.IsObject() && finished.HasMember("logId"))
                      state->raidLogId = finished["logId"].GetInt();
                  break;
@@ -295,9 +303,6 @@ void addDuelFlow(std::vector<SessionStep>& steps) {
         {"replay the defense from its row",
          [state](Runner& r) {
              nextTap(*state);
-             EventManager::Listen(EventManager::ChangeToWatchReplayScene, [state](IArg* arg) {
-                 if (auto* id = dynamic_cast<Int1Arg*>(arg)) state->replayAsked = id->value;
-             });
              eng::Node* defense = firstDefenseRow();
              auto* replay =
                  defense ? dynamic_cast<eng::ui::Button*>(defense->childByName("replayButton")) : nullptr;
@@ -305,42 +310,58 @@ void addDuelFlow(std::vector<SessionStep>& steps) {
              r.note(std::string("tapped the defense's replay: ") + (tapped ? "yes" : "no"));
          },
          [state](Runner& r) {
-             if (state->replayAsked == 0) return false;
-             r.note("asked for the replay of raid " + std::to_string(state->replayAsked) +
-                    (VillageScene::replaySceneFactory ? ""
-                                                      : " (no replay scene in this build: the home stays)"));
-             return !LogsPage::sWindow;
+             eng::Scene* scene = SceneLoader::currentScene();
+             auto* replay = scene ? dynamic_cast<ReplayScene*>(scene->childByName("mainLayer")) : nullptr;
+             if (!replay || SceneLoader::isSwitching() || !replay->loaded || replay->replayState != 2)
+                 return false;
+             state->replayAsked = ReplayScene::logId;
+             r.note("the replay of raid " + std::to_string(state->replayAsked) +
+                    " played to its end; going home");
+             r.resetHomesReady();
+             replay->leave();
+             return true;
          },
-         10});
+         60});
 
-    steps.push_back({"a gang mate asks the gang for oil",
-                     [state](Runner& r) {
-                         {
-                             auto server = r.server().lockState();
-                             devserver::Account& asker = server.get<devserver::AccountBook>().createAccount();
-                             asker.name = kAskerName;
-                             state->rival = asker.username;
-                             devserver::placeInGang(server.get<devserver::ChatBook>(), asker.username,
-                                                    UserManager::_clanId);
-                         }
-                         devserver::answerAs(
-                             r.server(), state->rival,
-                             "ns=ClanManager&m=oilRequest&msg=" + devserver::formEncode(kOilAsk));
-                         VillageScene* home = currentHome();
-                         const bool tapped = home && eng::ui::tapWidget(home->chatButton);
-                         r.note(std::string("tapped the HUD chat button: ") + (tapped ? "yes" : "no"));
-                     },
-                     [state](Runner& r) {
-                         ClanChatManager::MessageInfoPack* request = oilRequest();
-                         if (!request || !ClanChatManager::IsPageShown()) return false;
-                         if (ClanChatManager::sTabView)
-                             ClanChatManager::sTabView->OnSelectByItem(
-                                 ClanChatManager::sTabView->GetTabItems()[ClanChatManager::kClanTab]);
-                         r.note("\"" + request->username + "\" asks for " +
-                                std::to_string(request->maxEnergy - request->currentEnergy) + " oil");
-                         return true;
-                     },
-                     40});
+    steps.push_back({"back home after the replay", nullptr,
+                     [](Runner& r) { return homeReady(r) && !SceneLoader::isSwitching() && currentHome(); },
+                     60});
+
+    steps.push_back(
+        {"a gang mate asks the gang for oil",
+         [state](Runner& r) {
+             {
+                 auto server = r.server().lockState();
+                 devserver::Account& asker = server.get<devserver::AccountBook>().createAccount();
+                 asker.name = kAskerName;
+                 state->rival = asker.username;
+                 devserver::placeInGang(server.get<devserver::ChatBook>(), asker.username,
+                                        UserManager::_clanId);
+             }
+             devserver::answerAs(r.server(), state->rival,
+                                 "ns=ClanManager&m=oilRequest&msg=" + devserver::formEncode(kOilAsk));
+             nextTap(*state);
+         },
+         [state](Runner& r) {
+             // The home may still be opening: the chat button is tapped once it is.
+             if (!ClanChatManager::IsPageShown()) {
+                 VillageScene* home = currentHome();
+                 if (!state->tapped && home && waited(r, *state, 1) && eng::ui::tapWidget(home->chatButton)) {
+                     state->tapped = true;
+                     r.note("tapped the HUD chat button");
+                 }
+                 return false;
+             }
+             ClanChatManager::MessageInfoPack* request = oilRequest();
+             if (!request) return false;
+             if (ClanChatManager::sTabView)
+                 ClanChatManager::sTabView->OnSelectByItem(
+                     ClanChatManager::sTabView->GetTabItems()[ClanChatManager::kClanTab]);
+             r.note("\"" + request->username + "\" asks for " +
+                    std::to_string(request->maxEnergy - request->currentEnergy) + " oil");
+             return true;
+         },
+         40});
 
     steps.push_back(
         {"donate oil with gems",

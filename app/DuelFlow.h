@@ -3,7 +3,7 @@
 // the player to a friendly duel and raids the player's base on the stand-in
 // server; after it the player opens the logs page from the HUD, accepts the
 // duel from its row on the duel page, opens the rival's profile from the
-// defense row and asks for the replay of the raid; then a gang mate asks the
+// defense row and watches the replay of the raid; then a gang mate asks the
 // gang for oil and the player donates it with gems from the chat page.
 
 #include <vector>

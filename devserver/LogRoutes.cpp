@@ -51,8 +51,8 @@ void replaceMember(rapidjson::Document& record, const char* name, rapidjson::Val
     record.AddMember(rapidjson::StringRef(name), value, record.GetAllocator());
 }
 
-std::string answerProfile(AccountBook& accounts, BaseBook& bases, ChatBook& chat,
-                          GemBook& gems, const DevRequest& request) {
+std::string answerProfile(AccountBook& accounts, BaseBook& bases, ChatBook& chat, GemBook& gems,
+                          const DevRequest& request) {
     const Account* account = accountOfId(accounts, request.form.getInt("userId", -1));
     if (!account) return refused(request, "unknown player");
     const std::string& user = account->username;
@@ -139,8 +139,8 @@ std::string withLogs(const std::string& recordText, SharedState::Lock& state, co
     return jsonText(record);
 }
 
-std::string answerLogRequest(AccountBook& accounts, BaseBook& bases, ChatBook& chat,
-                             GemBook& gems, const DevRequest& request, long long nowSeconds) {
+std::string answerLogRequest(AccountBook& accounts, BaseBook& bases, ChatBook& chat, GemBook& gems,
+                             const DevRequest& request, long long nowSeconds) {
     if (request.ns == "UserManager" && request.m == "getProfile")
         return answerProfile(accounts, bases, chat, gems, request);
     if (request.ns == "UserManager" && request.m == "sendPrivateMessage")
@@ -167,20 +167,19 @@ std::string answerLogAs(DevServer& server, const std::string& user, const std::s
     if (request.name() == "AttackManager.startAttack")
         return answerStartAttack(state.get<BattleBook>(), request);
     if (request.name() == "AttackManager.finishAttack")
-        return answerFinishAttack(state.get<AccountBook>(), state.get<BaseBook>(), state.get<BattleBook>(), request,
-                                  now);
+        return answerFinishAttack(state.get<AccountBook>(), state.get<BaseBook>(), state.get<BattleBook>(),
+                                  request, now);
     if (request.name() == "UserManager.setupHomeForReplay")
         return answerSetupForReplay(state.get<BattleBook>(), request);
-    return answerLogRequest(state.get<AccountBook>(), state.get<BaseBook>(),
-                            state.get<ChatBook>(), state.get<GemBook>(), request,
-                            static_cast<long long>(now));
+    return answerLogRequest(state.get<AccountBook>(), state.get<BaseBook>(), state.get<ChatBook>(),
+                            state.get<GemBook>(), request, static_cast<long long>(now));
 }
 
 void installLogRoutes(DevServer& server) {
     const DevServer::Handler handler = requireEnvelope([](const DevRequest& request, DevServer& s) {
         auto state = s.lockState();
-        return answerLogRequest(state.get<AccountBook>(), state.get<BaseBook>(),
-                                state.get<ChatBook>(), state.get<GemBook>(), request,
+        return answerLogRequest(state.get<AccountBook>(), state.get<BaseBook>(), state.get<ChatBook>(),
+                                state.get<GemBook>(), request,
                                 static_cast<long long>(eng::Clock::nowSeconds()));
     });
     server.route("UserManager", "getProfile", handler);

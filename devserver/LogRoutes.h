@@ -42,8 +42,8 @@ constexpr int kSenderOfficeLevel = 4;
 std::string withLogs(const std::string& recordText, SharedState::Lock& state, const std::string& user,
                      long long nowSeconds);
 
-std::string answerLogRequest(AccountBook& accounts, BaseBook& bases, ChatBook& chat,
-                             GemBook& gems, const DevRequest& request, long long nowSeconds);
+std::string answerLogRequest(AccountBook& accounts, BaseBook& bases, ChatBook& chat, GemBook& gems,
+                             const DevRequest& request, long long nowSeconds);
 
 // The request another device of `user` sends with `body` ("ns=...&m=..."
 // with form-encoded values), without the envelope.

@@ -214,6 +214,10 @@ std::string answerSetupHome(BaseBook& book, const std::string& user, double nowS
     record.AddMember("levelAndRespect", levelAndRespect, a);
     record.AddMember("attacksLog", fightLogsOf(account.attackLogs, false, a), a);
     record.AddMember("defendsLog", fightLogsOf(account.defenseLogs, true, a), a);
+    // A row is new until a home record has shown it once; else every later
+    // home would warn of the same raid again.
+    for (auto* rows : {&account.attackLogs, &account.defenseLogs})
+        for (FightLog& row : *rows) row.unread = false;
     // Empty here; the route fills the duels (LogRoutes.h).
     record.AddMember("duels", emptyListObject("duels", a), a);
     record.AddMember("messages", messagesOf(account, a), a);

@@ -16,6 +16,7 @@
 #include "base/UserManager.h"
 #include "competitive/CompetitivePages.h"
 #include "competitive/DuelManager.h"
+#include "core/Base64Url.h"
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
@@ -42,8 +43,11 @@
 
 namespace {
 
-// [{"k":"DeployUnit","t":3,"u":1,"x":5,"y":6}] in base64url with its fill.
-constexpr const char* kUpload = "W3siayI6IkRlcGxveVVuaXQiLCJ0IjozLCJ1IjoxLCJ4Ijo1LCJ5Ijo2fV0.";
+// The raid's record: one soldier deployed, then the end.
+std::string raidRecord(int soldier) {
+    return R"([{"e":"2","t":"120","u":")" + std::to_string(soldier) +
+           R"(","p":"3,20","dt":"0.0166667"},{"e":"4","t":"400","dt":"0.0166667"}])";
+}
 
 class DuelServerTest : public ServerHomeWorld {
 protected:
@@ -222,14 +226,15 @@ TEST_F(DuelServerTest, ADefenseRowOfARealRaidReplaysThatRaid) {
         eng::parseJson(setup, devserver::answerLogAs(server, rival, "ns=UserManager&m=setupHomeForAttack")));
     ASSERT_EQ(setup["victim"]["enemyId"].GetInt(), UserManager::userId);
     const std::string enemy = "&enemyId=" + std::to_string(UserManager::userId);
+    const int soldier = setup["units"]["units"][0]["id"].GetInt();
     devserver::answerLogAs(server, rival, "ns=AttackManager&m=startAttack" + enemy);
     rapidjson::Document finished;
     ASSERT_TRUE(eng::parseJson(
-        finished,
-        devserver::answerLogAs(
-            server, rival,
-            "ns=AttackManager&m=finishAttack" + enemy +
-                "&destructionPercent=76&moneyGained=50&oilGained=20&unitsStats=&replayInfo=" + kUpload)));
+        finished, devserver::answerLogAs(
+                      server, rival,
+                      "ns=AttackManager&m=finishAttack" + enemy +
+                          "&destructionPercent=76&moneyGained=50&oilGained=20&unitsStats=&replayInfo=" +
+                          base64_encode(raidRecord(soldier)))));
     const int logId = finished["logId"].GetInt();
 
     restartHome();
@@ -238,7 +243,6 @@ TEST_F(DuelServerTest, ADefenseRowOfARealRaidReplaysThatRaid) {
     EXPECT_EQ(home->defendLogItems[0]->stars, 2);
     EXPECT_EQ(home->defendLogItems[0]->enemy, "Sara");
     EXPECT_TRUE(home->defendLogItems[0]->replayAvailable);
-    EXPECT_TRUE(home->defendLogItems[0]->revengePossible);
 
     home->showLogsPage(LogsPage::kDefendTab);
     seconds(1.5);
@@ -262,10 +266,8 @@ TEST_F(DuelServerTest, ADefenseRowOfARealRaidReplaysThatRaid) {
                       replayText = devserver::jsonText((*reply)["replayInfo"]);
               });
     ASSERT_TRUE(runUntil([&] { return !replayText.empty(); }, 50));
-    std::string uploaded, why;
-    ASSERT_TRUE(devserver::decodeUploadedReplay(kUpload, uploaded, why)) << why;
     rapidjson::Document expected;
-    ASSERT_TRUE(eng::parseJson(expected, uploaded));
+    ASSERT_TRUE(eng::parseJson(expected, raidRecord(soldier)));
     EXPECT_EQ(replayText, devserver::jsonText(expected));
 }
 

@@ -24,12 +24,14 @@ TEST(ReplayRoutesTest, EachSourceServesItsSeededRecordsOnly) {
     for (const char* source : {"ChallengeManager", "WarManager", "DuelManager"}) {
         for (int logId : {1, 2}) {
             rapidjson::Document reply;
-            reply.Parse(answerSeededReplay(source, request("ns=" + std::string(source) +
-                                                            "&m=setupHomeForReplay&logid=" + std::to_string(logId)))
-                            .c_str());
+            reply.Parse(
+                answerSeededReplay(source, request("ns=" + std::string(source) +
+                                                   "&m=setupHomeForReplay&logid=" + std::to_string(logId)))
+                    .c_str());
             ASSERT_TRUE(reply.IsObject()) << source;
             EXPECT_TRUE(reply["success"].GetBool());
-            for (const char* member : {"victim", "funds", "structures", "levelAndRespect", "weapons", "units"})
+            for (const char* member :
+                 {"victim", "funds", "structures", "levelAndRespect", "weapons", "units"})
                 EXPECT_TRUE(reply.HasMember(member)) << source << " " << member;
             ASSERT_TRUE(reply["replayInfo"].IsArray());
             EXPECT_STREQ(reply["replayInfo"][0]["u"].GetString(), "8001") << "it deploys the army's soldier";
