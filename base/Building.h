@@ -103,7 +103,7 @@ public:
     // Retries a held-back move request.
     void tick(float dt) override;
 
-    // ---- IGameObj: damage ---------------------------------------------------
+    // ---- IGameObj: damage (BuildingDamage.cpp) -----------------------------
     void SetCurrentHealth(float health) override;
     void Hit(float damage) override;
     void Destruct() override;

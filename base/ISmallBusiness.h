@@ -30,6 +30,11 @@ public:
     virtual bool collectMoney();
     virtual std::string getSound();
 
+    // The collection's looks: up to 30 icons flying to the HUD counter, and
+    // the amount rising above the building.
+    void flyIcons(int amount);
+    void showAmount(int amount);
+
     // Reads "moneyRate" and "moneyLimit" of the current level.
     void loadRates();
 

@@ -17,9 +17,9 @@
 #include "core/Comm.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
-#include "core/HostInterface.h"
 #include "core/IArg.h"
 #include "core/Lang.h"
+#include "core/LocalNotification.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 
@@ -266,7 +266,7 @@ bool StructureManager::_buildStructureForce(Building* building, int /*cost*/) {
     if (std::find(buildings.begin(), buildings.end(), building) == buildings.end())
         buildings.push_back(building);
 
-    HostInterface::showLocalNotification(Lang::getString("build_completed"), seconds, clientJid);
+    LocalNotification::show(Lang::getString("build_completed"), seconds, clientJid);
 
     const eng::Vec2 tile = building->getLocation();
     const std::string request = "ns=StructureManager&m=execCommandOnStructure&op=buildStructure&clientjid=" +
@@ -355,7 +355,7 @@ bool StructureManager::_upgradeStructureForce(Building* building, int /*cost*/) 
     JobManager::addJob(job);
     building->setJob(job);
 
-    HostInterface::showLocalNotification(Lang::getString("upgrade_completed"), seconds, clientJid);
+    LocalNotification::show(Lang::getString("upgrade_completed"), seconds, clientJid);
 
     const std::string request =
         "ns=StructureManager&m=upgradeStructure&clientjid=" + HHelper::toString(clientJid) +

@@ -13,6 +13,8 @@
 #include "core/EventManager.h"
 #include "core/IArg.h"
 #include "core/SceneManager.h"
+#include "engine/ActionManager.h"
+#include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
@@ -183,6 +185,12 @@ TEST_P(BuildingRuinTest, ADestroyedBuildingLeavesItsRuinAndExplodes) {
     EXPECT_EQ(explosion->position(), blastAt);
     EXPECT_GE(explosion->rotation(), -20);
     EXPECT_LE(explosion->rotation(), 20);
+    // The map shakes for a fifth of a second and comes back where it was.
+    const Vec2 mapAt = worldLayer->position();
+    EXPECT_EQ(eng::Director::instance().actionManager().countFor(worldLayer), 1u);
+    harness.stepSeconds(0.3);
+    EXPECT_EQ(eng::Director::instance().actionManager().countFor(worldLayer), 0u);
+    EXPECT_EQ(worldLayer->position(), mapAt);
 
     // More hits do not destroy it twice.
     building->Hit(100);
