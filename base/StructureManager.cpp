@@ -12,6 +12,7 @@
 #include "base/Job.h"
 #include "base/JobManager.h"
 #include "base/OilManager.h"
+#include "base/ReplyCheck.h"
 #include "base/UpgradeLookup.h"
 #include "base/UserManager.h"
 #include "core/Comm.h"
@@ -43,12 +44,6 @@ Job* runningJobOf(Building* building, int clientJid) {
     for (Job* job : JobManager::jobs)
         if (job->clientJid == clientJid && job->target == building) return job;
     return nullptr;
-}
-
-bool replySucceeded(const rapidjson::Document* reply) {
-    if (!reply || !reply->IsObject()) return false;
-    const auto it = reply->FindMember("success");
-    return it != reply->MemberEnd() && it->value.IsBool() && it->value.GetBool();
 }
 
 // Tests the oil and pays it under the oil lock, with OilChanged raised inside

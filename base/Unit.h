@@ -119,6 +119,14 @@ public:
     // The unit factory hands a soldier its weapons once, before init.
     virtual void setWeapons(const std::vector<Weapon*>& weapons) {}
     virtual bool isShooting() { return false; }
+    // The hire reply's strength and accuracy of a soldier; other units have
+    // neither.
+    virtual void setSoldierStats(float health, float shootingAccuracy) {}
+    // A soldier's strength and shooting accuracy and its age in seconds (the
+    // unit page shows them); 0 for every other unit.
+    virtual float soldierStrength() { return 0; }
+    virtual float soldierAccuracy() { return 0; }
+    virtual int soldierAge() { return 0; }
     // The first weapon's type, or "pistol" when there is none.
     std::string firstWeaponType();
 

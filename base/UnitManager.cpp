@@ -66,6 +66,7 @@ Weapon* UnitManager::getFreeWeapon(const std::string& type) {
 
 void UnitManager::reset() {
     units.clear();
+    hiredUnits.clear();
     index = 0;
     resetUnitsInfo();
 }

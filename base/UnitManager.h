@@ -6,9 +6,13 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/Ref.h"
+
+class Building;
 class Unit;
 class Weapon;
 
@@ -48,6 +52,33 @@ public:
     // `units` carries as its first weapon (a second weapon counts as free);
     // none when all are in use.
     static Weapon* getFreeWeapon(const std::string& type);
+
+    // ---- Hiring and upgrades (UnitJobs.cpp) --------------------------------
+    // No hire runs at the office ("just_can_build_one_unit" otherwise). The
+    // unit is not looked at.
+    static bool isUserAllowedToBuildUnit(Unit* unit);
+    // Hires the new soldier at the office: the one-hire rule, the level-1
+    // price (the buy-missing-money offer, which runs the hire again, when it
+    // is short), the hire job on the office, the soldier into `units` (kept
+    // alive by `hiredUnits`), the device notification and the request. The
+    // reply gives the soldier its id, name and stats. done runs when the job
+    // ends either way. Answers whether the job started.
+    static bool buildUnit(Unit* unit, Building* office, std::function<void()> done);
+    // The gym is free: no unit upgrade runs there
+    // ("just_can_upgrade_one_unit") and the gym itself is not being built
+    // or upgraded ("unit_cant_update_gym_update").
+    static bool isUserAllowedToUpgradeUnit(Unit* unit);
+    // Trains the soldier one level up at the gym, after the gym, level and
+    // money checks, as a job on the gym and the unit. Answers whether the
+    // job started.
+    static bool upgradeUnit(Unit* unit);
+    // A soldier whose hire has not ended (it still has no id, or its hire
+    // job runs) is no soldier yet: it cannot train or take weapons.
+    static bool isBeingHired(Unit* unit);
+
+    // The soldiers hired in this scene: nobody else holds them until a later
+    // home record lists them.
+    static inline std::vector<eng::RefPtr<eng::Ref>> hiredUnits;
 
     // Empties the list, forgets the table and starts the numbering again, as
     // a new process would.

@@ -56,5 +56,6 @@ void WeaponManager::releaseWeaponsInfo() {
 
 void WeaponManager::reset() {
     weapons.clear();
+    builtWeapons.clear();
     releaseWeaponsInfo();
 }

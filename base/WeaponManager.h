@@ -8,9 +8,13 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/Ref.h"
+
+class Building;
 class Weapon;
 
 class WeaponManager {
@@ -46,6 +50,24 @@ public:
     // Frees the table (the application's exit); a later lookup reads the
     // packaged file again.
     static void releaseWeaponsInfo();
+
+    // ---- Building weapons (WeaponJobs.cpp) ----------------------------------
+    // No weapon build runs at the weaponry ("just_one_weapon_can_build_upgrade"
+    // otherwise); a hire at the office does not count. The weapon is not
+    // looked at.
+    static bool isUserAllowedToBuildWeapon(Weapon* weapon);
+    // Builds the new weapon at the weaponry: the one-build rule, the level-1
+    // money price (the buy-missing-money offer, which runs the build again,
+    // when it is short), the build job on the weaponry (no scaffold, no
+    // device notification) and the request; the reply gives the weapon its
+    // id. done runs when the job ends: built true when it ran its course,
+    // false when it was cancelled (half the price back, no weapon). Answers
+    // whether the job started.
+    static bool buildWeapon(Weapon* weapon, Building* weaponry, std::function<void(bool built)> done);
+    // Built weapons of this scene that a later home record has not listed
+    // yet: they stay alive here.
+    static inline std::vector<eng::RefPtr<eng::Ref>> builtWeapons;
+
     // Empties the list and forgets the table (a new process; tests).
     static void reset();
 

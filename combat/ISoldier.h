@@ -71,6 +71,13 @@ public:
     // weapon; a stealing suit in it takes the soldier's team.
     void setWeapons(const std::vector<Weapon*>& list) override;
     bool isShooting() override { return state == SoldierState::Shooting; }
+    void setSoldierStats(float strength, float accuracy) override {
+        health = strength;
+        shootingAccuracy = accuracy;
+    }
+    float soldierStrength() override { return health; }
+    float soldierAccuracy() override { return shootingAccuracy; }
+    int soldierAge() override { return age; }
 
     // With a target: it becomes the current one, at its tile. With none: no
     // target, target tile (-1, -1). Either way the cooldown restarts at a

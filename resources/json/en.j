@@ -328,5 +328,6 @@
     "age": "Age",
     "speed": "Speed",
     "strength": "Strength",
-    "accuracy": "Accuracy"
+    "accuracy": "Accuracy",
+    "unit_still_hiring": "This soldier is still being hired"
 }

@@ -328,5 +328,6 @@
     "age": "سن",
     "speed": "سرعت",
     "strength": "قدرت",
-    "accuracy": "دقت"
+    "accuracy": "دقت",
+    "unit_still_hiring": "استخدام این سرباز هنوز تمام نشده"
 }
