@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/ArmyPages.h"
 #include "base/Building.h"
 #include "base/JobManager.h"
 #include "base/PushHooks.h"
@@ -314,6 +315,10 @@ void VillageScene::registerScene() {
     // connects them once here.
     PushHooks::install();
     TableReleases::install();
+    // The army's pages: the office's hire page, the weaponry's page and the
+    // HUD's unit management page.
+    ArmyPages::install();
+    PageServices::UnitManagerShow = ArmyPages::showUnitManager;
 }
 
 bool VillageScene::cleanUpLayer(eng::Layer* layer) {
