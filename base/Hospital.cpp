@@ -139,7 +139,11 @@ int Hospital::calculateHealingTime(Unit* unit) {
 }
 
 void Hospital::heal() {
-    if (queue.empty() || job) return;
+    if (queue.empty()) return;
+    if (job) {
+        buildPagePanel();
+        return;
+    }
     Unit* unit = queue.front();
     const float seconds = static_cast<float>(calculateHealingTime(unit));
     const int cost = calculateHealingCost(unit);
@@ -157,18 +161,21 @@ void Hospital::heal() {
         hospital->setJob(nullptr);
         hospital->setUnderConstruction(false);
         hospital->healing = false;
+        hospital->endPageJob();
         hospital->heal();
     };
     Job* healingJob = new Job(
-        kHealingClientJid, unit, seconds, seconds, Job::emptyData(), "Hospital::heal", [end] { end(true); },
+        JobManager::getNewJid(), unit, seconds, seconds, Job::emptyData(), "Hospital::heal",
+        [end] { end(true); },
         [end, cost] {
             FundManager::addMoney(cost, false);
             end(false);
         });
-    healingJob->jid = kHealingClientJid;
+    healingJob->jid = kHealingJid;
     healingJob->parent = this;
     JobManager::addJob(healingJob);
     healing = true;
     setJob(healingJob);
     hideConstruction();
+    buildPagePanel();
 }

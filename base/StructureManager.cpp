@@ -38,7 +38,7 @@ const rapidjson::Value& nullValue() {
 }
 
 // The job of `clientJid` that still runs on `building`, or none. Client ids
-// are not unique among all jobs (healing jobs all carry 1), so the target
+// are not unique among all jobs (healing jobs all carry server id 1), so the target
 // decides too.
 Job* runningJobOf(Building* building, int clientJid) {
     for (Job* job : JobManager::jobs)

@@ -75,4 +75,3 @@ void UnitManager::resetUnitsInfo() {
     unitsInfo.SetNull();
     fallbackFailed_ = false;
 }
-

@@ -354,6 +354,10 @@ VillageScene::~VillageScene() {
     messageLogItems.clear();
     ownUnits.clear();
     ownWeapons.clear();
+    // Soldiers hired and weapons built in this home, which no home record
+    // had listed yet.
+    UnitManager::hiredUnits.clear();
+    WeaponManager::builtWeapons.clear();
     ownBuildings.clear();
     PageServices::achievementCleanUp();
 }
