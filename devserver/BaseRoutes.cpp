@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "devserver/ArmyRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/JsonReply.h"
@@ -111,7 +112,13 @@ std::shared_ptr<const rapidjson::Document> tableOf(BaseBook& book) {
 // production from the job's end.
 void completeJob(BaseAccount& account, const rapidjson::Value& table, const BaseJob& job) {
     if (job.unitId > 0) {
-        if (BaseUnit* unit = account.findUnit(job.unitId)) ++unit->level;
+        if (BaseUnit* unit = account.findUnit(job.unitId)) {
+            // A new soldier, or one at full health, is at full health at the
+            // new level too; a wounded one keeps its wounds.
+            const bool full = unit->level == 0 || unit->currentHealth >= totalHealthOf(*unit);
+            ++unit->level;
+            if (full) unit->currentHealth = totalHealthOf(*unit);
+        }
         return;
     }
     if (job.weaponId > 0) {
@@ -261,8 +268,24 @@ std::string cancelJob(const DevRequest& request, BaseAccount& account, const rap
     if (!found) return failure(request, "no such job");
     const BaseJob job = *found;
     eraseJob(account, job.jid);
-    // Half the price back, rounded toward zero, within the storage.
-    addClamped(account.oil, account.totalOil, job.cost / 2, oilCapacity(account, table));
+    // Half the price back, rounded toward zero, within the storage: money for
+    // a soldier or a weapon, oil for a building.
+    if (job.unitId > 0 || job.weaponId > 0) {
+        addClamped(account.money, account.totalMoney, job.cost / 2, moneyCapacity(account, table));
+    } else {
+        addClamped(account.oil, account.totalOil, job.cost / 2, oilCapacity(account, table));
+    }
+    // A hire or a weapon build that never ended leaves nothing behind.
+    if (job.op == "buildUnitFinalize") {
+        account.units.erase(std::remove_if(account.units.begin(), account.units.end(),
+                                           [&job](const BaseUnit& u) { return u.id == job.unitId; }),
+                            account.units.end());
+    }
+    if (job.op == "buildWeaponFinalize") {
+        account.weapons.erase(std::remove_if(account.weapons.begin(), account.weapons.end(),
+                                             [&job](const BaseWeapon& w) { return w.id == job.weaponId; }),
+                              account.weapons.end());
+    }
     if (job.op == kBuildOp) {
         account.buildings.erase(
             std::remove_if(account.buildings.begin(), account.buildings.end(),
@@ -331,7 +354,13 @@ std::string releaseFunds(const DevRequest& request, BaseAccount& account, const 
     const double elapsed = std::max(0.0, nowSeconds - building->lastReleaseAtSeconds);
     if (static_cast<double>(amount) > std::min(limit, rate * elapsed + 1))
         return failure(request, "more than the business made");
-    building->lastReleaseAtSeconds = nowSeconds;
+    const double made = std::min(limit, rate * elapsed);
+    // What did not fit into the player's storage stays in the business, as
+    // in the game: the production clock keeps the time that made it, so the
+    // next collection and the home record's time since the last one count
+    // it again.
+    const double kept = std::max(0.0, made - static_cast<double>(amount));
+    building->lastReleaseAtSeconds = rate > 0 ? nowSeconds - kept / rate : nowSeconds;
     if (resource == "oil") {
         addClamped(account.oil, account.totalOil, static_cast<int>(amount), oilCapacity(account, table));
     } else {
@@ -569,6 +598,7 @@ void settleJobs(BaseAccount& account, const rapidjson::Value& table, double nowS
         completeJob(account, table, job);
         eraseJob(account, job.jid);
     }
+    settleHealings(account, table, nowSeconds);
 }
 
 std::string answerBaseRequest(BaseBook& book, const DevRequest& request, double nowSeconds) {
@@ -580,6 +610,7 @@ std::string answerBaseRequest(BaseBook& book, const DevRequest& request, double 
         if (op == "buildStructure") return buildStructure(request, account, *table, nowSeconds);
         if (op == "changeLocation") return changeLocation(request, account);
         if (op == "releaseFunds") return releaseFunds(request, account, *table, nowSeconds);
+        if (isArmyOp(op)) return answerArmyRequest(account, *table, request, nowSeconds);
         return failure(request, "unknown op");
     }
     if (request.ns == "StructureManager" && request.m == "upgradeStructure")
@@ -589,6 +620,9 @@ std::string answerBaseRequest(BaseBook& book, const DevRequest& request, double 
         return finishJob(request, account, *table, nowSeconds);
     if (request.ns == "UserManager" && (request.m == "buyMissingAmount" || request.m == "buyMissingOil"))
         return buyMissing(request, account);
+    if ((request.ns == "UnitManager" && request.m == "upgradeUnit") ||
+        (request.ns == "WeaponManager" && request.m == "assignWeaponToUnit"))
+        return answerArmyRequest(account, *table, request, nowSeconds);
     return failure(request, "not a base request");
 }
 
@@ -614,6 +648,8 @@ void installBaseRoutes(DevServer& server) {
     server.route("JobManager", "finishJob", handler);
     server.route("UserManager", "buyMissingAmount", handler);
     server.route("UserManager", "buyMissingOil", handler);
+    server.route("UnitManager", "upgradeUnit", handler);
+    server.route("WeaponManager", "assignWeaponToUnit", handler);
     // The ping reports the money and oil of an account this area keeps; an
     // account it has never seen gets no amounts at all, which the game reads
     // as "unknown", never as 0.

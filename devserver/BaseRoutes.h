@@ -18,7 +18,7 @@
 //   StructureManager.execCommandOnStructure, op=releaseFunds
 //       fund, structureType, structureId -> {"success"}; the money (oil for
 //       an oil pump) the business made since its last collection, at most
-//       its limit, within the storage
+//       its limit, within the storage; what is not claimed stays made
 //   StructureManager.execCommandOnStructure, op=buildStructure
 //       clientjid, structureType, structureId (the office), x, y
 //       -> {"success", "jid", "structureid"} (both strings holding integers)
@@ -28,6 +28,9 @@
 //   StructureManager.upgradeStructure   clientjid, structureId -> {"success", "jid"}
 //       an office needs the player level its next entry's "experience_required" names
 //   JobManager.cancelJob                 clientjid, jid -> {"success"}; half the cost back
+//       (money for a hire, a unit upgrade or a weapon, which a cancelled hire
+//       or build takes away)
+//   the army's requests (hiring, training, weapons, healing): ArmyRoutes.h
 //   JobManager.finishJob                 clientjid, gemAmount -> {"success"}; gems charged,
 //       refused below the server's own price for the remaining time
 //   UserManager.buyMissingAmount / buyMissingOil   amount -> {"success"}; one gem per
@@ -61,7 +64,9 @@ struct BaseBuilding {
     float x = 0;
     float y = 0;
     // Small businesses: when their money or oil was last collected (or the
-    // building finished); production counts from there.
+    // building finished); production counts from there. A collection that
+    // left some behind (the storage was full) sets it back by the time that
+    // made what stayed.
     double lastReleaseAtSeconds = 0;
 };
 
