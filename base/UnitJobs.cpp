@@ -42,6 +42,25 @@ Job* runningJob(int clientJid, IGameObj* target) {
     return job && job->target == target ? job : nullptr;
 }
 
+// A trained soldier is as strong as the table's health of its new level
+// times its own factor, as the factory and the home record make it; the
+// factor is what its total health was over the old level's.
+void growHealth(Unit* unit) {
+    const rapidjson::Value& upgrades = KindLooks::member(UnitManager::getUnitInfo(unit->type), "upgrades");
+    const rapidjson::Value& before = KindLooks::member(upgrades, std::to_string(unit->level - 1).c_str());
+    const rapidjson::Value& after = KindLooks::member(upgrades, std::to_string(unit->level).c_str());
+    const rapidjson::Value& oldHealth = KindLooks::member(before, "health");
+    const rapidjson::Value& newHealth = KindLooks::member(after, "health");
+    if (!oldHealth.IsNumber() || !newHealth.IsNumber() || oldHealth.GetDouble() <= 0) return;
+    const double factor = unit->GetTotalHealth() / oldHealth.GetDouble();
+    const bool full = unit->GetCurrentHealth() >= unit->GetTotalHealth();
+    const float total =
+        static_cast<float>(HHelper::round(static_cast<float>(factor * newHealth.GetDouble())));
+    const float wounds = unit->GetTotalHealth() - unit->GetCurrentHealth();
+    unit->SetTotalHealth(total);
+    unit->SetCurrentHealth(full ? total : total - wounds);
+}
+
 }  // namespace
 
 bool UnitManager::isUserAllowedToBuildUnit(Unit*) {
@@ -75,7 +94,16 @@ bool UnitManager::buildUnit(Unit* unit, Building* office, std::function<void()> 
     Job* job = new Job(
         clientJid, unit, seconds, seconds, Job::emptyData(), "UnitManager::buildUnitFinalize",
         [weak, done] {
-            if (Unit* hired = weak.get()) hired->onBuildComplete();
+            if (Unit* hired = weak.get()) {
+                hired->onBuildComplete();
+                // The server's soldier is at level 1 once hired; left at 0,
+                // its first training would be priced as a hire here and as
+                // level 2 there.
+                if (hired->level < 1) {
+                    hired->level = 1;
+                    growHealth(hired);
+                }
+            }
             if (done) done();
         },
         [weak, done] {
@@ -193,7 +221,10 @@ bool UnitManager::upgradeUnit(Unit* unit) {
     Job* job = new Job(
         clientJid, unit, seconds, seconds, Job::emptyData(), "UnitManager::upgradeStatic",
         [weak, weakGym] {
-            if (Unit* trained = weak.get()) trained->onUpgradeComplete();
+            if (Unit* trained = weak.get()) {
+                trained->onUpgradeComplete();
+                growHealth(trained);
+            }
             if (Building* host = weakGym.get()) host->setUnderConstruction(false);
         },
         [weak, weakGym] {

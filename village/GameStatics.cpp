@@ -9,6 +9,7 @@
 #include "base/StructureManager.h"
 #include "base/UnitFactory.h"
 #include "base/UnitManager.h"
+#include "base/UnitManagerPage.h"
 #include "base/UserManager.h"
 #include "base/WeaponFactory.h"
 #include "base/WeaponManager.h"
@@ -30,6 +31,7 @@ void resetGameStatics() {
     JobManager::reset();
     StructureManager::reset();
     UnitManager::reset();
+    UnitManagerPage::reset();
     WeaponManager::reset();
     UnitFactory::resetKinds();
     WeaponFactory::resetKinds();

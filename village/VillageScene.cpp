@@ -15,6 +15,7 @@
 #include "base/TableReleases.h"
 #include "base/Unit.h"
 #include "base/UnitManager.h"
+#include "base/UnitManagerPage.h"
 #include "base/WeaponManager.h"
 #include "core/Comm.h"
 #include "core/ConfirmBox.h"
@@ -449,6 +450,8 @@ void VillageScene::cleanUp() {
     EventManager::Raise(EventManager::BeforeSceneChange, nullptr, true);
     unschedule(kTickKey);
     emptySceneLists(sceneManager);
+    // The unit page's widgets and its stamp's blink go with the scene.
+    UnitManagerPage::reset();
     Comm::cleanUp();
 }
 

@@ -49,6 +49,7 @@ TEST_F(UnitJobsTest, AHireIsPaidRunsAtTheOfficeAndTakesItsIdFromTheReply) {
     EXPECT_TRUE(JobManager::jobs.empty());
     EXPECT_EQ(UnitManager::units, std::vector<Unit*>{unit});
     EXPECT_FALSE(UnitManager::isBeingHired(unit));
+    EXPECT_EQ(unit->level, 1);  // as the server has it
 }
 
 TEST_F(UnitJobsTest, OneHireAtATimeAndShortMoneyOffersToBuyTheRest) {
