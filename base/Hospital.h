@@ -3,6 +3,7 @@
 // wounded; while units wait in its queue its menu offers no cancel or gem
 // entries.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,10 @@ public:
 private:
     // The request text of an op on this hospital.
     std::string request(const std::string& op);
+    // A unit's box of the page (tagged with its serial) whose tap runs onTap
+    // while the hospital and the unit live.
+    eng::ui::Widget* unitBox(Unit* unit, bool hideCost,
+                             std::function<void(Hospital*, Unit*, eng::ui::Widget*)> onTap);
     // The running healing's panel on the open page, with its mirror job.
     void buildPagePanel();
     // Ends the mirror job as the running one ended (its panel goes).

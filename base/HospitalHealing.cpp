@@ -223,22 +223,30 @@ void Hospital::healQueueUsingGem() {
 
 // ---- The healing page ---------------------------------------------------------
 
-void Hospital::addItemToQueue1(Unit* unit) {
-    HGridView* grid = woundedGrid.get();
-    if (!grid || !unit) return;
-    eng::ui::Widget* box = CreateItem(unit, false);
-    if (!box) return;
+eng::ui::Widget* Hospital::unitBox(Unit* unit, bool hideCost,
+                                   std::function<void(Hospital*, Unit*, eng::ui::Widget*)> onTap) {
+    eng::ui::Widget* box = CreateItem(unit, hideCost);
+    if (!box) return nullptr;
     box->setTag(unit->serial);
     box->setTouchEnabled(true);
     const eng::WeakRef<Hospital> self(this);
     const eng::WeakRef<Unit> patient(unit);
-    box->setTouchCallback([self, patient](eng::ui::Widget* sender, eng::ui::TouchEventType type) {
+    box->setTouchCallback([self, patient, onTap](eng::ui::Widget* sender, eng::ui::TouchEventType type) {
         if (type != eng::ui::TouchEventType::Ended) return;
         Hospital* hospital = self.get();
         Unit* unit = patient.get();
-        if (!hospital || !unit) return;
+        if (hospital && unit) onTap(hospital, unit, sender);
+    });
+    return box;
+}
+
+void Hospital::addItemToQueue1(Unit* unit) {
+    HGridView* grid = woundedGrid.get();
+    if (!grid || !unit) return;
+    eng::ui::Widget* box = unitBox(unit, false, [](Hospital* hospital, Unit* unit, eng::ui::Widget* sender) {
         hospital->addToHealingQueue(unit, indexOfTag(hospital->woundedGrid.get(), sender->tag()), true);
     });
+    if (!box) return;
     // Newest units first: after every box of a higher serial.
     int index = 0;
     for (const auto& item : grid->getItems())
@@ -249,23 +257,15 @@ void Hospital::addItemToQueue1(Unit* unit) {
 void Hospital::addItemToQueue2(Unit* unit) {
     HGridView* strip = queueStrip.get();
     if (!strip || !unit) return;
-    eng::ui::Widget* box = CreateItem(unit, true);
-    if (!box) return;
-    box->setTag(unit->serial);
-    box->setTouchEnabled(true);
-    const eng::WeakRef<Hospital> self(this);
-    const eng::WeakRef<Unit> patient(unit);
-    box->setTouchCallback([self, patient](eng::ui::Widget* sender, eng::ui::TouchEventType type) {
-        if (type != eng::ui::TouchEventType::Ended) return;
-        Hospital* hospital = self.get();
-        Unit* unit = patient.get();
-        if (!hospital || !unit || !hospital->removeFromHealingQueue(unit)) return;
+    eng::ui::Widget* box = unitBox(unit, true, [](Hospital* hospital, Unit* unit, eng::ui::Widget* sender) {
+        if (!hospital->removeFromHealingQueue(unit)) return;
         if (HGridView* strip = hospital->queueStrip.get()) {
             const int index = indexOfTag(strip, sender->tag());
             if (index >= 0) strip->removeItem(index);
         }
         hospital->addItemToQueue1(unit);
     });
+    if (!box) return;
     strip->addItem(box, static_cast<int>(strip->getItems().size()));
     strip->scrollToRight(1);
 }

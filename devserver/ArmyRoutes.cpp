@@ -41,15 +41,6 @@ double number(const rapidjson::Value& value) {
     return value.IsNumber() && std::isfinite(value.GetDouble()) ? value.GetDouble() : 0;
 }
 
-const rapidjson::Value& levelOf(const rapidjson::Value& table, const std::string& type, int level) {
-    return member(member(member(table, type.c_str()), "upgrades"), std::to_string(level).c_str());
-}
-
-int levelInt(const rapidjson::Value& table, const std::string& type, int level, const char* key) {
-    const double value = number(member(levelOf(table, type, level), key));
-    return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-}
-
 int allowedAt(const rapidjson::Value& table, const std::string& type, int level) {
     return static_cast<int>(
         number(member(member(member(table, type.c_str()), "number_allowed"), std::to_string(level).c_str())));
@@ -132,12 +123,12 @@ std::string buildUnit(const DevRequest& request, BaseAccount& account, double no
     if (!office || request.form.getInt("structureId", -1) != office->id)
         return refuse(request, "structureId is not the office");
     if (jobRuns(account, kHireOp, true)) return refuse(request, "a hire runs");
-    if (levelInt(units, type, 1, "office_level") > office->level)
+    if (tableLevelValue(units, type, 1, "office_level") > office->level)
         return refuse(request, "office level too low");
     const auto owned = std::count_if(account.units.begin(), account.units.end(),
                                      [&type](const BaseUnit& u) { return u.type == type; });
     if (owned >= allowedAt(units, type, office->level)) return refuse(request, "number allowed reached");
-    const int cost = levelInt(units, type, 1, "cost");
+    const int cost = tableLevelValue(units, type, 1, "cost");
     if (cost < 0 || account.money < cost) return refuse(request, "not enough money");
 
     account.money -= cost;
@@ -148,7 +139,7 @@ std::string buildUnit(const DevRequest& request, BaseAccount& account, double no
     unit.level = 0;
     account.units.push_back(unit);
 
-    BaseJob job = newJob(account, request, kHireOp, nowSeconds, levelInt(units, type, 1, "time"));
+    BaseJob job = newJob(account, request, kHireOp, nowSeconds, tableLevelValue(units, type, 1, "time"));
     job.unitId = unit.id;
     job.parentStructure = office->id;
     job.cost = cost;
@@ -180,18 +171,17 @@ std::string upgradeUnit(const DevRequest& request, BaseAccount& account, const r
     if (std::any_of(account.jobs.begin(), account.jobs.end(),
                     [gym](const BaseJob& job) { return job.structureId == gym->id; }))
         return refuse(request, "the gym is being built or upgraded");
-    if (unit->level >= static_cast<int>(number(member(member(units, unit->type.c_str()), "maxLevel"))))
-        return refuse(request, "at the top level");
+    if (unit->level >= tableMaxLevel(units, unit->type)) return refuse(request, "at the top level");
     const int next = unit->level + 1;
-    if (levelInt(units, unit->type, next, "office_level") > gym->level)
+    if (tableLevelValue(units, unit->type, next, "office_level") > gym->level)
         return refuse(request, "gym level too low");
-    const int cost = levelInt(units, unit->type, next, "cost");
+    const int cost = tableLevelValue(units, unit->type, next, "cost");
     if (cost < 0 || account.money < cost) return refuse(request, "not enough money");
     (void)structures;
 
     account.money -= cost;
-    BaseJob job =
-        newJob(account, request, kUnitUpgradeOp, nowSeconds, levelInt(units, unit->type, next, "time"));
+    BaseJob job = newJob(account, request, kUnitUpgradeOp, nowSeconds,
+                         tableLevelValue(units, unit->type, next, "time"));
     job.unitId = unit->id;
     job.parentStructure = gym->id;
     job.cost = cost;
@@ -208,12 +198,12 @@ std::string buildWeapon(const DevRequest& request, BaseAccount& account, double 
     if (!weaponry || request.form.getInt("structureId", -1) != weaponry->id)
         return refuse(request, "structureId is not the weaponry");
     if (jobRuns(account, kWeaponOp, false)) return refuse(request, "a weapon build runs");
-    if (levelInt(weapons, type, 1, "weaponry_level_required") > weaponry->level)
+    if (tableLevelValue(weapons, type, 1, "weaponry_level_required") > weaponry->level)
         return refuse(request, "weaponry level too low");
     const auto owned = std::count_if(account.weapons.begin(), account.weapons.end(),
                                      [&type](const BaseWeapon& w) { return w.type == type && w.level > 0; });
     if (owned >= allowedAt(weapons, type, weaponry->level)) return refuse(request, "number allowed reached");
-    const int cost = levelInt(weapons, type, 1, "cost");
+    const int cost = tableLevelValue(weapons, type, 1, "cost");
     if (cost < 0 || account.money < cost) return refuse(request, "not enough money");
 
     account.money -= cost;
@@ -222,7 +212,7 @@ std::string buildWeapon(const DevRequest& request, BaseAccount& account, double 
     weapon.type = type;
     weapon.level = 0;
     account.weapons.push_back(weapon);
-    BaseJob job = newJob(account, request, kWeaponOp, nowSeconds, levelInt(weapons, type, 1, "time"));
+    BaseJob job = newJob(account, request, kWeaponOp, nowSeconds, tableLevelValue(weapons, type, 1, "time"));
     job.weaponId = weapon.id;
     job.parentStructure = weaponry->id;
     job.cost = cost;
@@ -402,8 +392,7 @@ std::string healingRequest(const DevRequest& request, BaseAccount& account,
 }  // namespace
 
 int totalHealthOf(const BaseUnit& unit) {
-    const double health =
-        number(member(levelOf(*packagedUnitTable(), unit.type, std::max(unit.level, 1)), "health"));
+    const int health = tableLevelValue(*packagedUnitTable(), unit.type, std::max(unit.level, 1), "health");
     return gameRound(static_cast<float>(unit.healthFactor * health));
 }
 
