@@ -251,4 +251,19 @@ std::string baseDisagreement(Runner& r) {
     return out;
 }
 
+std::string tileText(eng::Vec2 tile) {
+    return std::to_string(static_cast<int>(tile.x)) + "," + std::to_string(static_cast<int>(tile.y));
+}
+
+bool freeTileFor(SceneManager* world, Building* building, eng::Vec2& tile) {
+    for (int y = 26; y < 38; ++y)
+        for (int x = 26; x < 38; ++x)
+            if (!world->doesFootprintCollide(building,
+                                             eng::Vec2(static_cast<float>(x), static_cast<float>(y)))) {
+                tile = eng::Vec2(static_cast<float>(x), static_cast<float>(y));
+                return true;
+            }
+    return false;
+}
+
 }  // namespace app

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/Runner.h"
+#include "engine/Types.h"
 
 class Building;
+class SceneManager;
 class ErrorScene;
 class ModalLayer;
 class VillageScene;
@@ -53,6 +55,11 @@ bool jobOver(Building* building);
 // does, and asks the server to build it; answers it, or none.
 Building* placeAndBuild(Runner& r, const std::string& type, int tileX, int tileY);
 
+// "x,y" of a tile.
+std::string tileText(eng::Vec2 tile);
+// The first tile of the map's far corner (26..37 both ways, row by row) where
+// the building's footprint touches nothing; false when there is none.
+bool freeTileFor(SceneManager* world, Building* building, eng::Vec2& tile);
 // No request is queued or in flight on the server link.
 bool linkIdle();
 
