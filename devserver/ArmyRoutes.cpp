@@ -26,15 +26,8 @@ constexpr const char* kWeaponOp = "buildWeaponFinalize";
 // window would let any healing go for nothing.
 constexpr int kGemPriceWindowSeconds = 5;
 
-const rapidjson::Value& nullValue() {
-    static const rapidjson::Value null;
-    return null;
-}
-
 const rapidjson::Value& member(const rapidjson::Value& object, const char* name) {
-    if (!object.IsObject()) return nullValue();
-    const auto it = object.FindMember(name);
-    return it == object.MemberEnd() ? nullValue() : it->value;
+    return tableMember(object, name);
 }
 
 double number(const rapidjson::Value& value) {

@@ -566,6 +566,10 @@ bool fitsOnMap(const BaseAccount& account, const std::string& type, int x, int y
     return true;
 }
 
+const rapidjson::Value& tableMember(const rapidjson::Value& object, const char* name) {
+    return member(object, name);
+}
+
 int tableLevelValue(const rapidjson::Value& table, const std::string& type, int level, const char* key) {
     return asInt(member(levelEntry(table, type, level), key));
 }

@@ -208,6 +208,9 @@ const std::string& packagedText(const std::string& file);
 // A table from JSON text, for tests; null (logged) when it is not an object.
 std::shared_ptr<const rapidjson::Document> parseStructureTable(const std::string& jsonText);
 
+// A member of a table's object, or the null value (also for an object that
+// is none).
+const rapidjson::Value& tableMember(const rapidjson::Value& object, const char* name);
 // Readers of a table, the way the game reads it: a missing member is 0.
 int tableLevelValue(const rapidjson::Value& table, const std::string& type, int level, const char* key);
 int tableMaxLevel(const rapidjson::Value& table, const std::string& type);
