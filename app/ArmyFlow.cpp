@@ -276,6 +276,9 @@ void addArmyFlow(std::vector<SessionStep>& steps) {
              Unit* wounded = army->wounded.get();
              if (!hospital || !wounded) return;
              hospital->showHealingMenu();
+             // A ping goes out just before the payment: the server answers it
+             // before the queued heal, so its money is from before the charge.
+             Comm::ping();
              const bool queued = hospital->addToHealingQueue(wounded, 0, true);
              r.note(std::string("queued ") + wounded->title + (queued ? "" : " (refused)") + ", " +
                     std::to_string(hospital->totalTimeToHeal()) + " s to heal");
@@ -288,7 +291,7 @@ void addArmyFlow(std::vector<SessionStep>& steps) {
              if (!acceptQuestion(r, army->question) || !wounded ||
                  wounded->GetCurrentHealth() < wounded->GetTotalHealth() || !Comm::requestQueue.empty())
                  return false;
-             r.note("healed: " + armyLine(wounded));
+             r.note("healed: " + armyLine(wounded) + "; money " + std::to_string(FundManager::funds));
              return true;
          },
          10});

@@ -134,9 +134,12 @@ double Comm::connectTimeoutSeconds = Comm::kDefaultConnectTimeoutSeconds;
 double Comm::readTimeoutSeconds = Comm::kDefaultReadTimeoutSeconds;
 Comm::ServerCountHandler Comm::serverOilHandler;
 Comm::ServerCountHandler Comm::serverFundsHandler;
+std::uint64_t Comm::requestsQueued = 0;
+std::uint64_t Comm::requestsQueuedAtPing = 0;
 
 void Comm::get(std::string urlPart, Callback callback, bool urgent) {
     std::lock_guard<std::mutex> lock(requestQueueMutex);
+    if (urlPart != kPingRequest) ++requestsQueued;
     if (urgent) {
         requestQueue.emplace_front(std::move(urlPart), std::move(callback));
     } else {
@@ -205,7 +208,16 @@ void Comm::tick(float dt) {
 
 void Comm::ping() {
     pingFinished = false;
+    {
+        std::lock_guard<std::mutex> lock(requestQueueMutex);
+        requestsQueuedAtPing = requestsQueued;
+    }
     get(kPingRequest, &Comm::onPingReply, false);
+}
+
+bool Comm::requestQueuedSincePing() {
+    std::lock_guard<std::mutex> lock(requestQueueMutex);
+    return requestsQueued != requestsQueuedAtPing;
 }
 
 void Comm::onHttpRequestCompleted(eng::HttpClient* client, eng::HttpResponse* response,
@@ -372,6 +384,8 @@ void Comm::reset() {
     {
         std::lock_guard<std::mutex> lock(requestQueueMutex);
         dropped.swap(requestQueue);
+        requestsQueued = 0;
+        requestsQueuedAtPing = 0;
     }
     {
         std::lock_guard<std::mutex> lock(inUseMutex);

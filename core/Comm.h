@@ -17,6 +17,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -82,6 +83,10 @@ public:
     // `serverOilHandler` and "fund" to `serverFundsHandler`; then the timer is
     // re-armed. A missing array counts as empty; an element or member of the
     // wrong type is logged and skipped or defaulted, never trusted.
+    // The counts are passed on only while no other request has been queued
+    // since the ping: such a request carries a change the game has already
+    // made locally and the server had not yet seen when it answered, so its
+    // counts are stale; the next ping brings them again.
     static void onPingReply(rapidjson::Document* reply);
 
     // Where the server's counts of oil and money go. The managers that own
@@ -139,4 +144,9 @@ public:
 
 private:
     static void rearmPing();
+    // Requests other than the ping queued so far, and their number when the
+    // last ping was queued; both guarded by `requestQueueMutex`.
+    static std::uint64_t requestsQueued;
+    static std::uint64_t requestsQueuedAtPing;
+    static bool requestQueuedSincePing();
 };

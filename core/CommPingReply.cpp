@@ -137,6 +137,9 @@ void Comm::onPingReply(rapidjson::Document* reply) {
         return;
     }
     const rapidjson::Value& body = *reply;
+    // Taken as the reply arrives: a request the walk's own listeners queue
+    // answers the push and is no change the counts missed.
+    const bool countsStale = requestQueuedSincePing();
     // Array order is the server's order of arrival; the chat lists append in
     // the order they hear the events.
     forEachElement(body, "messages", raiseChatMessage);
@@ -146,7 +149,11 @@ void Comm::onPingReply(rapidjson::Document* reply) {
     // Oil before money. Each handler takes the difference to its own local
     // value, and neither count changes the other, so both differences are
     // the ones taken when the reply arrived.
-    passServerCount(body, "oil", serverOilHandler);
-    passServerCount(body, "fund", serverFundsHandler);
+    if (countsStale) {
+        eng::Log::debug(kTag, "a request queued after the ping changes the counts; kept local");
+    } else {
+        passServerCount(body, "oil", serverOilHandler);
+        passServerCount(body, "fund", serverFundsHandler);
+    }
     rearmPing();
 }

@@ -99,4 +99,33 @@ TEST_F(PushHooksTest, UninstalledHandlersLeaveTheCountsAlone) {
     EXPECT_EQ(OilManager::oil, 100);
 }
 
+// The server answers a ping before the requests queued behind it: a payment
+// the game made locally after the ping went out is not in the reply's
+// counts, which must not undo it. The next ping, with nothing queued since,
+// reconciles as before.
+TEST_F(PushHooksTest, CountsOfAPingOvertakenByALocalChangeAreKeptLocal) {
+    setCounts(161, 4000, 50, 300);
+    Comm::ping();
+    ASSERT_TRUE(FundManager::deductMoney(3));
+    Comm::get("ns=StructureManager&m=execCommandOnStructure&op=addToHealingQueue", nullptr);
+    transcript.clear();
+    reply(R"({"success":true,"fund":161,"oil":80})");
+    EXPECT_TRUE(transcript.empty());
+    EXPECT_EQ(FundManager::funds, 158);
+    EXPECT_EQ(OilManager::oil, 50);
+
+    Comm::ping();
+    reply(R"({"success":true,"fund":158,"oil":80})");
+    EXPECT_EQ(FundManager::funds, 158);
+    EXPECT_EQ(OilManager::oil, 80) << "a ping with nothing queued after it brings the counts";
+}
+
+TEST_F(PushHooksTest, RequestsQueuedBeforeThePingDoNotHoldItsCounts) {
+    setCounts(100, 500, 100, 300);
+    Comm::get("ns=StructureManager&m=execCommandOnStructure&op=releaseFunds", nullptr);
+    Comm::ping();
+    reply(R"({"success":true,"fund":140,"oil":100})");
+    EXPECT_EQ(FundManager::funds, 140);
+}
+
 }  // namespace

@@ -111,7 +111,9 @@ TEST_P(UnitUpgradeRefusalTest, NothingIsPaidAndTheRightMessageShows) {
             StructureManager::buildings.end());
     }
     gym->level = c.gymLevel;
-    if (c.unitUpgradeRuns) ASSERT_TRUE(UnitManager::upgradeUnit(soldier("male", 90, 1)));
+    if (c.unitUpgradeRuns) {
+        ASSERT_TRUE(UnitManager::upgradeUnit(soldier("male", 90, 1)));
+    }
     if (c.gymBusy) {
         OilManager::setupOil(100000, 100000, 100000);
         ASSERT_TRUE(StructureManager::upgradeStructure(gym));
