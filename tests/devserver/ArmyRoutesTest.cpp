@@ -11,21 +11,15 @@
 #include "devserver/BaseRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/FormFields.h"
+#include "devserver/support/Replies.h"
 
 namespace devserver {
 namespace {
 
 constexpr double kStart = 5000;
 
-rapidjson::Document parse(const std::string& text) {
-    rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    return doc;
-}
-
-bool succeeded(const rapidjson::Document& reply) {
-    return reply.IsObject() && reply.HasMember("success") && reply["success"].IsTrue();
-}
+using testsupport::parse;
+using testsupport::succeeded;
 
 class ArmyRoutesTest : public ::testing::Test {
 protected:

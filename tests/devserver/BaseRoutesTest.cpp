@@ -14,6 +14,7 @@
 
 #include "devserver/DevServer.h"
 #include "devserver/FormFields.h"
+#include "devserver/support/Replies.h"
 
 namespace devserver {
 namespace {
@@ -41,16 +42,8 @@ constexpr const char* kTable = R"({
 
 constexpr double kStart = 1000;
 
-rapidjson::Document parse(const std::string& text) {
-    rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    return doc;
-}
-
-bool succeeded(const rapidjson::Document& reply) {
-    return reply.IsObject() && reply.HasMember("success") && reply["success"].IsBool() &&
-           reply["success"].GetBool();
-}
+using testsupport::parse;
+using testsupport::succeeded;
 
 class BaseRoutesTest : public ::testing::Test {
 protected:
