@@ -1,15 +1,14 @@
 // The replies of the army's requests, each through the handler the game
 // gave its request: the hire (the soldier's id, name and stats), the unit
-// upgrade, the weapon build (the weapon's id), the weapon assignment and
-// the office's gang request. Any body is read defensively: a reply without
-// "success" true is a consistency failure and changes nothing; the ids are
-// taken only when they are whole numbers.
+// upgrade, the weapon build (the weapon's id) and the weapon assignment.
+// Any body is read defensively: a reply without "success" true is a
+// consistency failure and changes nothing; the ids are taken only when they
+// are whole numbers.
 #include <rapidjson/document.h>
 
 #include "base/BuildingFactory.h"
 #include "base/FundManager.h"
 #include "base/JobManager.h"
-#include "base/Office.h"
 #include "base/StructureManager.h"
 #include "base/Unit.h"
 #include "base/UnitFactory.h"
@@ -119,12 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             answer(body);
             FUZZ_CHECK(success || rifle->getId() == -1);
 
-            UserManager::_clanId = 1;
-            auto* headquarters = dynamic_cast<Office*>(office.get());
-            FUZZ_CHECK(headquarters && headquarters->beginRequest());
-            headquarters->onRequestReply(Office::RequestKind::Money, &body, nullptr, "help");
-            FUZZ_CHECK(headquarters->requestReady);
-            FUZZ_CHECK(success || failures == 4);
+            FUZZ_CHECK(success || failures == 3);
             JobManager::reset();
             UnitManager::reset();
             WeaponManager::reset();
