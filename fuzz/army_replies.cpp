@@ -6,6 +6,7 @@
 // are whole numbers.
 #include <rapidjson/document.h>
 
+#include "base/Building.h"
 #include "base/BuildingFactory.h"
 #include "base/FundManager.h"
 #include "base/JobManager.h"
