@@ -52,6 +52,8 @@ struct ArmyState {
     eng::WeakRef<Building> host;
     QuestionState question;
     std::size_t weaponsBefore = 0;
+    // The question the runner answers next, once it has come up.
+    eng::WeakRef<ModalLayer> questionWindow;
     int fundsBefore = 0;
 };
 
@@ -238,8 +240,18 @@ void addArmyFlow(std::vector<SessionStep>& steps) {
                                 std::to_string(FundManager::funds));
                      },
                      [army](Runner& r) {
+                         if (!army->question.acceptTapped) army->questionWindow = topWindow();
                          if (!acceptQuestion(r, army->question)) return false;
                          Unit* recruit = army->recruit.get();
+                         ModalLayer* top = topWindow();
+                         if (recruit && !recruit->job && top && top != UnitManagerPage::window.get() &&
+                             top != army->questionWindow.get()) {
+                             // Short of money: the missing money was bought and
+                             // the training asks again.
+                             army->question.windowSeenAt = -1;
+                             army->question.acceptTapped = false;
+                             return false;
+                         }
                          if (!recruit || !recruit->job || !recruit->job->jid) return false;
                          army->host = StructureManager::getGym();
                          r.note("training runs (" +
