@@ -19,6 +19,7 @@
 #include "app/FaultFlows.h"
 #include "app/GangChatFlow.h"
 #include "app/GangFlow.h"
+#include "app/RaidFlow.h"
 #include "app/SessionWords.h"
 #include "app/ShopFlow.h"
 #include "base/Building.h"
@@ -296,17 +297,6 @@ bool everyoneWandered(Runner& r, const std::shared_ptr<SessionState>& state) {
 
 // ---- Touches on the map and the HUD ---------------------------------------------
 
-// The middle of a tile as a point of the screen (the map's own transform).
-eng::Vec2 screenPointOfTile(PanZoomLayer* home, eng::Vec2 tile) {
-    const eng::Vec2 iso = SceneHelper::twoDToIso(
-        eng::Vec2((tile.x + 0.5f) * SceneHelper::kTileEdge, (tile.y + 0.5f) * SceneHelper::kTileEdge));
-    return eng::Vec2(home->positionX() + iso.x * home->scale(), home->positionY() + iso.y * home->scale());
-}
-
-void tapTile(PanZoomLayer* home, eng::Vec2 tile) {
-    eng::InputDispatcher::instance().tap(3, screenPointOfTile(home, tile));
-}
-
 // A finger from one tile to another, one tile a move.
 void dragTiles(PanZoomLayer* home, eng::Vec2 from, eng::Vec2 to) {
     eng::InputDispatcher& input = eng::InputDispatcher::instance();
@@ -447,15 +437,6 @@ struct RivalBuilding {
     int y;
 };
 const RivalBuilding kRivalBuildings[] = {{"turret", 12, 12}, {"bank", 26, 14}, {"barrel", 14, 26}};
-
-template <class Layer>
-Layer* shownLayer() {
-    for (eng::Scene* scene : {SceneLoader::pendingScene(), SceneLoader::currentScene()}) {
-        if (!scene) continue;
-        if (auto* layer = dynamic_cast<Layer*>(scene->childByName("mainLayer"))) return layer;
-    }
-    return nullptr;
-}
 
 // Made on the server, under its lock; answers the rival's user id.
 int makeRival(Runner& r) {
@@ -960,6 +941,7 @@ std::vector<SessionStep> buildSession(bool quick) {
                      },
                      30});
 
+    addRaidSteps(steps);
     addGangChatSteps(steps);
     addCompeteSteps(steps, kRivalName);
     // After the war, which the player fights with the gang he started in.

@@ -18,9 +18,12 @@
 #include "core/ErrorLayer.h"
 #include "core/ErrorScene.h"
 #include "core/ModalLayer.h"
+#include "core/PanZoomLayer.h"
+#include "core/SceneHelper.h"
 #include "core/SceneLoader.h"
 #include "core/SceneManager.h"
 #include "devserver/BaseRoutes.h"
+#include "engine/InputDispatcher.h"
 #include "engine/Json.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -264,6 +267,16 @@ bool freeTileFor(SceneManager* world, Building* building, eng::Vec2& tile) {
                 return true;
             }
     return false;
+}
+
+eng::Vec2 screenPointOfTile(PanZoomLayer* map, eng::Vec2 tile) {
+    const eng::Vec2 iso = SceneHelper::twoDToIso(
+        eng::Vec2((tile.x + 0.5f) * SceneHelper::kTileEdge, (tile.y + 0.5f) * SceneHelper::kTileEdge));
+    return eng::Vec2(map->positionX() + iso.x * map->scale(), map->positionY() + iso.y * map->scale());
+}
+
+void tapTile(PanZoomLayer* map, eng::Vec2 tile) {
+    eng::InputDispatcher::instance().tap(3, screenPointOfTile(map, tile));
 }
 
 }  // namespace app

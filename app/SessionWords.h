@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "app/Runner.h"
+#include "core/SceneLoader.h"
+#include "engine/Scene.h"
 #include "engine/Types.h"
 
 class Building;
 class SceneManager;
 class ErrorScene;
 class ModalLayer;
+class PanZoomLayer;
 class VillageScene;
 
 namespace eng {
@@ -24,6 +27,21 @@ class MenuItem;
 namespace app {
 
 VillageScene* homeOf(eng::Scene* scene);
+
+// The middle of a tile as a point of the screen (the map's own transform).
+eng::Vec2 screenPointOfTile(PanZoomLayer* map, eng::Vec2 tile);
+// One finger's tap on the tile.
+void tapTile(PanZoomLayer* map, eng::Vec2 tile);
+
+// The scene's layer named "mainLayer" of the kind, shown or coming.
+template <class Layer>
+Layer* shownLayer() {
+    for (eng::Scene* scene : {SceneLoader::pendingScene(), SceneLoader::currentScene()}) {
+        if (!scene) continue;
+        if (auto* layer = dynamic_cast<Layer*>(scene->childByName("mainLayer"))) return layer;
+    }
+    return nullptr;
+}
 // The home the player sees, or the one a running switch brings in.
 VillageScene* currentHome();
 ErrorScene* shownErrorScene();

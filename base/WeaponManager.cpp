@@ -59,3 +59,27 @@ void WeaponManager::reset() {
     builtWeapons.clear();
     releaseWeaponsInfo();
 }
+
+std::vector<std::pair<std::string, std::string>> WeaponManager::offeredSoldierKinds() {
+    std::vector<std::pair<std::string, std::string>> kinds{{"male", "pistol"}, {"female", "pistol"}};
+    const rapidjson::Value& table = WeaponManager::getWeaponsInfo();
+    if (!table.IsObject()) return kinds;
+    for (auto it = table.MemberBegin(); it != table.MemberEnd(); ++it) {
+        const rapidjson::Value& entry = it->value;
+        if (!entry.IsObject()) continue;
+        const auto upgrades = entry.FindMember("upgrades");
+        if (upgrades == entry.MemberEnd() || !upgrades->value.IsObject()) continue;
+        const auto first = upgrades->value.FindMember("1");
+        if (first == upgrades->value.MemberEnd() || !first->value.IsObject()) continue;
+        const auto required = first->value.FindMember("weaponry_level_required");
+        if (required == first->value.MemberEnd() || !required->value.IsInt() ||
+            required->value.GetInt() > kMaxOfferedWeaponryLevel)
+            continue;
+        const auto allowed = entry.FindMember("allowed_units");
+        if (allowed == entry.MemberEnd() || !allowed->value.IsArray() || allowed->value.Size() != 1 ||
+            !allowed->value[0].IsString())
+            continue;
+        kinds.emplace_back(allowed->value[0].GetString(), it->name.GetString());
+    }
+    return kinds;
+}

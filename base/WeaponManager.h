@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -46,6 +47,13 @@ public:
     static Weapon* getWeaponById(int id);
     // The weapons of `weapons` with the type, in list order.
     static std::vector<Weapon*> getWeaponsByType(const std::string& type);
+    // The kinds of soldier the game offers as one pick (the attack's unit
+    // bar, the troop boxes), as (unit type, weapon type): the male and the
+    // female with a pistol, then in the table's order every weapon whose
+    // first level needs a weaponry of at most kMaxOfferedWeaponryLevel and
+    // that exactly one unit type may carry.
+    static constexpr int kMaxOfferedWeaponryLevel = 500;
+    static std::vector<std::pair<std::string, std::string>> offeredSoldierKinds();
 
     // Frees the table (the application's exit); a later lookup reads the
     // packaged file again.

@@ -76,8 +76,8 @@ bool IDefense::attach(bool flag) {
 void IDefense::placeRange() {
     attack.UpdateInfo(static_cast<int>(location.x), static_cast<int>(location.y), static_cast<int>(size.x),
                       static_cast<int>(size.y), range);
-    arcOffset = eng::Vec2(0, size.y * 0.5f * kTilePixels);
-    muzzle = getIsoLocation() + arcOffset;
+    muzzle = getIsoLocation() + eng::Vec2(0, size.y * 0.5f * kTilePixels);
+    arcOffset = kindArcOffset();
 }
 
 bool IDefense::onSelect() {
@@ -230,6 +230,10 @@ eng::Sprite* fromPool(std::vector<eng::Sprite*>& pool, eng::Layer* layer, const 
 }
 
 }  // namespace
+
+eng::Vec2 IDefense::kindArcOffset() {
+    return eng::Vec2(0, size.y * 0.5f * kTilePixels);
+}
 
 eng::Sprite* IDefense::GetBullet() {
     return fromPool(bulletPool, worldLayer(), "buildings/bullet.png", {0.5f, 0.5f});

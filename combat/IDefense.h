@@ -98,6 +98,9 @@ public:
 protected:
     // The cells in range, the arc offset and the muzzle of the current tile.
     void placeRange();
+    // Where the kind's shots start, from its picture: half the footprint's
+    // height up unless the kind says.
+    virtual eng::Vec2 kindArcOffset();
 
     // Scale (times the footprint scale) and anchor of the kind's pictures.
     float kindScale = 1.0f;

@@ -487,14 +487,6 @@ void ISoldier::attackTarget(eng::Vec2 tile) {
     goTo(tile);
 }
 
-void ISoldier::Shoot(IGameObj* target) {
-    if (target == nullptr) return;
-    if (wearsSuit() && !CheckIsInRange(target)) return;
-    state = SoldierState::Shooting;
-    direction = CalcDefenseSuitableDirectionSprite(centreOf(target));
-    if (!walking) loadAnimation();
-}
-
 void ISoldier::Divulge() {
     auto* suit = dynamic_cast<StealingSuit*>(getWeapon());
     if (suit == nullptr) return;

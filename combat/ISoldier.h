@@ -12,7 +12,9 @@
 // weapon list. The world never releases a soldier: the scene that made it
 // does. Main thread only.
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Unit.h"
@@ -45,6 +47,8 @@ public:
     // The idle soldier turns to a new direction after 1 to 3 s.
     static constexpr float kIdleMinSeconds = 1;
     static constexpr float kIdleSpanSeconds = 2;
+    // Action tag of the dying frames.
+    static constexpr int kDyingTag = 1001;
     // Action tag of a stealing-suit wearer's blinking.
     static constexpr int kBlinkTag = 101010;
     // Seconds a target marker stays.
@@ -108,8 +112,32 @@ public:
     // The last point of the grid line from (x0, y0) toward (x1, y1) still
     // within range of (x0, y0).
     virtual eng::Vec2 FindAccessPointBetween2Point(int x0, int y0, int x1, int y1);
-    // Starts one shot: the shooting pose, facing the target.
+    // Starts one shot (fighting, armed, at a live target): the shooting
+    // pose facing the target, the weapon's sound (an uzi's on every tenth
+    // shot) and the weapon's projectile, whose arrival deals the damage. A
+    // stealing suit only lays its bomb within range and unmasks its wearer
+    // at the first hit.
     virtual void Shoot(IGameObj* target);
+    // The weapon plays the shot; `onHit` runs where it lands. Nothing
+    // without a weapon.
+    void PlayBulletAnimation(IGameObj* target, std::function<void()> onHit);
+    // One hit: dps x delay x accuracy / 100 on a live target, then a new
+    // target when it fell; a target gone meanwhile only makes the soldier
+    // choose again (unless it walks under an order).
+    void DestroyTarget(IGameObj* target);
+    // Health 0: the soldier stops fighting, leaves its cells and plays its
+    // dying frames for 1 s, then leaves the world a second later (a car
+    // leaves at once).
+    void Destruct() override;
+    void PlayDestructionAnimation() override;
+    // The frames of the dying animation (prefix and count) for the weapon
+    // type and unit type; count 0 for none.
+    static std::pair<std::string, int> dyingFrames(const std::string& weaponType,
+                                                   const std::string& unitType);
+    // The picture direction (2, 4, 6, 8) of a walking direction.
+    static int dyingDirection(int direction);
+    // The shot's damage: dps x delay x accuracy / 100.
+    float shotDamage();
     // Enters the battlefield at the bridge nearest the tapped tile and walks
     // to the tap; false when the tap is refused or there is no bridge.
     virtual bool Deploy(eng::Vec2 tile);
@@ -161,6 +189,8 @@ public:
     float idleTimer = 0;
     eng::Vec2 targetTile{-1, -1};
     int randCounter = 0;
+    // The dying figure, on the world layer while it plays.
+    eng::WeakRef<eng::Sprite> dyingSprite;
 
 protected:
     ~ISoldier() override;

@@ -39,10 +39,11 @@ constexpr const char* kTextFont = "fonts/BerlinBFixed.ttf";
 constexpr int kButtonFontSize = 60;
 constexpr float kScreenWidth = 1024;
 
-// A HUD button acting when a touch on it ends.
-eng::ui::Button* hudButton(eng::Node* hud, const std::string& picture, const std::string& pressed,
-                           const std::string& title, eng::Vec2 anchor, eng::Vec2 position, float width,
-                           std::function<void()> action) {
+}  // namespace
+
+eng::ui::Button* ScoutScene::hudButton(eng::Node* hud, const std::string& picture, const std::string& pressed,
+                                       const std::string& title, eng::Vec2 anchor, eng::Vec2 position,
+                                       float width, std::function<void()> action) {
     eng::ui::Button* button = eng::ui::Button::create(picture, pressed);
     if (!button) {
         eng::Log::warn(kTag, "button \"" + picture + "\" could not be made");
@@ -61,8 +62,6 @@ eng::ui::Button* hudButton(eng::Node* hud, const std::string& picture, const std
     hud->addChild(button);
     return button;
 }
-
-}  // namespace
 
 // ---- Creation ---------------------------------------------------------------------
 
@@ -257,6 +256,8 @@ void ScoutScene::setupHome2(const rapidjson::Value& reply) {
     options.tutorial = tutorialMode;
     options.battle = true;
     buildBase(record, options);
+    _showUnits2();
+    listenForDestruction();
     loadingPartFinished(4);
     loadingPartFinished(6);
     loadingPartFinished(5);
@@ -377,15 +378,6 @@ void ScoutScene::next() {
     SceneLoader::getInstance()->Switch(createScene(false));
 }
 
-void ScoutScene::startAttack() {
-    if (startPressed || !loaded) return;
-    startPressed = true;
-    EventManager::Raise(EventManager::PushOnStartAttack);
-    if (nextButton) nextButton->setVisible(false);
-    if (startButton) startButton->setVisible(false);
-    if (energyNode) energyNode->setVisible(true);
-}
-
 void ScoutScene::startAttackReq(int id) {
     sendStart(kStartRequest + std::to_string(id));
 }
@@ -396,32 +388,6 @@ void ScoutScene::sendStart(const std::string& body) {
                         (*reply)["success"].IsBool() && (*reply)["success"].GetBool();
         if (!ok) EventManager::onConsistencyFailed();
     });
-}
-
-void ScoutScene::addEnergy(int n) {
-    energy += n;
-    if (energy < 0) energy = 0;
-    if (!energyNode) return;
-    if (auto* label = dynamic_cast<ScoreLabel*>(energyNode->childByName("label"))) label->setScore(energy);
-}
-
-void ScoutScene::deploy2(eng::Vec2 tile) {
-    if (attackState == 2) return;
-    if (!selectedSoldier) {
-        if (attackState == 1) castSpell(tile);
-        return;
-    }
-}
-
-void ScoutScene::beginAttack() {
-    if (!startPressed || attackState != 0) return;
-    if (nextButton) nextButton->setVisible(false);
-    if (homeButton) homeButton->setVisible(false);
-    showBattleHud();
-    showSpellButtons();
-    remainingTime = kAttackSeconds;
-    attackState = 1;
-    startAttackReq(enemyId);
 }
 
 void ScoutScene::onBackKeyClicked() {

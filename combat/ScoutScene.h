@@ -23,9 +23,11 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "combat/AttackResult.h"
 #include "combat/FixedStep.h"
@@ -35,11 +37,13 @@
 #include "engine/Types.h"
 
 namespace eng {
+class Label;
 class Node;
 class Scene;
 namespace ui {
 class Button;
 class ImageView;
+class ScrollView;
 class Widget;
 }  // namespace ui
 class Label;
@@ -48,12 +52,28 @@ class Label;
 class IGameObj;
 class ISoldier;
 
+// One card of the unit bar: the attacker's soldiers of one unit type with
+// one weapon type.
+struct SoldierGroup {
+    std::string unitType;
+    std::string weaponType;
+    // The card in the unit bar (the bar owns it); its tag counts the
+    // soldiers of the group that can still be deployed.
+    eng::ui::Widget* card = nullptr;
+};
+
 class ScoutScene : public ForeignBaseLayer {
 public:
     static constexpr const char* kLayerName = "mainLayer";
     static constexpr const char* kSetupRequest = "ns=UserManager&m=setupHomeForAttack";
     static constexpr const char* kStartRequest = "ns=AttackManager&m=startAttack&enemyId=";
     static constexpr float kAttackSeconds = 180;
+    static constexpr int kEnergyPerBuilding = 3;
+    // Unit bar cards: the space each takes in the bar, and the look of an
+    // empty group.
+    static constexpr float kCardStep = 80;
+    static constexpr std::uint8_t kEmptyCardOpacity = 120;
+    static constexpr float kCardHealthBarWidth = 262.2f;
 
     // ---- Statics -------------------------------------------------------------------
     // The engine scene of the current raid.
@@ -85,16 +105,42 @@ public:
     // One battle step of FixedStep::kStepSeconds.
     void tick(float dt) override;
     void cleanUp() override;
-    // The deployment at a tapped tile, run at the start of the next step;
-    // the deployment rules fill it.
+    // The deployment at a tapped tile, run at the start of the next step
+    // (and by the replay): the selected soldier enters the map for its
+    // weapon's energy; the first one starts the attack.
     virtual void deploy2(eng::Vec2 tile);
-    // The start-attack button: deployment opens.
+    // The start-attack button: from now on a tap on the map deploys.
     virtual void startAttack();
     virtual void startAttackReq(int enemyId);
-    // The attack itself begins (the first deployment): the timer, the
-    // surrender and spell buttons, the start request.
+    // The attack itself begins (the first successful deployment, after the
+    // start button, once): the music, the timer, the surrender and spell
+    // buttons, the fleeing citizens and the server's start request.
     virtual void beginAttack();
     virtual void addEnergy(int n);
+    // The unit bar: one card per soldier group, at the end of the set-up.
+    virtual void _showUnits2();
+    void updateEnergyLabel();
+    // Makes the group's card the selected one and its best soldier the next
+    // to enter; an empty group's card only turns grey.
+    void selectGroup(eng::ui::Widget* card);
+    // The spell buttons show no spell chosen.
+    void unselectSpellButtons();
+
+    // The groups of the bar, in bar order (WeaponManager::offeredSoldierKinds).
+    static std::vector<SoldierGroup> groupList();
+    // A soldier of UnitManager::units with a weapon, alive and not deployed
+    // that belongs to the group.
+    static bool matchesGroup(ISoldier* soldier, const SoldierGroup& group);
+    // The group's candidate with the most health (then the higher level;
+    // then the earlier one); none when the group is empty.
+    static ISoldier* bestCandidate(const SoldierGroup& group);
+    // The energy a soldier costs: its weapon type's (a pistol's without one).
+    static int priceOf(ISoldier* soldier);
+    // A HUD button acting when a touch on it ends; none (logged) when its
+    // picture is missing.
+    static eng::ui::Button* hudButton(eng::Node* hud, const std::string& picture, const std::string& pressed,
+                                      const std::string& title, eng::Vec2 anchor, eng::Vec2 position,
+                                      float width, std::function<void()> action);
     // The next button: a new raid on another opponent; nothing is charged.
     virtual void next();
 
@@ -201,6 +247,10 @@ public:
     eng::ui::Button* nextButton = nullptr;
     eng::ui::Button* startButton = nullptr;
     eng::ui::Button* homeButton = nullptr;
+    // The unit bar and its groups, in bar order.
+    eng::ui::ScrollView* unitBar = nullptr;
+    std::vector<SoldierGroup> groups;
+    eng::ui::Widget* selectedGroup = nullptr;
     // The loot and respect at stake, on the HUD from the set-up on.
     eng::ui::Widget* rewardsPanel = nullptr;
     // The battle's HUD, made when the attack starts.
@@ -241,6 +291,14 @@ protected:
     static void sendStart(const std::string& body);
     // The base cannot be had: an error box whose button leads home.
     virtual void setupRefused(const std::string& why);
+    // Every destroyed building (dynamite apart) gives 3 energy.
+    void listenForDestruction();
+    // Shows the soldier's level and health on the group's card.
+    void showSoldierOnCard(eng::ui::Widget* card, ISoldier* soldier);
+    // The first card in bar order with soldiers left, or none.
+    eng::ui::Widget* firstCardWithSoldiers() const;
+    const SoldierGroup* groupOf(eng::ui::Widget* card) const;
+    void showCardBox(eng::ui::Widget* card, bool selected);
     // Builds `rewardsPanel` from the set-up's pools and respect values.
     virtual void showRewards(const VictimBaseRecord& record);
 };

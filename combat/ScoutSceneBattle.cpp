@@ -145,14 +145,9 @@ void ScoutScene::tick(float dt) {
 }
 
 bool ScoutScene::canBeDeployed(ISoldier* soldier) const {
-    const std::string weapon = weaponTypeOf(soldier);
-    if (weapon == "pistol") return soldier->type == "male" || soldier->type == "female";
-    const rapidjson::Value& table = WeaponManager::getWeaponsInfo();
-    if (!table.IsObject() || !table.HasMember(weapon.c_str())) return false;
-    const rapidjson::Value& entry = table[weapon.c_str()];
-    if (!entry.IsObject() || !entry.HasMember("allowed_units")) return false;
-    const rapidjson::Value& allowed = entry["allowed_units"];
-    return allowed.IsArray() && allowed.Size() == 1;
+    for (const SoldierGroup& group : groupList())
+        if (matchesGroup(soldier, group)) return true;
+    return false;
 }
 
 // ---- Timer -------------------------------------------------------------------------

@@ -127,7 +127,9 @@ void ScoutScene::selectSpell(int mode) {
     if (mode == 1) EventManager::Raise(EventManager::SelectFlare);
 }
 
-void ScoutScene::onSpellSelected() {}
+void ScoutScene::onSpellSelected() {
+    if (selectedGroup) showCardBox(selectedGroup, false);
+}
 
 bool ScoutScene::deductEnergy(int n) {
     if (energy < n) return false;

@@ -120,7 +120,7 @@
     "request_needs_gang": "Join a gang to ask it for help.",
     "request_received": "Your gang has your request.",
     "troop_request_invalid": "The request was not accepted.",
-    "not_enough_energy": "This request has no room for that troop.",
+    "not_enough_energy": "Not enough energy.",
     "not_enough_money": "You do not have enough money.",
     "troop_donation_refused": "The donation was not accepted; your money is back.",
     "broadcast": "Broadcast",
@@ -329,5 +329,6 @@
     "speed": "Speed",
     "strength": "Strength",
     "accuracy": "Accuracy",
-    "unit_still_hiring": "This soldier is still being hired"
+    "unit_still_hiring": "This soldier is still being hired",
+    "all_units_deployed": "All your soldiers are on the map"
 }

@@ -120,7 +120,7 @@
     "request_needs_gang": "برای کمک خواستن باید عضو یک گنگ باشی.",
     "request_received": "درخواستت به گنگ رسید.",
     "troop_request_invalid": "درخواست پذیرفته نشد.",
-    "not_enough_energy": "این درخواست جای این نیرو رو نداره.",
+    "not_enough_energy": "انرژی کافی نیست.",
     "not_enough_money": "پول کافی نداری.",
     "troop_donation_refused": "کمک پذیرفته نشد؛ پولت برگشت.",
     "broadcast": "پیام همگانی",
@@ -329,5 +329,6 @@
     "speed": "سرعت",
     "strength": "قدرت",
     "accuracy": "دقت",
-    "unit_still_hiring": "استخدام این سرباز هنوز تمام نشده"
+    "unit_still_hiring": "استخدام این سرباز هنوز تمام نشده",
+    "all_units_deployed": "همه‌ی نیروهات پیاده شدن"
 }

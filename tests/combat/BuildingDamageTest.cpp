@@ -158,7 +158,9 @@ TEST_P(BuildingRuinTest, ADestroyedBuildingLeavesItsRuinAndExplodes) {
     const Vec2 iso = building->getIsoLocation();
     const Vec2 blastAt = building->sprite->position() + Vec2(0, building->size.y * 0.5f * 44);
 
-    building->Hit(100000);
+    // A dynamite charge ignores hits: it falls only by its own blast, which
+    // sets its health to 0 as any fatal hit does.
+    building->SetCurrentHealth(0);
 
     EXPECT_TRUE(building->destroyed);
     EXPECT_FALSE(world->buildings.contains(building));
