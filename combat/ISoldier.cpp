@@ -375,6 +375,22 @@ int ISoldier::CalcDefenseSuitableDirectionSprite(eng::Vec2 point) {
     return kDirections[s];
 }
 
+Bridge* ISoldier::nearestBridge(SceneManager* world, eng::Vec2 tile) {
+    Bridge* entry = nullptr;
+    float best = 0;
+    if (!world) return nullptr;
+    for (Bridge* bridge : world->bridges.snapshot()) {
+        if (!bridge) continue;
+        const eng::Vec2 at = bridge->getLocation();
+        const float d = squared(at.x - tile.x, at.y - tile.y);
+        if (!entry || d < best) {
+            entry = bridge;
+            best = d;
+        }
+    }
+    return entry;
+}
+
 bool ISoldier::Deploy(eng::Vec2 tile) {
     if (sceneManager == nullptr) return false;
     IGameObj* aim = nullptr;
@@ -390,17 +406,7 @@ bool ISoldier::Deploy(eng::Vec2 tile) {
         else if (building != nullptr)
             return false;
     }
-    Bridge* entry = nullptr;
-    float entryDistance = 0;
-    for (Bridge* bridge : sceneManager->bridges.snapshot()) {
-        if (bridge == nullptr) continue;
-        const eng::Vec2 at = bridge->getLocation();
-        const float d = squared(at.x - tile.x, at.y - tile.y);
-        if (entry == nullptr || d < entryDistance) {
-            entry = bridge;
-            entryDistance = d;
-        }
-    }
+    Bridge* entry = nearestBridge(sceneManager, tile);
     if (!deployed) ordered = true;
     if (entry == nullptr) return false;
     deployed = true;

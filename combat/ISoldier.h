@@ -21,6 +21,7 @@
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
+class Bridge;
 class Weapon;
 
 // What SelectNearestTarget may choose.
@@ -146,6 +147,10 @@ public:
     virtual eng::Vec2 FindNearestPointAroundObject(eng::Vec2 point, int w, int h);
     // Whether the target's nearest border cell lies within range.
     virtual bool CheckIsInRange(IGameObj* target);
+
+    // The bridge of the world nearest the tile (the first of equals), where
+    // everything sent into a battle enters; none without bridges.
+    static Bridge* nearestBridge(SceneManager* world, eng::Vec2 tile);
 
     // The squared distance to the nearest border cell of an object's
     // footprint (a unit's is its tile); the first cell wins a tie.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Bridge.h"
+#include "combat/ISoldier.h"
 #include "core/EventManager.h"
 #include "core/IArg.h"
 #include "core/SceneManager.h"
@@ -51,17 +52,7 @@ bool Robot::Deploy(eng::Vec2 tile) {
     if (sceneManager->doesCollide(this, tile))
         for (IGameObj* obj : sceneManager->getObjectsAt(tile))
             if (obj && obj->isBuilding() && !obj->isGround() && !obj->destroyed) target = obj;
-    Bridge* entry = nullptr;
-    float best = 0;
-    for (Bridge* bridge : sceneManager->bridges.snapshot()) {
-        if (!bridge) continue;
-        const eng::Vec2 at = bridge->getLocation();
-        const float d = (at.x - tile.x) * (at.x - tile.x) + (at.y - tile.y) * (at.y - tile.y);
-        if (!entry || d < best) {
-            entry = bridge;
-            best = d;
-        }
-    }
+    Bridge* entry = ISoldier::nearestBridge(sceneManager, tile);
     if (!entry) return false;
     init();
     setLocation(eng::Vec2(0, entry->getLocation().y));

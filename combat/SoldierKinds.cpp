@@ -38,21 +38,6 @@ eng::Vec2 centreTile(IGameObj* object) {
     return {at.x + std::floor(size.x * 0.5f), at.y + std::floor(size.y * 0.5f)};
 }
 
-Bridge* nearestBridge(SceneManager* world, eng::Vec2 tile) {
-    Bridge* entry = nullptr;
-    float best = 0;
-    for (Bridge* bridge : world->bridges.snapshot()) {
-        if (!bridge) continue;
-        const eng::Vec2 at = bridge->getLocation();
-        const float d = (at.x - tile.x) * (at.x - tile.x) + (at.y - tile.y) * (at.y - tile.y);
-        if (!entry || d < best) {
-            entry = bridge;
-            best = d;
-        }
-    }
-    return entry;
-}
-
 }  // namespace
 
 bool Car::Deploy(eng::Vec2 tile) {
