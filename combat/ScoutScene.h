@@ -190,6 +190,9 @@ public:
     LootPools lootPools() const;
 
     // ---- Spells (ScoutSceneSpells.cpp) -------------------------------------------------
+    // The heal and freeze clouds' scale: 252 by 184.8 units over the file's
+    // start size; (1, 1) for a start size of 0 or none.
+    static eng::Vec2 spellCloudScale(float startSize);
     // The spell buttons of an attack that started: flare always, heal and
     // freeze in debug mode.
     void showSpellButtons();

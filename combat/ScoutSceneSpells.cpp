@@ -3,6 +3,7 @@
 // when cast; the heal and freeze act where their robot stopped, which a
 // replay computes again, so only the tap is recorded.
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -51,8 +52,8 @@ eng::Node* spellCloud(SceneManager* world, eng::Vec2 tile, const char* file) {
     eng::Node* node = eng::Node::create();
     node->setPosition(SceneHelper::twoDToIso(tile * static_cast<float>(SceneHelper::kTileEdge)));
     if (eng::ParticleSystem* particles = effect(file)) {
-        const float s = particles->startSize();
-        particles->setScale(252 / s, 184.8f / s);
+        const eng::Vec2 scale = ScoutScene::spellCloudScale(particles->startSize());
+        particles->setScale(scale.x, scale.y);
         node->addChild(particles, kEffectZ);
     }
     if (world && world->worldLayer) world->worldLayer->addChild(node, 2);
@@ -162,6 +163,13 @@ void ScoutScene::castSpell(eng::Vec2 tile) {
         deployHeal(tile);
     else
         deployFreeze(tile);
+}
+
+eng::Vec2 ScoutScene::spellCloudScale(float startSize) {
+    // A file whose particles start at no size (or a broken one) keeps its own
+    // scale rather than dividing by it.
+    if (!(startSize > 0) || !std::isfinite(startSize)) return eng::Vec2(1, 1);
+    return eng::Vec2(252 / startSize, 184.8f / startSize);
 }
 
 // ---- Flare ----------------------------------------------------------------------------

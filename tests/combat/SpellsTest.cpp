@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "base/Bridge.h"
@@ -60,6 +62,12 @@ protected:
     ScoutScene* raid = nullptr;
     ISoldier* rocco = nullptr;
 };
+
+TEST(SpellCloudTest, TheCloudsScaleNeverDividesByAZeroOrBrokenStartSize) {
+    EXPECT_EQ(ScoutScene::spellCloudScale(10), eng::Vec2(25.2f, 18.48f));
+    for (float broken : {0.0f, -4.0f, std::nanf(""), std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(ScoutScene::spellCloudScale(broken), eng::Vec2(1, 1)) << broken;
+}
 
 TEST_F(SpellsTest, AFlareCostsMoreEachTimeAndOrdersTheAttackers) {
     int selected = 0, onOffice = 0;
