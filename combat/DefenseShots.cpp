@@ -78,7 +78,9 @@ void Turret::init() {
     flash->setVisible(false);
     flash->setScale(0.5f);
     flash->setAnchor(eng::Vec2(0.7f, 0.5f));
-    flash->runAction(eng::RepeatForever::create(eng::FrameAnimation::create(frames, 1.0 / 32)), 11);
+    // The loop runs only while the flash shows: a turret that never fires
+    // (at home) keeps no running action on a child that its release would
+    // not clean up.
     sprite->addChild(flash, kTopZ);
     fireSprite = flash;
     fireTicks = 0;
@@ -88,7 +90,10 @@ void Turret::tick(float dt) {
     IDefenseSingle::tick(dt);
     if (GetFreeze() || fireTicks < 1) return;
     if (--fireTicks == 0)
-        if (eng::Sprite* flash = fireSprite.get()) flash->setVisible(false);
+        if (eng::Sprite* flash = fireSprite.get()) {
+            flash->setVisible(false);
+            flash->stopActionByTag(kFlashLoopTag);
+        }
 }
 
 eng::Vec2 Turret::flashPosition(int s) {
@@ -135,6 +140,12 @@ void Turret::PlayBulletAnimation(IGameObj* aim, std::function<void()> onHit) {
         flash->setPosition(flashPosition(snapped));
         flash->setRotation(static_cast<float>(-snapped));
         flash->setVisible(true);
+        if (!flash->actionByTag(kFlashLoopTag)) {
+            std::vector<std::string> frames;
+            for (int i = 0; i < 8; ++i) frames.push_back("turret_fire_" + std::to_string(i) + ".png");
+            flash->runAction(eng::RepeatForever::create(eng::FrameAnimation::create(frames, 1.0 / 32)),
+                             kFlashLoopTag);
+        }
         fireTicks = kFlashTicks;
     }
     const double radians = snapped * kPi / 180;

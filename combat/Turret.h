@@ -25,6 +25,7 @@ public:
 
     static constexpr float kBarrel = 63;
     static constexpr int kFlashTicks = 8;
+    static constexpr int kFlashLoopTag = 11;
     int shotParity = 0;
     eng::WeakRef<eng::Sprite> fireSprite;
     int fireTicks = 0;
