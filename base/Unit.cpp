@@ -172,6 +172,11 @@ eng::Sprite* Unit::makeSprite(const std::string& name, bool fromFrameCache) {
 }
 
 void Unit::init() {
+    // A second init (new weapons, a new look) drops the pictures of the first;
+    // one that no layer took still runs its loop, and the action manager's
+    // hold would keep it alive for ever.
+    for (eng::Sprite* picture : {spriteHold_.get(), shadowHold_.get()})
+        if (picture && !picture->parent()) picture->stopAllActions();
     shadowSprite = nullptr;
     if (isArmedSoldier()) {
         const std::string prefix = framePrefix();

@@ -169,6 +169,25 @@ TEST_F(DeploymentTest, TheFirstPlacementStartsTheAttackAndEachCostsItsWeaponsEne
     EXPECT_EQ(starts, 1);
 }
 
+// Deploying builds the soldier's pictures again; the picture the factory
+// made, which no layer took but which ran its standing loop, must go with
+// it rather than be kept alive by its own loop.
+TEST_F(DeploymentTest, APlacedSoldiersFirstPictureIsFreedNotKeptByItsLoop) {
+    ScoutScene* raid = openRaid();
+    ASSERT_NE(raid, nullptr);
+    ASSERT_TRUE(eng::ui::tapWidget(raid->startButton));
+    ISoldier* gino = selected(raid);
+    ASSERT_NE(gino, nullptr);
+    ASSERT_NE(gino->getSprite(), nullptr);
+    ASSERT_EQ(gino->getSprite()->parent(), nullptr);
+    eng::WeakRef<eng::Sprite> first(gino->getSprite());
+    deployAt(raid, Vec2(35, 5));
+    ASSERT_TRUE(gino->deployed);
+    EXPECT_NE(gino->getSprite(), first.get());
+    harness.stepFrames(2);
+    EXPECT_FALSE(first) << "the factory's picture outlived its soldier's new look";
+}
+
 TEST_F(DeploymentTest, WhenEveryGroupIsEmptyTheNextTapSaysAllAreDeployed) {
     ScoutScene* raid = openRaid();
     ASSERT_NE(raid, nullptr);
