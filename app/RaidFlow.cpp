@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/RaidEndFlow.h"
 #include "app/SessionWords.h"
 #include "base/Building.h"
 #include "base/UnitManager.h"
@@ -54,6 +55,7 @@ std::string soldiersText(ScoutScene* raid, int& firing) {
 
 void addRaidSteps(std::vector<SessionStep>& steps) {
     auto state = std::make_shared<RaidState>();
+    addRaidDigestStart(steps);
     steps.push_back({"raid the rival: start the attack and deploy from the unit bar",
                      [state](Runner& r) {
                          *state = RaidState();
@@ -114,24 +116,7 @@ void addRaidSteps(std::vector<SessionStep>& steps) {
              return true;
          },
          60});
-    steps.push_back({"leave the raid",
-                     [state](Runner& r) {
-                         state->homesBefore = r.homesReady();
-                         // The end of the battle is not built yet; the raid's
-                         // own way home stands in for it.
-                         if (ScoutScene* raid = shownLayer<ScoutScene>()) {
-                             raid->attackState = 2;
-                             raid->goHome();
-                         }
-                     },
-                     [state](Runner& r) {
-                         if (r.homesReady() <= state->homesBefore || !currentHome() ||
-                             SceneLoader::isSwitching())
-                             return false;
-                         r.note("home again after the raid");
-                         return true;
-                     },
-                     60});
+    addRaidEndSteps(steps);
 }
 
 }  // namespace app

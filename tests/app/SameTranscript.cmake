@@ -21,13 +21,13 @@ endfunction()
 
 # One sign-up on the first start; a log-in on each start of the home (the
 # two starts of the app, the two the error scene's OK makes, and the ways
-# home from the scouting, the visit, the raid, the war raid, the challenge
-# and the defense's replay); each of those homes loaded.
+# home from the scouting, the visit, the raid and its two replays, the war
+# raid, the challenge and the defense's replay); each of those homes loaded.
 count_lines("${first}" "server <- signup " signups)
 count_lines("${first}" "server <- login " logins)
 count_lines("${first}" "event: SetupHomeComplete" homes)
-if(NOT signups EQUAL 1 OR NOT logins EQUAL 10 OR NOT homes EQUAL 10)
-    message(FATAL_ERROR "expected 1 sign-up, 10 log-ins and 10 loaded homes; "
+if(NOT signups EQUAL 1 OR NOT logins EQUAL 12 OR NOT homes EQUAL 12)
+    message(FATAL_ERROR "expected 1 sign-up, 12 log-ins and 12 loaded homes; "
                         "saw ${signups}, ${logins} and ${homes}:\n${first}")
 endif()
 
