@@ -15,6 +15,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/FormFields.h"
 #include "devserver/VillageRoutes.h"
+#include "devserver/support/ReplayUpload.h"
 #include "devserver/support/ReplyText.h"
 
 namespace devserver {
@@ -129,25 +130,6 @@ TEST_F(BattleRoutesTest, AVisitShowsTheBaseOfThatPlayerWithoutAnArmy) {
         accounts, bases, request("ns=UserManager&m=setupHomeForVisit&id=x&u=player1"), 0)));
 }
 
-// base64url with "." fill, as the game uploads a replay.
-std::string upload(const std::string& text) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string encoded;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (unsigned char c : text) {
-        buffer = (buffer << 8) | c;
-        bits += 8;
-        while (bits >= 6) {
-            bits -= 6;
-            encoded += alphabet[(buffer >> bits) & 63];
-        }
-    }
-    if (bits > 0) encoded += alphabet[(buffer << (6 - bits)) & 63];
-    while (encoded.size() % 4) encoded += '.';
-    return encoded;
-}
-
 // What the client reports, what the server credits.
 struct SettleCase {
     const char* name;
@@ -179,8 +161,8 @@ TEST_P(FinishSettlesTest, TheResultIsCheckedCreditedAndLoggedOnBothSides) {
         succeeded(answerStartAttack(battles, request("ns=AttackManager&m=startAttack&enemyId=2&u=player1"))));
     const std::string deployed = c.armyDeployed ? "41" : "99";
     const std::string replay =
-        upload(R"([{"e":"2","t":"120","u":")" + deployed +
-               R"(","p":"3,20","dt":"0.0166667"},{"e":"4","t":"400","dt":"0.0166667"}])");
+        testsupport::replayUpload(R"([{"e":"2","t":"120","u":")" + deployed +
+                                  R"(","p":"3,20","dt":"0.0166667"},{"e":"4","t":"400","dt":"0.0166667"}])");
     const rapidjson::Document reply = parse(finish(2, replay, "player1", c.result));
     ASSERT_TRUE(reply["success"].GetBool());
     EXPECT_EQ(reply["stars"].GetInt(), c.stars);
@@ -254,7 +236,7 @@ TEST(UploadedReplayLimitsTest, TooLongOrTooManyEventsAreRefused) {
     std::string list = "[";
     for (std::size_t i = 0; i <= kMaxReplayEvents; ++i) list += i ? ",{}" : "{}";
     list += "]";
-    const std::string encoded = upload(list);
+    const std::string encoded = testsupport::replayUpload(list);
     EXPECT_FALSE(decodeUploadedReplay(encoded, json, why));
     EXPECT_EQ(why, "the replay has too many events");
 }
