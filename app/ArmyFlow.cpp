@@ -140,6 +140,29 @@ std::string armyLine(Unit* unit) {
            (weapon ? weapon->type + " " + std::to_string(weapon->getId()) : std::string("nothing"));
 }
 
+// What the home's soldiers and money differ in from the stand-in server's
+// account: a soldier's level, health or weapon, or the money. Empty when
+// they agree.
+std::vector<std::string> armyMismatches(Runner& r) {
+    std::vector<std::string> found;
+    auto server = r.server().lockState();
+    devserver::BaseAccount& account = server.get<devserver::BaseBook>().account(Comm::username);
+    for (Unit* unit : UnitManager::units) {
+        if (!unit->isSoldier() || unit->getId() <= 0) continue;
+        const devserver::BaseUnit* kept = account.findUnit(unit->getId());
+        Weapon* weapon = unit->getWeapon();
+        const int carried = weapon ? weapon->getId() : -1;
+        const int keptWeapon = kept && !kept->weapons.empty() ? kept->weapons.front() : -1;
+        if (!kept || kept->level != unit->level ||
+            kept->currentHealth != static_cast<int>(unit->GetCurrentHealth()) ||
+            (carried > 0 && carried != keptWeapon))
+            found.push_back("soldier " + std::to_string(unit->getId()) + ": " + armyLine(unit));
+    }
+    if (account.money != FundManager::funds)
+        found.push_back("money " + std::to_string(FundManager::funds) + " here, " +
+                        std::to_string(account.money) + " on the server");
+    return found;
+}
 }  // namespace
 
 void addArmyFlow(std::vector<SessionStep>& steps) {
@@ -307,6 +330,21 @@ void addArmyFlow(std::vector<SessionStep>& steps) {
              return true;
          },
          10});
+
+    // The army's work reached the server: what a later start would load.
+    // The pages the army opened close first, so the HUD takes taps again.
+    steps.push_back({"the army and the money as on the server",
+                     [](Runner&) {
+                         for (ModalLayer* window : openWindows(currentHome())) window->close();
+                     },
+                     [](Runner& r) {
+                         if (!openWindows(currentHome()).empty() || !Comm::requestQueue.empty() ||
+                             !armyMismatches(r).empty())
+                             return false;
+                         r.note("the server holds the same soldiers, weapons and money");
+                         return true;
+                     },
+                     5});
 }
 
 // The player's soldiers as the home holds them.

@@ -51,8 +51,10 @@
 #include "core/ErrorScene.h"
 #include "core/EventManager.h"
 #include "core/HHelper.h"
+#include "core/IArg.h"
 #include "core/Lang.h"
 #include "core/ModalLayer.h"
+#include "core/PopupMenu.h"
 #include "core/SceneHelper.h"
 #include "core/SceneLoader.h"
 #include "core/SceneManager.h"
@@ -60,13 +62,16 @@
 #include "core/ScoreLabel.h"
 #include "core/TabView.h"
 #include "core/TileListPanel.h"
+#include "core/TutorialsBillboard.h"
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
 #include "devserver/DevServer.h"
+#include "devserver/PeripheryRoutes.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/InputDispatcher.h"
 #include "engine/Json.h"
+#include "engine/Label.h"
 #include "engine/MainThread.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -81,9 +86,11 @@
 #include "engine/ui/UiInjection.h"
 #include "social/SocialPages.h"
 #include "village/Comic.h"
+#include "village/FreeGemGift.h"
 #include "village/GameStatics.h"
+#include "village/LoginManager.h"
 #include "village/NameDialog.h"
-#include "village/PageServices.h"
+#include "village/SettingsPage.h"
 #include "village/VillageScene.h"
 
 namespace app {
@@ -474,6 +481,57 @@ bool newHomeReady(Runner& r, int before) {
     return r.homesReady() > before && currentHome() && !SceneLoader::isSwitching();
 }
 
+// A tap in the middle of the screen, at most every kComicTapFrames frames
+// (a page of the comic or the tutorial's board needs a frame to turn).
+void tapScreenCentre(Runner& r, const std::shared_ptr<SessionState>& state) {
+    if (r.frames() - state->lastComicTapFrame < kComicTapFrames) return;
+    state->lastComicTapFrame = r.frames();
+    ++state->comicTaps;
+    const eng::Size screen = eng::Director::instance().visibleSize();
+    eng::InputDispatcher::instance().tap(2, eng::Vec2(screen.width / 2, screen.height / 2));
+}
+
+// Where the tutorial's arrow points, in the runner's words.
+std::string arrowText(VillageScene* home) {
+    SceneManager* world = home ? home->sceneManager : nullptr;
+    eng::Node* on = world && world->tutorialArrow ? world->tutorialArrow->parent() : nullptr;
+    if (!on) return "no arrow";
+    if (on == home->shopButton) return "the arrow on the shop button";
+    if (on == home->unitsButton) return "the arrow on the unit button";
+    if (on == home->attackButton) return "the arrow on the attack button";
+    return "the arrow on \"" + on->name() + "\"";
+}
+
+// The text on the tutorial's board, or "" when none shows.
+std::string tutorialText(VillageScene* home) {
+    SceneManager* world = home ? home->sceneManager : nullptr;
+    eng::Label* text = world && world->tutorialsBillboard ? world->tutorialsBillboard->getText() : nullptr;
+    return text ? text->string() : std::string();
+}
+
+// Taps the widget of that name among the window's descendants.
+bool tapNamed(eng::Node* window, const std::string& name) {
+    auto* widget = window ? dynamic_cast<eng::ui::Widget*>(window->findDescendant(name)) : nullptr;
+    return widget && eng::ui::tapWidget(widget);
+}
+
+PopupMenu* popupOf(VillageScene* home) {
+    if (!home || !home->sceneManager || !home->sceneManager->getPopupLayer()) return nullptr;
+    for (eng::Node* child : home->sceneManager->getPopupLayer()->children())
+        if (auto* menu = dynamic_cast<PopupMenu*>(child)) return menu;
+    return nullptr;
+}
+
+// The HUD's settings button; the next phase waits for the window.
+bool openSettings(Runner& r, const std::shared_ptr<SessionState>& state, VillageScene* home) {
+    // Windows pause the HUD until they have gone.
+    if (!openWindows(home).empty() || popupOf(home)) return false;
+    if (!eng::ui::tapWidget(home->settingsButton)) return false;
+    r.note("opened the settings");
+    nextPhase(r, state);
+    return true;
+}
+
 void printCounters(Runner& r, VillageScene* home) {
     SceneManager* world = home ? home->sceneManager : nullptr;
     if (!world) return;
@@ -539,12 +597,7 @@ std::vector<SessionStep> buildSession(bool quick) {
                              r.note("comic closed after " + std::to_string(state->comicTaps) + " taps");
                              return true;
                          }
-                         if (r.frames() - state->lastComicTapFrame < kComicTapFrames) return false;
-                         state->lastComicTapFrame = r.frames();
-                         ++state->comicTaps;
-                         const eng::Size screen = eng::Director::instance().visibleSize();
-                         eng::InputDispatcher::instance().tap(2,
-                                                              eng::Vec2(screen.width / 2, screen.height / 2));
+                         tapScreenCentre(r, state);
                          return false;
                      },
                      30});
@@ -566,6 +619,83 @@ std::vector<SessionStep> buildSession(bool quick) {
                          return false;
                      },
                      20});
+
+    // ---- The tutorial of a new player ---------------------------------------------
+    steps.push_back({"the tutorial: tap through its first messages",
+                     [state](Runner& r) {
+                         state->comicTaps = 0;
+                         r.note("tutorial " + std::string(SceneManager::GetTutorialMode() ? "on" : "off") +
+                                " at \"" + SceneManager::GetTutorialState() + "\"");
+                     },
+                     [state](Runner& r) {
+                         VillageScene* home = currentHome();
+                         if (!home || !home->sceneManager) return false;
+                         if (SceneManager::GetTutorialState() == VillageScene::kTutorialDefenseState) {
+                             r.note("after " + std::to_string(state->comicTaps) + " taps: \"" +
+                                    SceneManager::GetTutorialState() + "\", " + arrowText(home));
+                             return true;
+                         }
+                         tapScreenCentre(r, state);
+                         return false;
+                     },
+                     10});
+    steps.push_back({"the tutorial: a turret from the build shop",
+                     [state](Runner&) {
+                         state->phase = 0;
+                         state->question.windowSeenAt = -1;
+                     },
+                     [state](Runner& r) {
+                         if (!placeFromShop(r, state, 1, "turret")) return false;
+                         r.note("tutorial message: \"" + tutorialText(currentHome()) + "\"");
+                         return true;
+                     },
+                     15});
+    steps.push_back({"the tutorial: finish the turret with gems",
+                     [state](Runner& r) { askGemFinish(r, state->question, state->building.get()); },
+                     [state](Runner& r) {
+                         if (!acceptQuestion(r, state->question) || !jobOver(state->building.get()))
+                             return false;
+                         VillageScene* home = currentHome();
+                         if (SceneManager::GetTutorialState() != VillageScene::kTutorialUnitManagerState)
+                             return false;
+                         r.note("tutorial at \"" + SceneManager::GetTutorialState() + "\", " +
+                                arrowText(home) + ", message \"" + tutorialText(home) + "\"");
+                         return true;
+                     },
+                     10});
+    steps.push_back({"the tutorial: the unit page, then the attack button",
+                     [state](Runner&) {
+                         state->phase = 0;
+                         state->question.windowSeenAt = -1;
+                     },
+                     [state](Runner& r) {
+                         VillageScene* home = currentHome();
+                         if (!home || !home->sceneManager) return false;
+                         switch (state->phase) {
+                             case 0:
+                                 if (!eng::ui::tapWidget(home->unitsButton)) return false;
+                                 r.note("tapped the unit button");
+                                 nextPhase(r, state);
+                                 return false;
+                             case 1: {
+                                 ModalLayer* page = settledWindow(r, state);
+                                 if (!page) return false;
+                                 r.note("the unit page is open, " + arrowText(home));
+                                 if (!eng::ui::tapMenuItem(dynamic_cast<eng::MenuItem*>(
+                                         page->findDescendant(ModalLayer::kCloseButtonName))))
+                                     return false;
+                                 nextPhase(r, state);
+                                 return false;
+                             }
+                             default:
+                                 if (SceneManager::GetTutorialState() != VillageScene::kTutorialAttackState)
+                                     return false;
+                                 r.note("tutorial at \"" + SceneManager::GetTutorialState() + "\", " +
+                                        arrowText(home) + ", message \"" + tutorialText(home) + "\"");
+                                 return true;
+                         }
+                     },
+                     15});
 
     steps.push_back({"send a request through the queue",
                      [state](Runner& r) {
@@ -698,18 +828,339 @@ std::vector<SessionStep> buildSession(bool quick) {
                      },
                      5});
 
-    steps.push_back({"place a turret from the build shop and confirm it",
-                     [state](Runner&) {
-                         state->phase = 0;
-                         state->question.windowSeenAt = -1;
+    // ---- The home's periphery -------------------------------------------------------
+    steps.push_back({"open the free gem gift",
+                     [state](Runner& r) {
+                         state->fundsBeforePurchase = GemManager::gems;
+                         VillageScene* home = currentHome();
+                         eng::Node* gift = home ? home->childByName(FreeGemGift::kContainerName) : nullptr;
+                         auto* picture = gift ? dynamic_cast<eng::ui::Widget*>(
+                                                    gift->childByName(FreeGemGift::kPictureName))
+                                              : nullptr;
+                         r.note(std::string("the gift is ") + (picture ? "on the map" : "missing"));
+                         if (picture && eng::ui::tapWidget(picture))
+                             r.note("tapped the gift, gems " + std::to_string(GemManager::gems));
                      },
-                     [state](Runner& r) { return placeFromShop(r, state, 1, "turret"); }, 15});
+                     [state](Runner& r) {
+                         if (GemManager::gems == state->fundsBeforePurchase) return false;
+                         r.note("the gift gave " +
+                                std::to_string(GemManager::gems - state->fundsBeforePurchase) + " gems");
+                         return true;
+                     },
+                     5});
     steps.push_back(
-        {"finish the turret with gems",
-         [state](Runner& r) { askGemFinish(r, state->question, state->building.get()); },
-         [state](Runner& r) { return acceptQuestion(r, state->question) && jobOver(state->building.get()); },
-         10});
+        {"the ping brings the other players' news",
+         [state](Runner& r) {
+             state->replied = false;
+             EventManager::Listen(EventManager::SendChatMessage, [&r](IArg* payload) {
+                 if (auto* chat = dynamic_cast<ChatPackArg*>(payload))
+                     r.note("chat message " + std::to_string(chat->msgId) + " from " + chat->username +
+                            " in \"" + chat->scope + "\"");
+             });
+             EventManager::Listen(EventManager::RemoveChatItemByMessageId, [&r](IArg* payload) {
+                 if (auto* id = dynamic_cast<Int1Arg*>(payload))
+                     r.note("donation update of message " + std::to_string(id->value));
+             });
+             EventManager::Listen(EventManager::MsgReceived, [state](IArg*) { state->replied = true; });
+             devserver::Pushes push;
+             push.messages.push_back(
+                 R"({"scope":"global","msg_id":501,"user_id":9,"username":"Kaveh","msg":"hello","date":"now","time":1,"type":"text","rank":"member"})");
+             push.donationUpdates.push_back(77);
+             push.notifications.push_back("Your gang won a war");
+             push.systemMessages.emplace_back("News", "The season ends soon");
+             {
+                 auto server = r.server().lockState();
+                 devserver::queuePush(server.get<devserver::PeripheryBook>(), LoginManager::storedUsername(),
+                                      push);
+             }
+             r.note("queued the other players' news on the server");
+         },
+         [state](Runner& r) {
+             if (!state->replied) return false;
+             r.note("a system message window opened");
+             for (ModalLayer* window : openWindows(currentHome())) window->close();
+             return true;
+         },
+         15});
+    // The stand-in server gives a new account English; Persian and back.
+    for (const char* language : {"fa", "en"}) {
+        steps.push_back({std::string("switch the language to \"") + language + "\"",
+                         [state](Runner& r) {
+                             state->phase = 0;
+                             state->question.windowSeenAt = -1;
+                             r.resetHomesReady();
+                         },
+                         [state, language](Runner& r) {
+                             VillageScene* home = currentHome();
+                             if (!home || !home->sceneManager) return false;
+                             switch (state->phase) {
+                                 case 0:
+                                     if (!openSettings(r, state, home)) return false;
+                                     return false;
+                                 case 1: {
+                                     ModalLayer* settings = settledWindow(r, state);
+                                     if (!settings || !tapNamed(settings, "language")) return false;
+                                     nextPhase(r, state);
+                                     return false;
+                                 }
+                                 case 2: {
+                                     ModalLayer* window = settledWindow(r, state);
+                                     const char* name = std::string(language) == "en"
+                                                            ? SettingsPage::kEnglish
+                                                            : SettingsPage::kPersian;
+                                     if (!window || !tapNamed(window, name)) return false;
+                                     r.note(std::string("chose ") + name + "; the home is rebuilt");
+                                     nextPhase(r, state);
+                                     return false;
+                                 }
+                                 default:
+                                     if (!homeReady(r)) return false;
+                                     r.note("language \"" + Lang::GetLangKey() + "\", " +
+                                            (Lang::IsLangRTL() ? "right to left" : "left to right") +
+                                            "; \"settings\" reads \"" + Lang::getString("settings") + "\"");
+                                     return Lang::GetLangKey() == language;
+                             }
+                         },
+                         30});
+    }
+    for (const char* action : {"save_map", "load_map"}) {
+        steps.push_back(
+            {std::string(action == std::string("save_map") ? "save" : "load") + " map slot 2",
+             [state](Runner& r) {
+                 state->phase = 0;
+                 state->question.windowSeenAt = -1;
+                 state->question.acceptTapped = false;
+                 state->replied = false;
+                 r.resetHomesReady();
+             },
+             [state, action](Runner& r) {
+                 VillageScene* home = currentHome();
+                 if (!home || !home->sceneManager) return false;
+                 const bool saving = action == std::string("save_map");
+                 switch (state->phase) {
+                     case 0:
+                         openSettings(r, state, home);
+                         return false;
+                     case 1: {
+                         ModalLayer* settings = settledWindow(r, state);
+                         if (!settings || !tapNamed(settings, "switch_map")) return false;
+                         nextPhase(r, state);
+                         return false;
+                     }
+                     case 2: {
+                         ModalLayer* page = settledWindow(r, state);
+                         if (!page || !tapNamed(page, "slot2")) return false;
+                         nextPhase(r, state);
+                         return false;
+                     }
+                     case 3: {
+                         PopupMenu* menu = popupOf(home);
+                         if (!menu) return false;
+                         for (const auto& item : menu->getItems())
+                             if (item.text == Lang::getString(action) &&
+                                 eng::ui::tapWidget(item.node.get())) {
+                                 r.note("slot 2: tapped \"" + item.text + "\"");
+                                 nextPhase(r, state);
+                             }
+                         return false;
+                     }
+                     case 4:
+                         if (!acceptQuestion(r, state->question)) return false;
+                         nextPhase(r, state);
+                         return false;
+                     default:
+                         if (saving) {
+                             auto server = r.server().lockState();
+                             const auto& maps = server.get<devserver::PeripheryBook>().savedMaps;
+                             const auto it = maps.find(LoginManager::storedUsername());
+                             if (it == maps.end() || !it->second.count(2)) return false;
+                             r.note("the server keeps " + std::to_string(it->second.at(2).size()) +
+                                    " buildings in slot 2; the windows are closed");
+                             for (ModalLayer* window : openWindows(home)) window->close();
+                             return true;
+                         }
+                         if (!homeReady(r)) return false;
+                         r.note("the home was rebuilt from slot 2 with " +
+                                std::to_string(StructureManager::buildings.size()) + " buildings");
+                         return true;
+                 }
+             },
+             30});
+    }
 
+    steps.push_back({"soldiers wander about the home",
+                     [state](Runner& r) {
+                         setUpArmy(r, state);
+                         recordArmyOnServer(r);
+                     },
+                     [state](Runner& r) { return everyoneWandered(r, state); }, 30});
+
+    steps.push_back({"a second account on the stand-in server",
+                     [state](Runner& r) {
+                         state->rivalId = makeRival(r);
+                         r.note("the server keeps \"" + kRivalName + "\" (id " +
+                                std::to_string(state->rivalId) + ") with " +
+                                std::to_string(std::size(kRivalBuildings) + 1) + " buildings");
+                     },
+                     [](Runner&) { return true; }, 1});
+    steps.push_back({"scout the rival's base from the attack button",
+                     [](Runner& r) {
+                         VillageScene* home = currentHome();
+                         const bool tapped = home && eng::ui::tapWidget(home->attackButton);
+                         r.note(std::string("tapped the attack button") + (tapped ? "" : " (not there)"));
+                     },
+                     [](Runner& r) {
+                         ScoutScene* raid = shownLayer<ScoutScene>();
+                         if (!raid || !raid->loaded || SceneLoader::isSwitching()) return false;
+                         describeBase(r, "the raid", raid);
+                         return true;
+                     },
+                     15});
+    steps.push_back({"inspect a building of the raid and go home", [state](Runner&) { state->phase = 0; },
+                     [state](Runner& r) {
+                         ScoutScene* raid = shownLayer<ScoutScene>();
+                         if (state->phase == 0) {
+                             if (!raid || raid->world->buildings.empty()) return false;
+                             Building* first = raid->world->buildings[0];
+                             tapTile(raid, first->getLocation());
+                             r.note("tapped the " + first->type + ": " +
+                                    (raid->world->selectedObject == first ? "selected" : "not selected") +
+                                    ", " + std::to_string(raid->fixedStep.ticks()) + " battle ticks so far");
+                             state->homesBefore = r.homesReady();
+                             const bool tapped = eng::ui::tapWidget(raid->homeButton);
+                             r.note(std::string("tapped home") + (tapped ? "" : " (not there)"));
+                             nextPhase(r, state);
+                             return false;
+                         }
+                         if (!newHomeReady(r, state->homesBefore)) return false;
+                         r.note("home again; the ping is " + std::string(Comm::doPing ? "on" : "off"));
+                         return true;
+                     },
+                     60});
+    // The visit's way home loads the home again, with the cafe.
+    steps.push_back(cafeBuiltElsewhereStep());
+    steps.push_back({"visit the rival's base",
+                     [state](Runner& r) {
+                         state->phase = 0;
+                         state->requestsBefore = r.server().received().size();
+                         // What the player popup's "view_map" raises.
+                         EventManager::Raise(EventManager::StartVisitScene, new Int1Arg(state->rivalId));
+                     },
+                     [state](Runner& r) {
+                         if (state->phase > 0) {
+                             if (!newHomeReady(r, state->homesBefore)) return false;
+                             r.note("home again after the visit");
+                             return true;
+                         }
+                         VisitScene* visit = shownLayer<VisitScene>();
+                         if (!visit || !visit->loaded || SceneLoader::isSwitching()) return false;
+                         {
+                             describeBase(r, "the visit", visit);
+                             Building* bank = nullptr;
+                             for (Building* b : visit->world->buildings)
+                                 if (b->type == "bank") bank = b;
+                             if (!bank) return false;
+                             const eng::Vec2 from = bank->getLocation();
+                             tapTile(visit, from);
+                             dragTiles(visit, from, from + eng::Vec2(3, 0));
+                             r.note("dragged the bank: it stays at " + tileText(bank->getLocation()) + ", " +
+                                    std::to_string(countReceived(r, "StructureManager.execCommandOnStructure",
+                                                                 state->requestsBefore)) +
+                                    " move requests");
+                             state->homesBefore = r.homesReady();
+                             const bool tapped = eng::ui::tapWidget(visit->homeButton);
+                             r.note(std::string("tapped home") + (tapped ? "" : " (not there)"));
+                             nextPhase(r, state);
+                             return false;
+                         }
+                         return false;
+                     },
+                     30});
+
+    addRaidSteps(steps);
+    addGangChatSteps(steps);
+    addCompeteSteps(steps, kRivalName);
+    // After the war, which the player fights with the gang he started in.
+    addGangSteps(steps);
+    addCoffeeshopSteps(steps);
+    addDuelSetupSteps(steps);
+
+    steps.push_back({"idle on the home, pinging",
+                     [state, quick](Runner& r) {
+                         // Long enough in the full session for the link's own pings.
+                         state->idleUntil = r.simulatedSeconds() + (quick ? 2 : 25);
+                     },
+                     [state](Runner& r) { return r.simulatedSeconds() >= state->idleUntil; }, 30});
+
+    steps.push_back(accountEarningsStep());
+
+    steps.push_back({"end the first process",
+                     [state](Runner&) {
+                         state->homeAtExit = describeHome();
+                         // What a restart of the app ends with: the home's clean-up,
+                         // then the application's exit releases and the engine's end.
+                         if (VillageScene* home = currentHome()) VillageScene::cleanUpLayer(home);
+                         eng::Director::instance().notifyDestroy();
+                         eng::Director::instance().end();
+                     },
+                     [](Runner&) { return eng::Director::instance().hasEnded(); }, 1});
+
+    steps.push_back({"second start: log in with the stored account",
+                     [state](Runner& r) {
+                         // The new process keeps the writable folder (settings and
+                         // protected storage) and nothing in memory.
+                         eng::TextureCache::shutdown();
+                         eng::MainThread::discardAll();
+                         eng::Director::instance().reset();
+                         eng::InputDispatcher::instance().reset();
+                         resetGameStatics();
+                         ErrorScene::message.clear();
+                         eng::Settings::shared().reloadDefault();
+                         eng::SecureStore::setActive(nullptr);
+                         state->requestsBeforeRestart = r.server().receivedCount();
+                         launch(r);
+                     },
+                     homeReady, 60});
+    steps.push_back(showLoadedHome());
+
+    steps.push_back(
+        {"check the second start",
+         [state](Runner& r) {
+             const std::uint64_t from = state->requestsBeforeRestart;
+             const std::size_t signups = countReceived(r, "signup", from);
+             const std::size_t logins = countReceived(r, "login", from);
+             int accounts = 0;
+             {
+                 auto server = r.server().lockState();
+                 accounts = server.get<devserver::AccountBook>().signups;
+             }
+             r.note("since the restart: " + std::to_string(signups) + " sign-ups, " + std::to_string(logins) +
+                    " log-ins; accounts signed up: " + std::to_string(accounts));
+             Building* restored = StructureManager::getBuildingById(state->buildingId);
+             r.note("player \"" + Comm::name + "\", " + kBuildingType + " at level " +
+                    std::to_string(restored ? restored->level : -1));
+             // The server kept the experience, so the level counter starts there.
+             printCounters(r, currentHome());
+             for (const std::string& line : describeArmy()) r.note("soldier: " + line);
+             if (describeHome() == state->homeAtExit) {
+                 r.note("the home is the one the first process left");
+             } else {
+                 r.note("the home differs from the one the first process left:");
+                 for (const std::string& line : state->homeAtExit) r.note("  left: " + line);
+             }
+         },
+         [state](Runner& r) {
+             const std::uint64_t from = state->requestsBeforeRestart;
+             Building* restored = StructureManager::getBuildingById(state->buildingId);
+             return countReceived(r, "signup", from) == 0 && countReceived(r, "login", from) == 1 &&
+                    Comm::name == kPlayerName && restored && restored->level == 2 &&
+                    !comicOf(currentHome()) && describeHome() == state->homeAtExit;
+         },
+         0});
+
+    addDuelFlow(steps);
+
+    // ---- The home through the HUD, on the second start ------------------------------
     steps.push_back(
         {"buy missing money with gems",
          [state](Runner& r) {
@@ -852,178 +1303,9 @@ std::vector<SessionStep> buildSession(bool quick) {
                      },
                      10});
 
-    steps.push_back({"soldiers wander about the home",
-                     [state](Runner& r) {
-                         setUpArmy(r, state);
-                         recordArmyOnServer(r);
-                     },
-                     [state](Runner& r) { return everyoneWandered(r, state); }, 30});
-
-    steps.push_back({"a second account on the stand-in server",
-                     [state](Runner& r) {
-                         state->rivalId = makeRival(r);
-                         r.note("the server keeps \"" + kRivalName + "\" (id " +
-                                std::to_string(state->rivalId) + ") with " +
-                                std::to_string(std::size(kRivalBuildings) + 1) + " buildings");
-                     },
-                     [](Runner&) { return true; }, 1});
-    steps.push_back({"scout the rival's base from the attack button",
-                     [](Runner& r) {
-                         VillageScene* home = currentHome();
-                         const bool tapped = home && eng::ui::tapWidget(home->attackButton);
-                         r.note(std::string("tapped the attack button") + (tapped ? "" : " (not there)"));
-                     },
-                     [](Runner& r) {
-                         ScoutScene* raid = shownLayer<ScoutScene>();
-                         if (!raid || !raid->loaded || SceneLoader::isSwitching()) return false;
-                         describeBase(r, "the raid", raid);
-                         return true;
-                     },
-                     15});
-    steps.push_back({"inspect a building of the raid and go home", [state](Runner&) { state->phase = 0; },
-                     [state](Runner& r) {
-                         ScoutScene* raid = shownLayer<ScoutScene>();
-                         if (state->phase == 0) {
-                             if (!raid || raid->world->buildings.empty()) return false;
-                             Building* first = raid->world->buildings[0];
-                             tapTile(raid, first->getLocation());
-                             r.note("tapped the " + first->type + ": " +
-                                    (raid->world->selectedObject == first ? "selected" : "not selected") +
-                                    ", " + std::to_string(raid->fixedStep.ticks()) + " battle ticks so far");
-                             state->homesBefore = r.homesReady();
-                             const bool tapped = eng::ui::tapWidget(raid->homeButton);
-                             r.note(std::string("tapped home") + (tapped ? "" : " (not there)"));
-                             nextPhase(r, state);
-                             return false;
-                         }
-                         if (!newHomeReady(r, state->homesBefore)) return false;
-                         r.note("home again; the ping is " + std::string(Comm::doPing ? "on" : "off"));
-                         return true;
-                     },
-                     60});
-    // The visit's way home loads the home again, with the cafe.
-    steps.push_back(cafeBuiltElsewhereStep());
-    steps.push_back({"visit the rival's base",
-                     [state](Runner& r) {
-                         state->phase = 0;
-                         state->requestsBefore = r.server().received().size();
-                         // What the player popup's "view_map" raises.
-                         EventManager::Raise(EventManager::StartVisitScene, new Int1Arg(state->rivalId));
-                     },
-                     [state](Runner& r) {
-                         if (state->phase > 0) {
-                             if (!newHomeReady(r, state->homesBefore)) return false;
-                             r.note("home again after the visit");
-                             return true;
-                         }
-                         VisitScene* visit = shownLayer<VisitScene>();
-                         if (!visit || !visit->loaded || SceneLoader::isSwitching()) return false;
-                         {
-                             describeBase(r, "the visit", visit);
-                             Building* bank = nullptr;
-                             for (Building* b : visit->world->buildings)
-                                 if (b->type == "bank") bank = b;
-                             if (!bank) return false;
-                             const eng::Vec2 from = bank->getLocation();
-                             tapTile(visit, from);
-                             dragTiles(visit, from, from + eng::Vec2(3, 0));
-                             r.note("dragged the bank: it stays at " + tileText(bank->getLocation()) + ", " +
-                                    std::to_string(countReceived(r, "StructureManager.execCommandOnStructure",
-                                                                 state->requestsBefore)) +
-                                    " move requests");
-                             state->homesBefore = r.homesReady();
-                             const bool tapped = eng::ui::tapWidget(visit->homeButton);
-                             r.note(std::string("tapped home") + (tapped ? "" : " (not there)"));
-                             nextPhase(r, state);
-                             return false;
-                         }
-                         return false;
-                     },
-                     30});
-
-    addRaidSteps(steps);
-    addGangChatSteps(steps);
-    addCompeteSteps(steps, kRivalName);
-    // After the war, which the player fights with the gang he started in.
-    addGangSteps(steps);
-    addCoffeeshopSteps(steps);
-    addDuelSetupSteps(steps);
+    // The army needs the office above level 1 and the tutorial's flag off
+    // (the unit page hides its training button while the tutorial runs).
     addArmyFlow(steps);
-
-    steps.push_back({"idle on the home, pinging",
-                     [state, quick](Runner& r) {
-                         // Long enough in the full session for the link's own pings.
-                         state->idleUntil = r.simulatedSeconds() + (quick ? 2 : 25);
-                     },
-                     [state](Runner& r) { return r.simulatedSeconds() >= state->idleUntil; }, 30});
-
-    steps.push_back(accountEarningsStep());
-
-    steps.push_back({"end the first process",
-                     [state](Runner&) {
-                         state->homeAtExit = describeHome();
-                         // What a restart of the app ends with: the home's clean-up,
-                         // then the application's exit releases and the engine's end.
-                         if (VillageScene* home = currentHome()) VillageScene::cleanUpLayer(home);
-                         eng::Director::instance().notifyDestroy();
-                         eng::Director::instance().end();
-                     },
-                     [](Runner&) { return eng::Director::instance().hasEnded(); }, 1});
-
-    steps.push_back({"second start: log in with the stored account",
-                     [state](Runner& r) {
-                         // The new process keeps the writable folder (settings and
-                         // protected storage) and nothing in memory.
-                         eng::TextureCache::shutdown();
-                         eng::MainThread::discardAll();
-                         eng::Director::instance().reset();
-                         eng::InputDispatcher::instance().reset();
-                         resetGameStatics();
-                         ErrorScene::message.clear();
-                         eng::Settings::shared().reloadDefault();
-                         eng::SecureStore::setActive(nullptr);
-                         state->requestsBeforeRestart = r.server().receivedCount();
-                         launch(r);
-                     },
-                     homeReady, 60});
-    steps.push_back(showLoadedHome());
-
-    steps.push_back(
-        {"check the second start",
-         [state](Runner& r) {
-             const std::uint64_t from = state->requestsBeforeRestart;
-             const std::size_t signups = countReceived(r, "signup", from);
-             const std::size_t logins = countReceived(r, "login", from);
-             int accounts = 0;
-             {
-                 auto server = r.server().lockState();
-                 accounts = server.get<devserver::AccountBook>().signups;
-             }
-             r.note("since the restart: " + std::to_string(signups) + " sign-ups, " + std::to_string(logins) +
-                    " log-ins; accounts signed up: " + std::to_string(accounts));
-             Building* restored = StructureManager::getBuildingById(state->buildingId);
-             r.note("player \"" + Comm::name + "\", " + kBuildingType + " at level " +
-                    std::to_string(restored ? restored->level : -1));
-             // The server kept the experience, so the level counter starts there.
-             printCounters(r, currentHome());
-             for (const std::string& line : describeArmy()) r.note("soldier: " + line);
-             if (describeHome() == state->homeAtExit) {
-                 r.note("the home is the one the first process left");
-             } else {
-                 r.note("the home differs from the one the first process left:");
-                 for (const std::string& line : state->homeAtExit) r.note("  left: " + line);
-             }
-         },
-         [state](Runner& r) {
-             const std::uint64_t from = state->requestsBeforeRestart;
-             Building* restored = StructureManager::getBuildingById(state->buildingId);
-             return countReceived(r, "signup", from) == 0 && countReceived(r, "login", from) == 1 &&
-                    Comm::name == kPlayerName && restored && restored->level == 2 &&
-                    !comicOf(currentHome()) && describeHome() == state->homeAtExit;
-         },
-         0});
-
-    addDuelFlow(steps);
     addShopFlow(steps);
 
     steps.push_back({"end the engine",

@@ -55,6 +55,8 @@ constexpr float kTitleFontSize = 58;
 constexpr int kTitleZAboveSprite = 12000;
 constexpr int kTopZ = INT_MAX;
 constexpr int kFaultZ = 100000;
+// The pending menu of the tutorial's building points its arrow this late.
+constexpr double kTutorialArrowDelaySeconds = 0.1;
 constexpr const char* kMoveBoxPicture = "buildings/move_box.png";
 constexpr const char* kSelectSound = "sounds/select.mp3";
 
@@ -517,6 +519,13 @@ void Building::onBuildStarted() {
     serverLocation = getLocation();
     disablePending();
     if (sceneManager && !sceneManager->buildings.contains(this)) sceneManager->buildings.push_back(this);
+    // The tutorial's turret: selected, so its gem shortcut is at hand, and
+    // the chain told its build has started.
+    if (SceneManager::GetTutorialMode() && type == "turret") {
+        // Selecting the selected object again would toggle it off.
+        if (sceneManager && sceneManager->selectedObject != this) sceneManager->selectObject(this, false);
+        EventManager::Raise(EventManager::StartBuilding, nullptr, true);
+    }
 }
 
 void Building::onBuildComplete() {
@@ -949,6 +958,7 @@ void Building::showPendingOptions() {
         // The confirm function may end the placement (and so this menu).
         const std::function<bool()> confirm = b->pendingConfirm;
         SceneManager* scene = b->sceneManager;
+        if (SceneManager::GetTutorialMode() && scene) scene->hideTutorialPointerArrow();
         if (confirm() && scene) scene->pendingPlacement = false;
     });
     for (eng::MenuItem* item : {static_cast<eng::MenuItem*>(cancel), static_cast<eng::MenuItem*>(accept)})
@@ -961,6 +971,19 @@ void Building::showPendingOptions() {
     const float spriteHeight = sprite ? sprite->boundingBox().size.height : 0;
     pendingOptionsMenu->setPosition(getIsoLocation() + eng::Vec2(0, spriteHeight + 40));
     attachNode(pendingOptionsMenu, kFaultZ);
+    // A new player cannot back out of the tutorial's building; the arrow
+    // shows the accept button once the menu has settled.
+    if (SceneManager::GetTutorialMode() && cancel && accept) {
+        cancel->setVisible(false);
+        const eng::WeakRef<eng::MenuItem> acceptButton(accept);
+        pendingOptionsMenu->runAction(eng::Sequence::create(
+            {eng::Delay::create(kTutorialArrowDelaySeconds), eng::Call::create([self, acceptButton] {
+                 Building* b = self.get();
+                 if (b && b->sceneManager && acceptButton.get())
+                     b->sceneManager->ShowTutorialPointerArrow(acceptButton.get(), eng::Vec2(0, 0), false, 1,
+                                                               0);
+             })}));
+    }
 }
 
 void Building::hidePendingOptions() {

@@ -16,20 +16,27 @@ int toIntSaturated(long long value) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
+// Called after the lock is released: a listener may read or spend money
+// itself (the mutex is recursive, but another thread's wait on it would
+// then hang on the listener's work).
 void notifyMoney() {
     EventManager::onFundChange(FundManager::funds, FundManager::totalStorage);
 }
 }  // namespace
 
 void FundManager::setupFunds(int newFunds, int newTotalStorage, int newTotalFunds) {
-    std::lock_guard<std::recursive_mutex> lock(fundsMutex);
-    funds = newFunds;
-    totalStorage = newTotalStorage;
-    totalFunds = newTotalFunds;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fundsMutex);
+        funds = newFunds;
+        totalStorage = newTotalStorage;
+        totalFunds = newTotalFunds;
+    }
     notifyMoney();
     EventManager::onStorageChangeListeners.push_back([](int capacity) {
-        std::lock_guard<std::recursive_mutex> relock(fundsMutex);
-        totalStorage = capacity;
+        {
+            std::lock_guard<std::recursive_mutex> relock(fundsMutex);
+            totalStorage = capacity;
+        }
         notifyMoney();
     });
 }
@@ -75,9 +82,11 @@ bool FundManager::deductMoney(int amount) {
         eng::Log::warn(kTag, "negative price " + std::to_string(amount) + " refused");
         return false;
     }
-    std::lock_guard<std::recursive_mutex> lock(fundsMutex);
-    if (funds < amount) return false;
-    funds -= amount;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fundsMutex);
+        if (funds < amount) return false;
+        funds -= amount;
+    }
     notifyMoney();
     return true;
 }
@@ -103,10 +112,12 @@ void FundManager::reconcileWithServer(int serverFunds) {
         return;
     }
     if (difference < 0) {
-        std::lock_guard<std::recursive_mutex> lock(fundsMutex);
-        // A negative server value would need more than the player has.
-        if (funds < -difference) return;
-        funds = toIntSaturated(funds + difference);
+        {
+            std::lock_guard<std::recursive_mutex> lock(fundsMutex);
+            // A negative server value would need more than the player has.
+            if (funds < -difference) return;
+            funds = toIntSaturated(funds + difference);
+        }
         notifyMoney();
     }
 }

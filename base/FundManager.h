@@ -5,9 +5,8 @@
 // (funds, capacity) after every change: the HUD counter follows them.
 //
 // A class of statics for the whole run; every read-modify-write happens
-// under fundsMutex. The mutex is recursive so that a listener that calls
-// back in (which it should not) cannot hang the game; listeners that run
-// inside the lock still see the new values.
+// under fundsMutex, and the listeners run after it is released, so a
+// listener may spend or read money itself.
 
 #include <rapidjson/document.h>
 
@@ -31,8 +30,8 @@ public:
     // Adds the whole amount, even above the capacity (money bought with
     // gems); returns 0. Values stop at the int limit.
     static int addMoneyUnclamped(int amount);
-    // Subtracts when the player has at least the amount and answers true;
-    // the listeners run inside the lock. Otherwise (or for a negative
+    // Subtracts when the player has at least the amount and answers true.
+    // Otherwise (or for a negative
     // amount) false and nothing changes.
     static bool deductMoney(int amount);
 
@@ -41,8 +40,8 @@ public:
 
     // Takes the server's money from a ping reply. A rise adds at most what
     // fits under the capacity (counted in totalFunds; "bank_full" when
-    // capped; listeners after the lock); a fall is applied only when the
-    // local money covers it (listeners inside the lock); equal does nothing.
+    // capped); a fall is applied only when the local money covers it; equal
+    // does nothing.
     // The server has already charged every action the client reported, so
     // this only brings in what the client could not know (raids, donations).
     static void reconcileWithServer(int serverFunds);

@@ -19,13 +19,12 @@ int gemsForMissingAmount(int amount) {
 }  // namespace
 
 void GemManager::setupGems(int newGems) {
-    std::lock_guard<std::recursive_mutex> lock(gemsMutex);
-    gems = newGems;
+    {
+        std::lock_guard<std::recursive_mutex> lock(gemsMutex);
+        gems = newGems;
+    }
     EventManager::onGemChange(gems);
-    EventManager::onStorageChangeListeners.push_back([](int) {
-        std::lock_guard<std::recursive_mutex> relock(gemsMutex);
-        EventManager::onGemChange(gems);
-    });
+    EventManager::onStorageChangeListeners.push_back([](int) { EventManager::onGemChange(gems); });
 }
 
 int GemManager::addGem(int amount) {
@@ -35,10 +34,14 @@ int GemManager::addGem(int amount) {
         eng::Log::warn(kTag, "negative gem gain " + std::to_string(amount) + " refused");
         return 0;
     }
-    std::lock_guard<std::recursive_mutex> lock(gemsMutex);
-    // In 64 bits: the cap test of a large add must not overflow.
-    const long long excess = std::min<long long>(0LL + kMaxGems - gems - amount, 0);
-    gems = static_cast<int>(0LL + gems + amount + excess);
+    long long excess = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(gemsMutex);
+        // In 64 bits: the cap test of a large add must not overflow.
+        excess = std::min<long long>(0LL + kMaxGems - gems - amount, 0);
+        gems = static_cast<int>(0LL + gems + amount + excess);
+    }
+    // Listeners run once the lock is released.
     EventManager::onGemChange(gems);
     if (excess != 0) EventManager::showError(Lang::getString("bank_full"));
     return static_cast<int>(-excess);
@@ -49,9 +52,11 @@ bool GemManager::deductGem(int amount) {
         eng::Log::warn(kTag, "negative gem price " + std::to_string(amount) + " refused");
         return false;
     }
-    std::lock_guard<std::recursive_mutex> lock(gemsMutex);
-    if (gems < amount) return false;
-    gems -= amount;
+    {
+        std::lock_guard<std::recursive_mutex> lock(gemsMutex);
+        if (gems < amount) return false;
+        gems -= amount;
+    }
     EventManager::onGemChange(gems);
     return true;
 }

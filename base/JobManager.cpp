@@ -120,13 +120,16 @@ bool JobManager::addJob(Job* job) {
         eng::Log::warn(kTag, "no job to add");
         return false;
     }
-    std::lock_guard<std::recursive_mutex> lock(jobsMutex);
-    if (std::find(jobs.begin(), jobs.end(), job) != jobs.end()) {
-        eng::Log::warn(kTag, "job " + std::to_string(job->clientJid) + " is listed already");
-        return false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(jobsMutex);
+        if (std::find(jobs.begin(), jobs.end(), job) != jobs.end()) {
+            eng::Log::warn(kTag, "job " + std::to_string(job->clientJid) + " is listed already");
+            return false;
+        }
+        job->watchHosts();
+        jobs.push_back(job);
     }
-    job->watchHosts();
-    jobs.push_back(job);
+    // Listeners run once the lock is released.
     EventManager::Raise(EventManager::OnJobStarted);
     return true;
 }

@@ -23,10 +23,12 @@ void OilManager::announce() {
 }
 
 void OilManager::setupOil(int newOil, int newTotalStorage, int newTotalOil) {
-    std::lock_guard<std::recursive_mutex> lock(oilMutex);
-    oil = newOil;
-    totalStorage = newTotalStorage;
-    totalOil = newTotalOil;
+    {
+        std::lock_guard<std::recursive_mutex> lock(oilMutex);
+        oil = newOil;
+        totalStorage = newTotalStorage;
+        totalOil = newTotalOil;
+    }
     announce();
     EventManager::Listen(EventManager::OilStorageChanged, [](IArg* arg) {
         auto* values = dynamic_cast<Int2Arg*>(arg);
@@ -34,8 +36,10 @@ void OilManager::setupOil(int newOil, int newTotalStorage, int newTotalOil) {
             eng::Log::warn(kTag, "OilStorageChanged without its two values; ignored");
             return;
         }
-        std::lock_guard<std::recursive_mutex> relock(oilMutex);
-        totalStorage = values->value2;
+        {
+            std::lock_guard<std::recursive_mutex> relock(oilMutex);
+            totalStorage = values->value2;
+        }
         announce();
     });
 }
@@ -86,9 +90,11 @@ void OilManager::reconcileWithServer(int serverOil) {
         return;
     }
     if (difference < 0) {
-        std::lock_guard<std::recursive_mutex> lock(oilMutex);
-        if (oil < -difference) return;
-        oil = toIntSaturated(oil + difference);
+        {
+            std::lock_guard<std::recursive_mutex> lock(oilMutex);
+            if (oil < -difference) return;
+            oil = toIntSaturated(oil + difference);
+        }
         announce();
     }
 }

@@ -34,7 +34,7 @@ public:
 
     // Takes the server's oil from a ping reply, by the rule of
     // FundManager::reconcileWithServer ("oil_full" when capped; OilChanged
-    // after the lock on a rise, inside it on a fall).
+    // after the lock, on a rise and on a fall).
     static void reconcileWithServer(int serverOil);
 
     // Raises OilChanged with (oil, totalStorage) now.

@@ -59,14 +59,15 @@ bool payOil(int cost, const EventManager::RetryCallback& retry) {
     int missing = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(OilManager::oilMutex);
-        if (OilManager::oil < cost) {
+        if (OilManager::oil < cost)
             missing = cost - OilManager::oil;
-        } else {
+        else
             OilManager::oil -= cost;
-            EventManager::Raise(EventManager::OilChanged,
-                                new Int2Arg(OilManager::oil, OilManager::totalStorage));
-            return true;
-        }
+    }
+    // Listeners run once the lock is released.
+    if (missing == 0) {
+        EventManager::Raise(EventManager::OilChanged, new Int2Arg(OilManager::oil, OilManager::totalStorage));
+        return true;
     }
     EventManager::onBuyMissingOil(missing, retry);
     return false;

@@ -9,6 +9,7 @@
 #include "core/InfoLayer.h"
 #include "core/Lang.h"
 #include "core/SceneManager.h"
+#include "core/SceneRegistry.h"
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -62,7 +63,7 @@ ReplayScene* ReplayScene::create() {
 
 void ReplayScene::registerScene() {
     resetStatics();
-    VillageScene::replaySceneFactory = [](int id, int type) { return createScene(id, type); };
+    SceneRegistry::registerReplayScene([](int id, int type) { return createScene(id, type); });
 }
 
 void ReplayScene::resetStatics() {

@@ -252,8 +252,9 @@ public:
     static void SetTutorialState(const std::string& state);
     static std::string GetTutorialState();
     // A bobbing arrow hung on node, over the middle of its top edge shifted
-    // by offset; rotation in degrees. Without hideOld an earlier arrow stays
-    // where it is and is only forgotten.
+    // by offset; rotation in degrees. An earlier arrow always goes first
+    // (hideOld is kept for the callers' sake): two arrows would point at two
+    // steps.
     void ShowTutorialPointerArrow(eng::Node* node, eng::Vec2 offset, bool hideOld, float scale,
                                   float rotation);
     void hideTutorialPointerArrow();

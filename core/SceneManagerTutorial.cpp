@@ -51,7 +51,10 @@ std::string SceneManager::GetTutorialState() {
 void SceneManager::ShowTutorialPointerArrow(eng::Node* node, eng::Vec2 offset, bool hideOld, float scale,
                                             float rotation) {
     if (!_tutorialMode || !node) return;
-    if (hideOld) hideTutorialPointerArrow();
+    // One arrow at a time, whatever hideOld says: an earlier arrow left
+    // bobbing beside the new one points the player at a spent step.
+    static_cast<void>(hideOld);
+    hideTutorialPointerArrow();
 
     tutorialArrow = eng::Node::create();
     tutorialArrow->setAnchor(eng::Vec2(0.5f, 0.5f));

@@ -1,5 +1,7 @@
 #include "core/SceneRegistry.h"
 
+#include <string>
+
 #include "core/HHelper.h"
 
 #include "core/Comm.h"
@@ -29,6 +31,24 @@ void SceneRegistry::registerHomeScene(CreateHomeScene create, CleanUpLayer clean
 void SceneRegistry::registerAttackScene(CreateAttackScene create, CleanUpLayer cleanUp) {
     createAttack_ = std::move(create);
     cleanUpAttack_ = std::move(cleanUp);
+}
+
+void SceneRegistry::registerReplayScene(CreateReplayScene create) {
+    createReplay_ = std::move(create);
+}
+
+bool SceneRegistry::hasReplayScene() {
+    return static_cast<bool>(createReplay_);
+}
+
+eng::Scene* SceneRegistry::createReplayScene(int logId, int replayType) {
+    if (!createReplay_) {
+        eng::Log::warn(kLogTag, "no replay scene to show log " + std::to_string(logId));
+        return nullptr;
+    }
+    eng::Scene* scene = createReplay_(logId, replayType);
+    if (!scene) eng::Log::warn(kLogTag, "the replay scene could not be created");
+    return scene;
 }
 
 bool SceneRegistry::hasHomeScene() {
@@ -68,6 +88,7 @@ void SceneRegistry::reset() {
     cleanUpHome_ = nullptr;
     createAttack_ = nullptr;
     cleanUpAttack_ = nullptr;
+    createReplay_ = nullptr;
     standInTutorial_ = false;
 }
 

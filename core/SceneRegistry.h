@@ -24,6 +24,9 @@ class SceneRegistry {
 public:
     using CreateHomeScene = std::function<eng::Scene*()>;
     using CreateAttackScene = std::function<eng::Scene*(bool tutorial)>;
+    // The replay of a stored battle: the log id and the replay type (0 an
+    // attack or defence log, 1 a challenge, 2 a war, 3 a duel).
+    using CreateReplayScene = std::function<eng::Scene*(int logId, int replayType)>;
     // Answers false, and does nothing, when the layer is not of its kind;
     // otherwise runs the layer's clean-up and answers true.
     using CleanUpLayer = std::function<bool(eng::Layer* layer)>;
@@ -32,6 +35,7 @@ public:
     // empties the slot (the attack slot goes back to the stand-in).
     static void registerHomeScene(CreateHomeScene create, CleanUpLayer cleanUp);
     static void registerAttackScene(CreateAttackScene create, CleanUpLayer cleanUp);
+    static void registerReplayScene(CreateReplayScene create);
 
     static bool hasHomeScene();
     // A new home village scene, or none (logged) when nothing is registered
@@ -39,6 +43,10 @@ public:
     static eng::Scene* createHomeScene();
     // A new attack scene; the stand-in when the battle code registered none.
     static eng::Scene* createAttackScene(bool tutorial);
+    static bool hasReplayScene();
+    // A new replay scene, or none (logged) while the battle code has
+    // registered none: the caller then stays where it is.
+    static eng::Scene* createReplayScene(int logId, int replayType);
     static bool cleanUpHomeLayer(eng::Layer* layer);
     static bool cleanUpAttackLayer(eng::Layer* layer);
 
@@ -58,5 +66,6 @@ private:
     static inline CleanUpLayer cleanUpHome_;
     static inline CreateAttackScene createAttack_;
     static inline CleanUpLayer cleanUpAttack_;
+    static inline CreateReplayScene createReplay_;
     static inline bool standInTutorial_ = false;
 };

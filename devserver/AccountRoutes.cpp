@@ -11,6 +11,7 @@
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/JsonReply.h"
+#include "devserver/PeripheryRoutes.h"
 #include "engine/Log.h"
 
 namespace devserver {
@@ -52,14 +53,35 @@ void addInt(rapidjson::Document& reply, const char* name, int value) {
     reply.AddMember(rapidjson::Value(name, allocator), rapidjson::Value(value), allocator);
 }
 
-std::string answerSetName(AccountBook& book, const DevRequest& request) {
+// The first name of a new account is free and leaves the free change
+// alone; a change after that is free once, then costs changeNameGem from
+// the base area's gems. A name another account holds, or a change the
+// player cannot pay, is answered "changed" false.
+std::string answerSetName(AccountBook& book, BaseBook* base, const DevRequest& request) {
     Account* account = book.find(request.form.get("u"));
     if (!account) return failure(request, "unknown user");
     const std::string name = request.form.get("name");
     if (name.size() < kMinNameBytes || name.size() > kMaxNameBytes)
         return failure(request, "bad name length");
-    account->name = name;
-    return successReply(true);
+    rapidjson::Document reply(rapidjson::kObjectType);
+    addBool(reply, "success", true);
+    const bool taken = std::any_of(book.accounts.begin(), book.accounts.end(), [&](const auto& entry) {
+        return entry.second.name == name && entry.first != account->username;
+    });
+    bool changed = !taken;
+    if (changed && !account->name.empty()) {
+        const int price = account->canChangeNameFree ? 0 : account->changeNameGem;
+        BaseAccount* wallet = base ? &base->account(account->username) : nullptr;
+        if (price > 0 && (!wallet || wallet->gems < price)) {
+            changed = false;
+        } else {
+            if (wallet) wallet->gems -= price;
+            account->canChangeNameFree = false;
+        }
+    }
+    if (changed) account->name = name;
+    addBool(reply, "changed", changed);
+    return jsonText(reply);
 }
 
 std::string answerUpdatePlayGamesId(AccountBook& book, const DevRequest& request) {
@@ -191,8 +213,8 @@ std::string answerLogin(AccountBook& book, SessionBook& sessions, const DevReque
     return jsonText(reply);
 }
 
-std::string answerAccountRequest(AccountBook& book, const DevRequest& request) {
-    if (request.m == "setName") return answerSetName(book, request);
+std::string answerAccountRequest(AccountBook& book, const DevRequest& request, BaseBook* base) {
+    if (request.m == "setName") return answerSetName(book, base, request);
     if (request.m == "updatePlayGamesId") return answerUpdatePlayGamesId(book, request);
     if (request.m == "getAccountForAnotherPlayGamesId") return answerAccountForPlayGamesId(book, request);
     if (request.m == "checkLoginInfo") return answerCheckLoginInfo(book, request);
@@ -209,13 +231,16 @@ void installAccountRoutes(DevServer& server) {
         const std::array<std::string, 3> endpoints = s.endpointUrls();
         auto state = s.lockState();
         const int floor = clientJidFloor(state.get<BaseBook>(), request.form.get("u"));
+        if (Account* account = state.get<AccountBook>().find(request.form.get("u")))
+            account->hasGift = giftWaiting(state.get<PeripheryBook>(), account->username);
         return answerLogin(state.get<AccountBook>(), state.get<SessionBook>(), request, endpoints, floor);
     });
     for (const char* method :
          {"setName", "updatePlayGamesId", "getAccountForAnotherPlayGamesId", "checkLoginInfo"}) {
         server.route("UserManager", method, requireEnvelope([](const DevRequest& request, DevServer& s) {
                          auto state = s.lockState();
-                         return answerAccountRequest(state.get<AccountBook>(), request);
+                         return answerAccountRequest(state.get<AccountBook>(), request,
+                                                     &state.get<BaseBook>());
                      }));
     }
 }

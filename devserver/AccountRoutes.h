@@ -4,14 +4,16 @@
 //
 // Routes:
 //   signup                        -> {"success", "username", "password"}: a new account
-//   login  u, p, lang, v, os, device, playgamesid
+//   login  u, p, lang, v, os, device, playgamesid ("hasGift" while the
+//          welcome gift of PeripheryRoutes waits)
 //       -> the whole log-in reply: "success", "token", "name", "clan", "lang",
 //          the flags, "changeNameGem", "freeGemPerShare", "freeGemPerVideo",
 //          "isDebug", "client_jid", "user_id", "server1".."server3" (this
 //          server's own endpoints) and "multiplePlayGames"; a version below
 //          `minimumVersion` answers {"success": false, "version_error": true},
 //          bad credentials {"success": false}
-//   UserManager.setName  name     -> {"success"}; the name must be 3-30 bytes
+//   UserManager.setName  name     -> {"success", "changed"}; the name must be 3-30 bytes;
+//       a first name is free, a change free once and then "changeNameGem" gems
 //   UserManager.updatePlayGamesId  id  -> {"success"}; binds id to the user "u"
 //   UserManager.getAccountForAnotherPlayGamesId  id
 //       -> {"success", "done", "username", "password"} of the account bound to id
@@ -31,6 +33,7 @@ namespace devserver {
 class DevServer;
 struct DevRequest;
 struct SessionBook;
+struct BaseBook;
 
 struct Account {
     std::string username;
@@ -88,7 +91,8 @@ std::string answerSignup(AccountBook& book);
 // highest client job id the base area still holds for the user.
 std::string answerLogin(AccountBook& book, SessionBook& sessions, const DevRequest& request,
                         const std::array<std::string, 3>& endpoints, int clientJidFloor);
-std::string answerAccountRequest(AccountBook& book, const DevRequest& request);
+// `base` charges a paid name change; none makes every paid change refused.
+std::string answerAccountRequest(AccountBook& book, const DevRequest& request, BaseBook* base = nullptr);
 
 // Installs the routes above.
 void installAccountRoutes(DevServer& server);

@@ -15,6 +15,7 @@
 #include "devserver/GangRoutes.h"
 #include "devserver/RankingRoutes.h"
 #include "devserver/JsonReply.h"
+#include "devserver/PingRoute.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 
@@ -144,9 +145,12 @@ std::string report(ChatBook& book, const ChatMember& member, const DevRequest& r
     return successReply(true);
 }
 
+}  // namespace
+
 // The chat half of a ping: what arrived in the account's channels since the
 // cursor of each, and the ids withdrawn since the last ping.
-void addChatPushes(ChatBook& book, ChatMember& member, rapidjson::Document& reply) {
+void addChatPushes(ChatBook& book, const std::string& user, rapidjson::Document& reply) {
+    ChatMember& member = book.member(user);
     auto& allocator = reply.GetAllocator();
     rapidjson::Value messages(rapidjson::kArrayType);
     for (const StoredChatMessage& message : book.messages) {
@@ -164,15 +168,6 @@ void addChatPushes(ChatBook& book, ChatMember& member, rapidjson::Document& repl
     reply.AddMember("messages", messages, allocator);
     reply.AddMember("donationUpdates", updates, allocator);
 }
-
-std::string answerPing(SharedState::Lock& state, const std::string& user, double nowSeconds) {
-    rapidjson::Document reply = basePingReply(state.get<BaseBook>(), user, nowSeconds);
-    ChatBook& book = state.get<ChatBook>();
-    addChatPushes(book, book.member(user), reply);
-    return jsonText(reply);
-}
-
-}  // namespace
 
 ChatMember& ChatBook::member(const std::string& user) {
     auto found = members.find(user);
@@ -318,10 +313,6 @@ void installChatRoutes(DevServer& server) {
     for (const char* m : {"getMessages", "sendMessage", "reportChat"})
         server.route("ClanManager", m, handler);
     for (const char* m : {"getMessages", "sendMessage"}) server.route("CoffeeshopManager", m, handler);
-    server.route("ping", requireEnvelope([](const DevRequest& request, DevServer& s) {
-                     auto state = s.lockState();
-                     return answerPing(state, request.form.get("u"), eng::Clock::nowSecondsPrecise());
-                 }));
 }
 
 }  // namespace devserver

@@ -43,15 +43,17 @@
 //                                           coffeeshop, for its members; id 0: none chosen,
 //                                           no messages
 //   CoffeeshopManager.sendMessage msg, coffeeshop_id -> {"success"}, for its members
-//   ping                                -> the base area's ping, plus "messages": what
-//                                           arrived in the account's channels since it
-//                                           last fetched or pinged them (its own
-//                                           messages included, as the live server
-//                                           does), and "donationUpdates": ids of
-//                                           messages withdrawn since
+//   ping (devserver/PingRoute.h)        -> adds "messages": what arrived in the
+//                                           account's channels since it last fetched
+//                                           or pinged them (its own messages
+//                                           included, as the live server does), and
+//                                           "donationUpdates": ids of messages
+//                                           withdrawn since
 //
 // Every message gets one id from one counter, so ids grow in the order of
 // arrival across channels; replies list messages oldest first.
+
+#include <rapidjson/document.h>
 
 #include <cstdint>
 #include <map>
@@ -178,7 +180,10 @@ std::string answerChatRequest(ChatBook& chat, AccountBook& accounts, const DevRe
 // values; the ping ("ns=ping") included.
 std::string answerAs(DevServer& server, const std::string& user, const std::string& body);
 
-// Installs the routes above (the ping replaces the base area's).
+// The chat's half of the ping reply (see above); sets both arrays whole.
+void addChatPushes(ChatBook& book, const std::string& user, rapidjson::Document& reply);
+
+// Installs the routes above (the ping aside: PingRoute installs it).
 void installChatRoutes(DevServer& server);
 
 }  // namespace devserver

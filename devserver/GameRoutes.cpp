@@ -7,14 +7,16 @@
 #include "devserver/ChatRoutes.h"
 #include "devserver/ClanRoutes.h"
 #include "devserver/CoffeeshopRoutes.h"
-#include "devserver/GangRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/DonationRoutes.h"
 #include "devserver/DuelRoutes.h"
 #include "devserver/FriendlyDuelRoutes.h"
-#include "devserver/LogRoutes.h"
+#include "devserver/GangRoutes.h"
 #include "devserver/GemRoutes.h"
+#include "devserver/LogRoutes.h"
+#include "devserver/PeripheryRoutes.h"
+#include "devserver/PingRoute.h"
 #include "devserver/RankingRoutes.h"
 #include "devserver/ReplayRoutes.h"
 #include "devserver/VillageRoutes.h"
@@ -32,7 +34,6 @@ void installGameRoutes(DevServer& server) {
     installGemRoutes(server);
     installBattleRoutes(server);
     installReplayRoutes(server);
-    // After the base area: its ping is the one the chat's ping builds on.
     installChatRoutes(server);
     installGangRoutes(server);
     // The raid variants (after the battle area, whose raids they are).
@@ -45,6 +46,9 @@ void installGameRoutes(DevServer& server) {
     installFriendlyDuelRoutes(server);
     installDonationRoutes(server);
     installLogRoutes(server);
+    installPeripheryRoutes(server);
+    // One ping for every area that adds to its reply.
+    installPingRoute(server);
 }
 
 }  // namespace devserver

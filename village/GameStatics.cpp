@@ -53,4 +53,6 @@ void resetGameStatics() {
     VillageScene::resetStatics();
     SceneRegistry::reset();
     AppDelegate::clearExitReleases();
+    SceneManager::SetTutorialMode(false, "");
+    SceneManager::SetTutorialState("");
 }

@@ -37,7 +37,6 @@ namespace {
 constexpr const char* kTag = "login";
 // The rate prompt's answer; a switched account never sees the prompt again.
 constexpr const char* kRateVoteKey = "Rate_Vote";
-constexpr const char* kStartTutorialState = "start_tutorial";
 // The HUD's labels for the player's name and gang.
 constexpr const char* kNameLabelName = "nameLabel";
 constexpr const char* kGangLabelName = "gangLabel";
@@ -377,10 +376,7 @@ void LoginManager::onCheckLoginInfoReply(VillageScene* scene, const std::string&
     storeCredentials(username, password);
     Comm::token.clear();
     eng::Settings::shared().setBool(kRateVoteKey, true);
-    if (scene->tutorialMode) {
-        scene->tutorialMode = false;
-        scene->tutorialState.clear();
-    }
+    if (SceneManager::GetTutorialMode()) SceneManager::SetTutorialMode(false, "");
     eng::RefPtr<VillageScene> keep(scene);
     scene->cleanUp();
     // The new scene logs in with the credentials just stored.
@@ -430,7 +426,7 @@ bool LoginManager::submitName(VillageScene* scene, ModalLayer* dialog, const std
             break;
     }
     if (dialog) dialog->close();
-    scene->SetupTutorialMode(true, kStartTutorialState);
+    scene->SetupTutorialMode(true, VillageScene::kTutorialStartState);
     send(setNameRequest(name), scene,
          [name](VillageScene* s, const rapidjson::Value& reply) { onSetNameReply(s, name, reply); });
     return true;

@@ -43,6 +43,7 @@
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
+#include "village/FeedbackPages.h"
 #include "village/PageServices.h"
 #include "village/VillageScene.h"
 
@@ -222,16 +223,17 @@ void VillageScene::listenToHudEvents() {
     });
     // The shop's new-item flags follow the buildings and the office level.
     EventManager::Listen(EventManager::SetupHomeComplete, [self](IArg*) {
-        if (VillageScene* home = self.get()) home->checkNewShopItems();
+        VillageScene* home = self.get();
+        if (!home) return;
+        home->checkNewShopItems();
+        RatePrompt::offerAfterLoad(home);
     });
     EventManager::Listen(EventManager::BuildingCreationComplete, [self](IArg*) {
         if (VillageScene* home = self.get()) home->checkNewShopItems();
     });
+    // An office upgrade refreshes the badges and may offer the rate prompt.
     EventManager::Listen(EventManager::BuildingUpgradeComplete, [self](IArg* payload) {
-        VillageScene* home = self.get();
-        const auto* built = dynamic_cast<IGameObjectArg*>(payload);
-        if (home && built && built->obj && built->obj->getBuildingType() == "office")
-            home->checkNewShopItems();
+        if (VillageScene* home = self.get()) RatePrompt::onBuildingUpgraded(home, payload);
     });
 }
 
@@ -284,8 +286,9 @@ void VillageScene::buildHudButtons() {
                                 onHome([](VillageScene* home) {
                                     PageServices::challengeGetView(home->sceneManager, eng::Size(600, 450));
                                 }));
-    hudButton(hud, "settings.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(45, 480), 70,
-              onHome([](VillageScene* home) { PageServices::settingsShow(home->sceneManager); }));
+    settingsButton =
+        hudButton(hud, "settings.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(45, 480), 70,
+                  onHome([](VillageScene* home) { PageServices::settingsShow(home->sceneManager); }));
     achievementButton = hudButton(hud, "achievement.png", eng::Vec2(0.5f, 0.5f), eng::Vec2(45, 400), 70,
                                   onHome([](VillageScene* home) { home->showAchievements(); }));
     // The home record gives the chat button its action.

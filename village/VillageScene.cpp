@@ -52,8 +52,11 @@
 #include "engine/TextureCache.h"
 #include "engine/Touch.h"
 #include "engine/ui/ImageView.h"
+#include "village/FeedbackPages.h"
+#include "village/FreeGemGift.h"
 #include "village/LoginManager.h"
 #include "village/PageServices.h"
+#include "village/SettingsPage.h"
 
 namespace {
 
@@ -299,13 +302,15 @@ void VillageScene::leaveForErrorScene(const std::string& text) {
 void VillageScene::leaveForReplay(IArg* payload, int replayType) {
     const auto* logId = dynamic_cast<Int1Arg*>(payload);
     if (!logId) return;
-    if (!replaySceneFactory) {
+    // The replay scene registers itself with core; until it does, the home
+    // stays, with nothing torn down. The scene is made after the clean-up,
+    // which empties the request queue its set-up request goes into.
+    if (!SceneRegistry::hasReplayScene()) {
         eng::Log::warn(kTag, "no replay scene to show log " + std::to_string(logId->value));
         return;
     }
-    const int id = logId->value;
     cleanUp();
-    SceneLoader::getInstance()->Switch(replaySceneFactory(id, replayType));
+    SceneLoader::getInstance()->Switch(SceneRegistry::createReplayScene(logId->value, replayType));
 }
 
 void VillageScene::registerScene() {
@@ -320,6 +325,9 @@ void VillageScene::registerScene() {
     // HUD's unit management page.
     ArmyPages::install();
     PageServices::UnitManagerShow = ArmyPages::showUnitManager;
+    // The home's own pages behind the HUD's slots.
+    PageServices::SettingsShow = [](SceneManager* world) { SettingsPage::Show(world); };
+    PageServices::FreeGemGiftShow = [](VillageScene* home) { FreeGemGift::Show(home); };
 }
 
 bool VillageScene::cleanUpLayer(eng::Layer* layer) {
@@ -333,7 +341,6 @@ void VillageScene::resetStatics() {
     scene = nullptr;
     firstSceneIsLoaded = false;
     msgTips.clear();
-    replaySceneFactory = nullptr;
 }
 
 VillageScene::VillageScene() = default;
@@ -453,6 +460,9 @@ void VillageScene::cleanUp() {
     // The unit page's widgets and its stamp's blink go with the scene.
     UnitManagerPage::reset();
     Comm::cleanUp();
+    // The arrow bobs forever, and a running action keeps its sprite alive
+    // past the node it points at.
+    if (sceneManager) sceneManager->hideTutorialPointerArrow();
 }
 
 void VillageScene::endGame() {
@@ -482,7 +492,7 @@ void VillageScene::showComic(std::function<void()> onEnd) {
 }
 
 void VillageScene::showFeedBackPage() {
-    eng::Log::info(kTag, "the feedback page is not part of this build");
+    FeedbackPage::Show(this);
 }
 
 // ---- Sprite sheets and textures ----------------------------------------------------

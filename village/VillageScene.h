@@ -21,7 +21,7 @@
 // in VillageHome.cpp, the home record's reader in HomeRecord.cpp and the
 // world built from it in HomeLoad.cpp; the build shop in
 // VillageBuildShop.cpp; buying missing money and oil in
-// VillageBuyMissing.cpp; the tutorial entry in VillageTutorial.cpp. Sign-up, log-in, the comic and the name
+// VillageBuyMissing.cpp; the tutorial chain in VillageTutorial.cpp. Sign-up, log-in, the comic and the name
 // dialog (`signup`, `login`, `enterName`, `showComic`) forward to
 // LoginManager.
 //
@@ -122,11 +122,6 @@ public:
     // first home record. The attack scene's loading screen shows them too.
     // The tips live with the other screen statics; the scene reads them here.
     static inline std::vector<std::string>& msgTips = SceneHelper::msgTips;
-    // The replay scene for (log id, replay type 0..3): the battle code lives
-    // above this folder and fills the slot at start-up. Empty: replay
-    // events are logged and ignored, and the home stays.
-    using ReplaySceneFactory = std::function<eng::Scene*(int logId, int replayType)>;
-    static inline ReplaySceneFactory replaySceneFactory;
 
     // ---- Creation ----------------------------------------------------------------
     // A new engine scene holding a new home layer; the scene even when the
@@ -166,7 +161,15 @@ public:
     virtual void updateLoadingProgress();
     // The scene's tear-down before another scene is switched in.
     virtual void cleanUp();
+    // The home tutorial chain (VillageTutorial.cpp): sets the world's flag
+    // and step name; "start_tutorial" with the flag on starts the chain.
     virtual void SetupTutorialMode(bool mode, const std::string& state);
+    // The chain's step names, in order.
+    static constexpr const char* kTutorialStartState = "start_tutorial";
+    static constexpr const char* kTutorialFirstState = "tut_start";
+    static constexpr const char* kTutorialDefenseState = "defense_creation_tutorial";
+    static constexpr const char* kTutorialUnitManagerState = "unit_manager_tutorial";
+    static constexpr const char* kTutorialAttackState = "attack_tutorial";
     // Ends the process at once, exit status 0.
     virtual void endGame();
     virtual void loadCurrentTextures();
@@ -324,6 +327,7 @@ public:
     eng::ui::Button* gunsButton = nullptr;
     eng::ui::Button* warButton = nullptr;
     eng::ui::Button* chatButton = nullptr;
+    eng::ui::Button* settingsButton = nullptr;
     eng::Sprite* messagesBadge = nullptr;
     eng::Sprite* shopBadge = nullptr;
     eng::Sprite* achievementBadge = nullptr;
@@ -344,10 +348,6 @@ public:
     eng::Action* upgradeStampBlink = nullptr;
     bool attackEnabled = false;
     eng::RefPtr<eng::Sprite> tipSprite;
-    // The tutorial flag and step name. The world's tutorial services are not
-    // there yet, so the scene keeps them.
-    bool tutorialMode = false;
-    std::string tutorialState;
     // Roads placed from the shop in tutorial mode.
     int tutorialRoadCount = 0;
     // The open shop window, and its tiles by type (as last opened).

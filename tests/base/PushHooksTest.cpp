@@ -128,4 +128,58 @@ TEST_F(PushHooksTest, RequestsQueuedBeforeThePingDoNotHoldItsCounts) {
     EXPECT_EQ(FundManager::funds, 140);
 }
 
+// The reconciliation table of the ping: each row is the local value, its
+// storage, the server's value, and what follows (value, lifetime total
+// gained, the notice, the "full" toast).
+struct ReconcileRow {
+    const char* name;
+    int local;
+    int storage;
+    const char* serverMember;  // the JSON of "fund"/"oil", or nullptr for none
+    int after;
+    int totalGained;
+    bool told;
+    bool fullToast;
+};
+
+class PushReconcileTable : public PushHooksTest, public ::testing::WithParamInterface<ReconcileRow> {};
+
+TEST_P(PushReconcileTable, OilAndMoneyFollowTheServerWithinStorage) {
+    const ReconcileRow& row = GetParam();
+    for (const bool oil : {true, false}) {
+        SCOPED_TRACE(oil ? "oil" : "money");
+        transcript.clear();
+        setCounts(oil ? 0 : row.local, oil ? 0 : row.storage, oil ? row.local : 0, oil ? row.storage : 0);
+        const std::string member =
+            row.serverMember ? std::string(",\"") + (oil ? "oil" : "fund") + "\":" + row.serverMember
+                             : std::string();
+        const std::string other = oil ? ",\"fund\":0" : ",\"oil\":0";
+        reply(("{\"success\":true" + member + other + "}").c_str());
+        EXPECT_EQ(oil ? OilManager::oil : FundManager::funds, row.after);
+        EXPECT_EQ(oil ? OilManager::totalOil : FundManager::totalFunds, row.totalGained);
+        const std::string notice =
+            oil ? "oil " + std::to_string(row.after) + "/" + std::to_string(row.storage)
+                : "money " + std::to_string(row.after) + "/" + std::to_string(row.storage);
+        std::vector<std::string> expected;
+        if (row.told) expected.push_back(notice);
+        if (row.fullToast) expected.push_back("toast " + Lang::getString(oil ? "oil_full" : "bank_full"));
+        EXPECT_EQ(transcript, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PushReconcileTable,
+    ::testing::Values(ReconcileRow{"CappedRise", 900, 1000, "1200", 1000, 100, true, true},
+                      ReconcileRow{"Fall", 500, 1000, "300", 300, 0, true, false},
+                      ReconcileRow{"Rise", 200, 1000, "300", 300, 100, true, false},
+                      ReconcileRow{"Equal", 100, 1000, "100", 100, 0, false, false},
+                      // Above a lowered storage: the rise is capped below the
+                      // local value, which comes down to the storage.
+                      ReconcileRow{"AboveStorageBroughtDown", 1200, 1000, "1300", 1000, -200, true, true},
+                      ReconcileRow{"AboveStorageFallKept", 1200, 1000, "1100", 1100, 0, true, false},
+                      ReconcileRow{"NegativeServerIgnored", 100, 1000, "-5", 100, 0, false, false},
+                      ReconcileRow{"MissingLeavesTheValue", 700, 1000, nullptr, 700, 0, false, false},
+                      ReconcileRow{"WrongTypeLeavesTheValue", 700, 1000, "\"9\"", 700, 0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -1,8 +1,7 @@
-// Which notifications run while their resource's mutex is held. Another
-// thread probes the mutex from inside the listener: money and oil are told
-// after the lock is released (except a money deduction and the set-up),
-// gems and OnJobStarted inside it. A listener that runs inside the lock must
-// not wait for a thread that needs the same lock.
+// No notification runs while its resource's mutex is held. Another thread
+// probes the mutex from inside the listener: every change of money, oil and
+// gems, and OnJobStarted, is told after the lock is released, so a listener
+// may wait for a thread that needs the same lock.
 
 #include <gtest/gtest.h>
 
@@ -58,7 +57,6 @@ struct LockCase {
     const char* name;
     Lock lock;
     std::function<void()> action;
-    bool toldInsideTheLock;
 };
 
 class ResourceLocksThreadTest : public ::testing::TestWithParam<LockCase> {
@@ -81,7 +79,7 @@ protected:
     }
 };
 
-TEST_P(ResourceLocksThreadTest, ToldInsideOrAfterTheLock) {
+TEST_P(ResourceLocksThreadTest, ToldAfterTheLock) {
     const LockCase& c = GetParam();
     int told = 0;
     bool held = false;
@@ -96,31 +94,30 @@ TEST_P(ResourceLocksThreadTest, ToldInsideOrAfterTheLock) {
 
     c.action();
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(held, c.toldInsideTheLock);
+    EXPECT_FALSE(held) << "the listener ran with the lock held";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ResourceLocksThreadTest,
-    ::testing::Values(
-        LockCase{"addMoney", Lock::Funds, [] { FundManager::addMoney(10, false); }, false},
-        LockCase{"addMoneyForced", Lock::Funds, [] { FundManager::addMoney(10, true); }, false},
-        LockCase{"deductMoney", Lock::Funds, [] { FundManager::deductMoney(10); }, true},
-        LockCase{"setupFunds", Lock::Funds, [] { FundManager::setupFunds(1, 2, 3); }, true},
-        LockCase{"moneyFromServer", Lock::Funds, [] { FundManager::reconcileWithServer(600); }, false},
-        LockCase{"moneySpentOnServer", Lock::Funds, [] { FundManager::reconcileWithServer(400); }, true},
-        LockCase{"addOil", Lock::Oil, [] { OilManager::addOil(10, false); }, false},
-        LockCase{"setupOil", Lock::Oil, [] { OilManager::setupOil(1, 2, 3); }, true},
-        LockCase{"oilFromServer", Lock::Oil, [] { OilManager::reconcileWithServer(600); }, false},
-        LockCase{"oilSpentOnServer", Lock::Oil, [] { OilManager::reconcileWithServer(400); }, true},
-        LockCase{"addGem", Lock::Gems, [] { GemManager::addGem(10); }, true},
-        LockCase{"deductGem", Lock::Gems, [] { GemManager::deductGem(10); }, true},
-        LockCase{"setupGems", Lock::Gems, [] { GemManager::setupGems(7); }, true},
-        LockCase{"addJob", Lock::Jobs,
-                 [] {
-                     JobManager::addJob(new Job(
-                         1, nullptr, 5, 5, Job::emptyData(), "t", [] {}, [] {}));
-                 },
-                 true}),
+    ::testing::Values(LockCase{"addMoney", Lock::Funds, [] { FundManager::addMoney(10, false); }},
+                      LockCase{"addMoneyForced", Lock::Funds, [] { FundManager::addMoney(10, true); }},
+                      LockCase{"deductMoney", Lock::Funds, [] { FundManager::deductMoney(10); }},
+                      LockCase{"setupFunds", Lock::Funds, [] { FundManager::setupFunds(1, 2, 3); }},
+                      LockCase{"moneyFromServer", Lock::Funds, [] { FundManager::reconcileWithServer(600); }},
+                      LockCase{"moneySpentOnServer", Lock::Funds,
+                               [] { FundManager::reconcileWithServer(400); }},
+                      LockCase{"addOil", Lock::Oil, [] { OilManager::addOil(10, false); }},
+                      LockCase{"setupOil", Lock::Oil, [] { OilManager::setupOil(1, 2, 3); }},
+                      LockCase{"oilFromServer", Lock::Oil, [] { OilManager::reconcileWithServer(600); }},
+                      LockCase{"oilSpentOnServer", Lock::Oil, [] { OilManager::reconcileWithServer(400); }},
+                      LockCase{"addGem", Lock::Gems, [] { GemManager::addGem(10); }},
+                      LockCase{"deductGem", Lock::Gems, [] { GemManager::deductGem(10); }},
+                      LockCase{"setupGems", Lock::Gems, [] { GemManager::setupGems(7); }},
+                      LockCase{"addJob", Lock::Jobs,
+                               [] {
+                                   JobManager::addJob(new Job(
+                                       1, nullptr, 5, 5, Job::emptyData(), "t", [] {}, [] {}));
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -101,23 +101,20 @@ TEST_F(TutorialServicesTest, TheArrowHangsOverTheTopEdgeAndBobs) {
     EXPECT_NEAR(arrow->position().y, rest.y - 20, 1e-3);
 }
 
-TEST_F(TutorialServicesTest, HidingOldArrowsOnlyWhenAsked) {
+TEST_F(TutorialServicesTest, ASecondArrowReplacesTheFirst) {
     SceneManager::SetTutorialMode(true, "");
     eng::Node* first = target();
     eng::Node* second = target();
-    world->ShowTutorialPointerArrow(first, eng::Vec2(), false, 1, 0);
-    world->ShowTutorialPointerArrow(second, eng::Vec2(), false, 1, 0);
-    // Without hideOld the first arrow stays where it is.
-    EXPECT_EQ(first->childCount(), 1u);
-    EXPECT_EQ(second->childCount(), 1u);
-
-    world->ShowTutorialPointerArrow(first, eng::Vec2(), true, 1, 0);
-    EXPECT_EQ(second->childCount(), 0u);
-    EXPECT_EQ(first->childCount(), 2u);
-
-    world->hideTutorialPointerArrow();
-    EXPECT_EQ(world->tutorialArrow, nullptr);
-    EXPECT_EQ(first->childCount(), 1u);
+    for (const bool hideOld : {false, true}) {
+        SCOPED_TRACE(hideOld ? "hideOld" : "keepOld");
+        world->ShowTutorialPointerArrow(first, eng::Vec2(), hideOld, 1, 0);
+        world->ShowTutorialPointerArrow(second, eng::Vec2(), hideOld, 1, 0);
+        EXPECT_EQ(first->childCount(), 0u) << "one arrow at a time";
+        EXPECT_EQ(second->childCount(), 1u);
+        world->hideTutorialPointerArrow();
+        EXPECT_EQ(world->tutorialArrow, nullptr);
+        EXPECT_EQ(second->childCount(), 0u);
+    }
 }
 
 TEST_F(TutorialServicesTest, AnArrowGoesWithTheNodeItPointsAt) {

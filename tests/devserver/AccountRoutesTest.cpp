@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "devserver/BaseRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/FormFields.h"
@@ -60,11 +61,12 @@ protected:
     }
 
     rapidjson::Document ask(const std::string& body, const std::string& user) {
-        return parse(answerAccountRequest(book, requestOf(body + "&t=x&u=" + formEncode(user))));
+        return parse(answerAccountRequest(book, requestOf(body + "&t=x&u=" + formEncode(user)), &base));
     }
 
     AccountBook book;
     SessionBook sessions;
+    BaseBook base;
 };
 
 TEST_F(AccountRoutesTest, ASignUpMakesADistinctAccountWhosePasswordNeedsEncoding) {
@@ -144,10 +146,42 @@ TEST_F(AccountRoutesTest, ANameOfThreeToThirtyBytesIsStored) {
     for (const Case& c : cases) {
         const rapidjson::Document reply = ask("ns=UserManager&m=setName&name=" + formEncode(c.name), user);
         EXPECT_EQ(isTrue(reply, "success"), c.accepted) << c.name;
+        EXPECT_EQ(isTrue(reply, "changed"), c.accepted) << c.name;
     }
     EXPECT_EQ(book.find(user)->name, "Amir & Co");
     EXPECT_STREQ(logIn(user, password)["name"].GetString(), "Amir & Co");
     EXPECT_FALSE(isTrue(ask("ns=UserManager&m=setName&name=Amir", "nobody"), "success"));
+}
+
+TEST_F(AccountRoutesTest, AChangeIsFreeOnceThenCostsGemsAndATakenNameIsKept) {
+    const auto [user, password] = signUp();
+    const auto [other, otherPassword] = signUp();
+    ASSERT_TRUE(isTrue(ask("ns=UserManager&m=setName&name=Taken", other), "changed"));
+    const int gems = base.account(user).gems;
+    const int price = book.find(user)->changeNameGem;
+    struct Case {
+        const char* name;
+        bool changed;
+        int gemsAfter;
+        bool freeAfter;
+    };
+    const std::vector<Case> cases = {
+        {"First", true, gems, true},           // a new account's first name
+        {"Second", true, gems, false},         // the free change
+        {"Taken", false, gems, false},         // another player's name
+        {"Third", true, gems - price, false},  // paid
+    };
+    for (const Case& c : cases) {
+        const rapidjson::Document reply = ask(std::string("ns=UserManager&m=setName&name=") + c.name, user);
+        EXPECT_TRUE(isTrue(reply, "success")) << c.name;
+        EXPECT_EQ(isTrue(reply, "changed"), c.changed) << c.name;
+        EXPECT_EQ(base.account(user).gems, c.gemsAfter) << c.name;
+        EXPECT_EQ(book.find(user)->canChangeNameFree, c.freeAfter) << c.name;
+    }
+    EXPECT_EQ(book.find(user)->name, "Third");
+    base.account(user).gems = price - 1;
+    EXPECT_FALSE(isTrue(ask("ns=UserManager&m=setName&name=Fourth", user), "changed")) << "short of gems";
+    EXPECT_EQ(book.find(user)->name, "Third");
 }
 
 TEST_F(AccountRoutesTest, APlayGamesIdBoundElsewhereOffersTheOtherAccount) {

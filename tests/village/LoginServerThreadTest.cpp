@@ -101,7 +101,7 @@ TEST_F(LoginServerTest, AFirstStartSignsUpNamesThePlayerAndASecondStartLogsInWit
     ASSERT_TRUE(runUntil([&] { return account(user)->name == "Amir & Co"; }, 50));
     frames(2);
     EXPECT_EQ(Comm::name, "Amir & Co");
-    EXPECT_TRUE(home->tutorialMode);
+    EXPECT_TRUE(SceneManager::GetTutorialMode());
 
     // Only the user name is an ordinary setting.
     EXPECT_NE(settingsFileText().find(user), std::string::npos);

@@ -650,14 +650,14 @@ TEST_F(LoginTest, TheNameDialogSendsOnlyAnAcceptedNameAndOnlyOnOk) {
         ASSERT_TRUE(eng::ui::tapMenuItem(ok));
         EXPECT_EQ(toasts, std::vector<std::string>{Lang::getString(c.toast)});
         EXPECT_NE(dialog->parent(), nullptr) << "the dialog stays";
-        EXPECT_FALSE(home->tutorialMode);
+        EXPECT_FALSE(SceneManager::GetTutorialMode());
     }
 
     box->setText("Amir & Co");
     ASSERT_TRUE(eng::ui::tapMenuItem(ok));
     EXPECT_EQ(dialog->parent(), nullptr) << "an accepted name closes the dialog";
-    EXPECT_TRUE(home->tutorialMode);
-    EXPECT_EQ(home->tutorialState, "start_tutorial");
+    EXPECT_TRUE(SceneManager::GetTutorialMode());
+    EXPECT_EQ(SceneManager::GetTutorialState(), "tut_start") << "the chain took its first step";
     const int setName = waitForRequest("ns=UserManager&m=setName");
     ASSERT_GE(setName, 0);
     EXPECT_EQ(body(setName).rfind("ns=UserManager&m=setName&name=Amir+%26+Co&t=", 0), 0u) << body(setName);
@@ -776,7 +776,7 @@ TEST_F(AccountChoiceTest, SwitchingChecksTheOtherAccountThenRebuildsTheHomeWithI
     EXPECT_EQ(eng::SecureStore::active().get("password"), "o&p=q");
     EXPECT_TRUE(Comm::token.empty());
     EXPECT_TRUE(eng::Settings::shared().getBool("Rate_Vote", false));
-    EXPECT_FALSE(home->tutorialMode);
+    EXPECT_FALSE(SceneManager::GetTutorialMode());
     EXPECT_FALSE(home->isScheduled(VillageScene::kTickKey)) << "the old home was cleaned up";
     VillageScene* next = homeOf(SceneLoader::pendingScene());
     ASSERT_NE(next, nullptr) << "a new home is switched in, which logs in again";

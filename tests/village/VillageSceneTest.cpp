@@ -453,10 +453,10 @@ TEST_F(VillageSceneTest, ReplayEventsWithALogIdSwitchToTheReplayScene) {
         std::vector<Call> calls;
         eng::Scene* replay = eng::Scene::create();
         eng::RefPtr<eng::Scene> keep(replay);
-        VillageScene::replaySceneFactory = [&](int logId, int replayType) {
+        SceneRegistry::registerReplayScene([&](int logId, int replayType) -> eng::Scene* {
             calls.push_back({logId, replayType});
             return replay;
-        };
+        });
         std::shared_ptr<int> beforeChange = countEvent(EventManager::BeforeSceneChange);
 
         // Only a log id leads anywhere.
