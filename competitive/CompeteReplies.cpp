@@ -224,4 +224,67 @@ bool readAttackLogs(const rapidjson::Value& reply, std::vector<ChallengeLog>& ou
     return finish(f, why);
 }
 
+bool readReadyGangs(const rapidjson::Value& reply, std::vector<ReadyGang>& out, std::string& why) {
+    out.clear();
+    if (!start(reply, why)) return false;
+    Fields f(reply);
+    f.list("clans", [&out](Fields& g) {
+        ReadyGang gang;
+        g.read("id", gang.id);
+        g.read("title", gang.title);
+        g.read("member_count", gang.memberCount);
+        g.read("respect", gang.respect);
+        out.push_back(std::move(gang));
+    });
+    return finish(f, why);
+}
+
+bool readWarLogs(const rapidjson::Value& reply, std::vector<WarLogEntry>& out, std::string& why) {
+    out.clear();
+    if (!start(reply, why)) return false;
+    Fields f(reply);
+    f.list("logs", [&out](Fields& w) {
+        WarLogEntry war;
+        w.read("home_id", war.homeId);
+        w.read("home_title", war.homeTitle);
+        w.read("home_stars", war.homeStars);
+        w.read("enemy_id", war.enemyId);
+        w.read("enemy_title", war.enemyTitle);
+        w.read("enemy_stars", war.enemyStars);
+        w.read("timestamp", war.timestamp);
+        out.push_back(std::move(war));
+    });
+    return finish(f, why);
+}
+
+bool readWarAttacks(const rapidjson::Value& reply, std::vector<WarAttack>& out, std::string& why) {
+    out.clear();
+    if (!start(reply, why)) return false;
+    Fields f(reply);
+    f.list("log", [&out](Fields& l) {
+        WarAttack attack;
+        l.read("logId", attack.logId);
+        l.read("attacker_id", attack.attackerId);
+        l.read("defender_id", attack.defenderId);
+        l.read("attacker", attack.attacker);
+        l.read("defender", attack.defender);
+        l.read("stars", attack.stars);
+        l.read("attacker_respect", attack.attackerRespect);
+        l.read("defender_respect", attack.defenderRespect);
+        l.read("has_replay", attack.hasReplay);
+        l.read("is_attack", attack.isAttack);
+        l.read("timestamp", attack.timestamp);
+        out.push_back(std::move(attack));
+    });
+    return finish(f, why);
+}
+
+bool readDone(const rapidjson::Value& reply, bool& done, std::string& why) {
+    done = false;
+    if (!start(reply, why)) return false;
+    Fields f(reply);
+    f.read("done", done);
+    return finish(f, why);
+}
+
 }  // namespace compete

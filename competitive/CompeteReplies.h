@@ -88,10 +88,51 @@ struct ChallengeLog {
     bool hasReplay = false;
 };
 
+// A gang the server lists as ready for war.
+struct ReadyGang {
+    int id = 0;
+    std::string title;
+    int memberCount = 0;
+    int respect = 0;
+};
+
+// One war of the player's gang.
+struct WarLogEntry {
+    int homeId = 0;
+    std::string homeTitle;
+    int homeStars = 0;
+    int enemyId = 0;
+    std::string enemyTitle;
+    int enemyStars = 0;
+    std::int64_t timestamp = 0;
+};
+
+// One attack of the running war.
+struct WarAttack {
+    int logId = 0;
+    int attackerId = 0;
+    int defenderId = 0;
+    std::string attacker;
+    std::string defender;
+    int stars = 0;
+    int attackerRespect = 0;
+    int defenderRespect = 0;
+    bool hasReplay = false;
+    // The attacker fought for the player's gang.
+    bool isAttack = false;
+    std::int64_t timestamp = 0;
+};
+
 bool readCurrentWar(const rapidjson::Value& reply, CurrentWar& out, std::string& why);
 bool readChallenges(const rapidjson::Value& reply, std::vector<ChallengeInfo>& out, std::string& why);
 bool readChallenge(const rapidjson::Value& reply, ChallengeDetail& out, std::string& why);
 bool readRanking(const rapidjson::Value& reply, ChallengeRanking& out, std::string& why);
 bool readAttackLogs(const rapidjson::Value& reply, std::vector<ChallengeLog>& out, std::string& why);
+// "clans" of "getReadyClans", "logs" of "getWarsLog", "log" of "getAttacksLog".
+bool readReadyGangs(const rapidjson::Value& reply, std::vector<ReadyGang>& out, std::string& why);
+bool readWarLogs(const rapidjson::Value& reply, std::vector<WarLogEntry>& out, std::string& why);
+bool readWarAttacks(const rapidjson::Value& reply, std::vector<WarAttack>& out, std::string& why);
+// "done" of an answer the server may turn down (false when missing).
+bool readDone(const rapidjson::Value& reply, bool& done, std::string& why);
 
 }  // namespace compete

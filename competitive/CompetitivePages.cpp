@@ -6,6 +6,7 @@
 #include "competitive/DuelManager.h"
 #include "competitive/GemPurchase.h"
 #include "competitive/GemRewards.h"
+#include "competitive/WarLogs.h"
 #include "competitive/WarManager.h"
 #include "core/SceneManager.h"
 #include "host/NativeCallbacks.h"
@@ -31,6 +32,7 @@ void CompetitivePages::registerAll() {
         ChallengeManager::GetView(world, size);
     };
     PageServices::WarGetView = [](SceneManager* world) { WarManager::GetView(world); };
+    WarManager::readyGangsStep = &WarLogs::readyGangsStep;
     PageServices::CompetitiveReset = [] {
         WarManager::reset();
         ChallengeManager::reset();

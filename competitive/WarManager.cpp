@@ -36,15 +36,6 @@ const eng::Color4B kWhite(255, 255, 255, 255);
 using compete::addLabel;
 using compete::addPicture;
 
-// Every child but the spinner goes.
-void clearTab(eng::Node* tab) {
-    if (!tab) return;
-    std::vector<eng::Node*> gone;
-    for (eng::Node* child : tab->children())
-        if (child->name() != compete::kSpinnerName) gone.push_back(child);
-    for (eng::Node* child : gone) child->removeFromParent();
-}
-
 void starRow(int stars, eng::Node* parent, float x, float y) {
     if (stars < 0) return;
     for (int i = 0; i < 3; ++i)
@@ -64,6 +55,14 @@ float WarManager::barWidth(int stars, int totalStars) {
     if (totalStars <= 0 || stars <= 0) return 0;
     const double ratio = std::min(1.0, static_cast<double>(stars) / totalStars);
     return static_cast<float>(kBarWidth * ratio);
+}
+
+void WarManager::clearTab(eng::Node* tab) {
+    if (!tab) return;
+    std::vector<eng::Node*> gone;
+    for (eng::Node* child : tab->children())
+        if (child->name() != compete::kSpinnerName) gone.push_back(child);
+    for (eng::Node* child : gone) child->removeFromParent();
 }
 
 eng::Node* WarManager::warInfoTab() {

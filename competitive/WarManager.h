@@ -42,7 +42,7 @@ public:
     static inline int generation = 0;
 
     // The next step of the chain: the ready gangs (then the war logs), with
-    // (war running, war id). Empty until those tabs are built.
+    // (war running, war id). Start-up fills it (CompetitivePages).
     static inline std::function<void(SceneManager* scene, bool running, int warId)> readyGangsStep;
 
     static void GetView(SceneManager* scene);
@@ -54,6 +54,8 @@ public:
     static void applyTabVisibility(bool admin);
     // The width of a gang's star bar (0 without stars to win).
     static float barWidth(int stars, int totalStars);
+    // Every child of a tab's content node but its spinner goes.
+    static void clearTab(eng::Node* tab);
     // The war-info tab's content node.
     static eng::Node* warInfoTab();
     static void reset();

@@ -276,12 +276,16 @@ std::string answerSetupForReplay(BattleBook& battles, const DevRequest& request)
     const std::string user = request.form.get("u");
     if (it == battles.replays.end() || (it->second.attacker != user && it->second.victim != user))
         return refused(request, "unknown replay");
+    const std::string reply = replaySetupOf(it->second);
+    return reply.empty() ? refused(request, "the stored replay cannot be read") : reply;
+}
+
+std::string replaySetupOf(const BattleBook::StoredReplay& replay) {
     // Both texts were written or checked by this server.
     rapidjson::Document reply;
     rapidjson::Document list;
-    if (!eng::parseJson(reply, it->second.snapshot) || !reply.IsObject() ||
-        !eng::parseJson(list, it->second.replayInfo))
-        return refused(request, "the stored replay cannot be read");
+    if (!eng::parseJson(reply, replay.snapshot) || !reply.IsObject() || !eng::parseJson(list, replay.replayInfo))
+        return "";
     reply.AddMember("replayInfo", rapidjson::Value(list, reply.GetAllocator()), reply.GetAllocator());
     return jsonText(reply);
 }

@@ -94,6 +94,9 @@ std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBoo
 std::string answerSetupForVisit(AccountBook& accounts, BaseBook& bases, const DevRequest& request,
                                 double nowSeconds);
 std::string answerSetupForReplay(BattleBook& battles, const DevRequest& request);
+// A stored replay's set-up reply (its snapshot with "replayInfo"); "" when
+// the stored texts cannot be read. The caller checks who may watch it.
+std::string replaySetupOf(const BattleBook::StoredReplay& replay);
 
 // A raid of `attacker` on `victim`'s base, for the variants: the snapshot
 // with the attacker's army, kept as the attacker's pending raid of `mode`.

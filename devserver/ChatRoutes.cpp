@@ -50,16 +50,6 @@ bool isBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
-// The server's date text of a message, in UTC, from the engine clock.
-std::string dateText(double nowSeconds) {
-    const std::time_t seconds = static_cast<std::time_t>(std::floor(nowSeconds));
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
-
 rapidjson::Value messageJson(const StoredChatMessage& message,
                              rapidjson::Document::AllocatorType& allocator) {
     rapidjson::Value out(rapidjson::kObjectType);
@@ -146,6 +136,16 @@ std::string report(ChatBook& book, const ChatMember& member, const DevRequest& r
 }
 
 }  // namespace
+
+// The server's date text of a message, in UTC, from the engine clock.
+std::string dateText(double nowSeconds) {
+    const std::time_t seconds = static_cast<std::time_t>(std::floor(nowSeconds));
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
 
 // The chat half of a ping: what arrived in the account's channels since the
 // cursor of each, and the ids withdrawn since the last ping.

@@ -165,6 +165,8 @@ void placeInGang(ChatBook& book, const std::string& user, int gangId, bool leade
 // Makes the account a member of coffeeshop `coffeeshopId`, made (titled
 // "Coffeeshop <id>", ownerless) when there is none; 0 takes it out of all.
 void placeInCoffeeshop(ChatBook& book, const std::string& user, int coffeeshopId);
+// The server's date text ("YYYY-MM-DD HH:MM:SS", UTC) of a moment.
+std::string dateText(double nowSeconds);
 // Withdraws a message (a request filled, a message taken down): its text
 // becomes null for later fetches and every account's next ping lists its id.
 void withdrawMessage(ChatBook& book, int id);

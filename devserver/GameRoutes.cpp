@@ -20,6 +20,7 @@
 #include "devserver/RankingRoutes.h"
 #include "devserver/ReplayRoutes.h"
 #include "devserver/VillageRoutes.h"
+#include "devserver/WarLogRoutes.h"
 #include "devserver/WarRoutes.h"
 
 namespace devserver {
@@ -46,6 +47,7 @@ void installGameRoutes(DevServer& server) {
     installFriendlyDuelRoutes(server);
     installDonationRoutes(server);
     installLogRoutes(server);
+    installWarLogRoutes(server);
     installPeripheryRoutes(server);
     // One ping for every area that adds to its reply.
     installPingRoute(server);

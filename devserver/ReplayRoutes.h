@@ -1,12 +1,12 @@
 #pragma once
-// The replays of challenges, gang wars and duels on the stand-in server.
-// Until those modes fight real battles here, each source serves seeded
-// records: a small base with its attacker's army and a short record of
-// inputs, under log ids 1 and 2. The raids' own replays ("UserManager") are
-// served by BattleRoutes from the raids fought.
+// The replays of challenges and duels on the stand-in server. Until those
+// modes serve the battles fought here, each source serves seeded records: a
+// small base with its attacker's army and a short record of inputs, under
+// log ids 1 and 2. The raids' own replays ("UserManager") are served by
+// BattleRoutes from the raids fought, the war raids' by WarLogRoutes.
 //
 // Routes, behind requireEnvelope:
-//   ChallengeManager.setupHomeForReplay, WarManager.setupHomeForReplay,
+//   ChallengeManager.setupHomeForReplay,
 //   DuelManager.setupHomeForReplay   logid -> the same members as the raids'
 //       replay set-up ("victim", "funds", "structures", "levelAndRespect",
 //       "weapons", "units", "replayInfo"); refused for a log id not seeded

@@ -38,17 +38,6 @@ int gangOf(ChatBook& chat, const std::string& user) {
     return chat.member(user).gangId;
 }
 
-// A gang's stars: the best attack on each target of the other gang.
-int starsOf(const StoredWar& war, ChatBook& chat, int gang) {
-    std::map<std::string, int> best;
-    for (const StoredWar::Attack& attack : war.attacks)
-        if (gangOf(chat, attack.attacker) == gang)
-            best[attack.target] = std::max(best[attack.target], attack.stars);
-    int stars = 0;
-    for (const auto& [target, value] : best) stars += value;
-    return stars;
-}
-
 rapidjson::Value membersOf(const StoredWar& war, ChatBook& chat, AccountBook& accounts, int gang,
                            Allocator& a) {
     rapidjson::Value list(rapidjson::kArrayType);
@@ -115,8 +104,8 @@ std::string answerCurrentWar(ChatBook& chat, AccountBook& accounts, WarBook& war
     reply.AddMember("reward_lose", war->rewardLose, a);
     reply.AddMember("home_clan_title", text(chat.gang(home).title, a), a);
     reply.AddMember("away_clan_title", text(chat.gang(away).title, a), a);
-    reply.AddMember("home_stars", starsOf(*war, chat, home), a);
-    reply.AddMember("away_stars", starsOf(*war, chat, away), a);
+    reply.AddMember("home_stars", warStarsOf(*war, home), a);
+    reply.AddMember("away_stars", warStarsOf(*war, away), a);
     // Three stars for each member of the other gang.
     reply.AddMember("home_total_stars", 3 * awayMembers, a);
     reply.AddMember("away_total_stars", 3 * homeMembers, a);
@@ -129,7 +118,8 @@ std::string answerCurrentWar(ChatBook& chat, AccountBook& accounts, WarBook& war
     return jsonText(reply);
 }
 
-std::string answerReadyClans(ChatBook& chat, WarBook& wars, const std::string& user, std::int64_t now) {
+std::string answerReadyClans(ChatBook& chat, BaseBook& bases, WarBook& wars, const std::string& user,
+                             std::int64_t now) {
     rapidjson::Document reply(rapidjson::kObjectType);
     Allocator& a = reply.GetAllocator();
     reply.AddMember("success", true, a);
@@ -142,7 +132,11 @@ std::string answerReadyClans(ChatBook& chat, WarBook& wars, const std::string& u
         rapidjson::Value row(rapidjson::kObjectType);
         row.AddMember("id", id, a);
         row.AddMember("title", text(gang.title, a), a);
-        row.AddMember("members", static_cast<int>(gang.members.size()), a);
+        row.AddMember("member_count", static_cast<int>(gang.members.size()), a);
+        int respect = 0;
+        for (const auto& [member, leader] : gang.members)
+            if (bases.hasAccount(member)) respect += bases.account(member).respect;
+        row.AddMember("respect", respect, a);
         list.PushBack(row, a);
     }
     reply.AddMember("clans", list, a);
@@ -182,6 +176,15 @@ int declareWar(WarBook& wars, ChatBook& chat, int gangA, int gangB, std::int64_t
     return war.id;
 }
 
+int warStarsOf(const StoredWar& war, int gang) {
+    std::map<std::string, int> best;
+    for (const StoredWar::Attack& attack : war.attacks)
+        if (attack.gangId == gang) best[attack.target] = std::max(best[attack.target], attack.stars);
+    int stars = 0;
+    for (const auto& [target, value] : best) stars += value;
+    return stars;
+}
+
 int starsOfPercent(double percent) {
     if (!(percent >= 50) || percent > 100) return 0;
     if (percent >= 100) return 3;
@@ -196,7 +199,7 @@ std::string answerWarRequest(SharedState::Lock& state, const DevRequest& request
     const std::string user = request.form.get("u");
     const auto now = static_cast<std::int64_t>(nowSeconds);
     if (request.m == "getCurrentWar") return answerCurrentWar(chat, accounts, wars, user, now);
-    if (request.m == "getReadyClans") return answerReadyClans(chat, wars, user, now);
+    if (request.m == "getReadyClans") return answerReadyClans(chat, state.get<BaseBook>(), wars, user, now);
 
     const int home = gangOf(chat, user);
     StoredWar* war = wars.latestOf(home);
@@ -232,7 +235,11 @@ std::string answerWarRequest(SharedState::Lock& state, const DevRequest& request
         const auto found = wars.wars.find(ended.modeId);
         if (found != wars.wars.end() && found->second.runningAt(now)) {
             const double percent = std::strtod(request.form.get("destructionPercent", "0").c_str(), nullptr);
-            found->second.attacks.push_back({user, ended.victim, starsOfPercent(percent), logId});
+            // Beyond 0..100 reads as nothing destroyed, as the stars do.
+            const int destruction =
+                std::isfinite(percent) && percent >= 0 && percent <= 100 ? static_cast<int>(percent) : 0;
+            found->second.attacks.push_back(
+                {user, ended.victim, starsOfPercent(percent), logId, home, destruction, now});
         }
         return loggedReply(logId);
     }

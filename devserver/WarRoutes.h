@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in server's gang wars. A war is fought between two gangs of the
-// chat area's store (ChatRoutes.h); until gangs can invite each other, a
-// war is declared with `declareWar` (tests, the runner). Each member of a
+// chat area's store (ChatRoutes.h); a gang's admin starts one by inviting a
+// gang that is ready for war (WarLogRoutes.h), which calls `declareWar`.
+// Each member of a
 // running war may raid members of the other gang twice; a raid is set up,
 // started and finished like a plain raid (BattleRoutes.h), and its stars
 // count for the attacker's gang, a target's best attack only.
@@ -15,7 +16,8 @@
 //       "attacked_by_id", "attacked_by_title", "attacked_by_stars",
 //       "attack_1_id", ..., "attack_2_stars"), "finish_time" or "start_time"}
 //   WarManager.getReadyClans          -> {"success", "clans": [{"id",
-//       "title", "members"}]}: other gangs ready for war and not fighting one
+//       "title", "member_count", "respect"}]}: other gangs ready for war and
+//       not fighting one; "respect" is the sum of their members' respect
 //   WarManager.setupHome id           -> the raid on that user's base; refused
 //       outside a running war, for a user not in the other gang, or for a
 //       player who used both attacks
@@ -43,6 +45,11 @@ struct StoredWar {
         std::string target;
         int stars = 0;
         int logId = 0;
+        // The attacker's gang when the raid ended: the war's score and logs
+        // stay as they were fought when a member leaves afterwards.
+        int gangId = 0;
+        int destruction = 0;
+        std::int64_t time = 0;
     };
     int id = 0;
     int gangA = 0;
@@ -61,6 +68,7 @@ struct WarBook {
     static constexpr int kAttacksPerMember = 2;
     static constexpr int kRewardWin = 1200;
     static constexpr int kRewardLose = 300;
+    static constexpr std::int64_t kWarSeconds = 24 * 3600;
     std::map<int, StoredWar> wars;
     int nextWarId = 1;
 
@@ -74,6 +82,9 @@ int declareWar(WarBook& wars, ChatBook& chat, int gangA, int gangB, std::int64_t
 
 // Stars of a destruction percent, as the game scores a raid.
 int starsOfPercent(double percent);
+
+// The stars `gang` won in the war: the best attack on each target.
+int warStarsOf(const StoredWar& war, int gang);
 
 // The answer to one of the routes above, under the state lock.
 std::string answerWarRequest(SharedState::Lock& state, const DevRequest& request, double nowSeconds);

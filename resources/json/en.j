@@ -375,5 +375,8 @@
     "tut_use_gem": "Use gems to finish it at once.",
     "tut_select_unit_manager": "Now look at your soldiers.",
     "tut_edit_unit_manager": "Here you arm and upgrade them. Close the page when you are done.",
-    "tut_go_attack": "Time to attack! Tap the attack button."
+    "tut_go_attack": "Time to attack! Tap the attack button.",
+    "sure_inviting_gang_to_war": "Invite this gang to a war with yours?",
+    "war_request_successful": "The war has begun!",
+    "war_request_failed": "This gang cannot be invited to a war now."
 }

@@ -375,5 +375,8 @@
     "tut_use_gem": "با الماس فورا تمامش کن.",
     "tut_select_unit_manager": "حالا سربازانت را ببین.",
     "tut_edit_unit_manager": "اینجا سربازان را مسلح کن. سپس صفحه را ببند.",
-    "tut_go_attack": "وقت حمله است! دکمه حمله را بزن."
+    "tut_go_attack": "وقت حمله است! دکمه حمله را بزن.",
+    "sure_inviting_gang_to_war": "این گنگ رو به جنگ با گنگت دعوت می‌کنی؟",
+    "war_request_successful": "جنگ شروع شد!",
+    "war_request_failed": "الان نمی‌شه این گنگ رو به جنگ دعوت کرد."
 }

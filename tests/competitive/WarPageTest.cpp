@@ -56,18 +56,10 @@ protected:
         UserManager::userId = 1;
         UserManager::_clanId = 3;
         UserManager::_isAdminOfClan = false;
-        WarManager::readyGangsStep = [this](SceneManager*, bool running, int warId) {
-            steps.push_back({running, warId});
-        };
         EventManager::Listen(EventManager::WarAttackStart, [this](IArg* payload) {
             if (auto* user = dynamic_cast<Int1Arg*>(payload)) attacks.push_back(user->value);
         });
     }
-    void TearDown() override {
-        WarManager::readyGangsStep = nullptr;
-        GemWorld::TearDown();
-    }
-
     void open() { PageServices::warGetView(world); }
 
     static eng::Node* panel() {
@@ -101,7 +93,19 @@ protected:
         return nullptr;
     }
 
-    std::vector<std::pair<bool, int>> steps;
+    // The requests the war page's chain went on with (the player is no
+    // admin: the war log comes next), without the envelope.
+    std::vector<std::string> chained() {
+        frame();
+        std::vector<std::string> bodies;
+        for (std::size_t i = 0; i < transport->requestCount(); ++i) {
+            const std::string& body = transport->request(i).body;
+            if (body.rfind("ns=WarManager&m=getWarsLog", 0) == 0 ||
+                body.rfind("ns=WarManager&m=getReadyClans", 0) == 0)
+                bodies.push_back(body.substr(0, body.find("&t=")));
+        }
+        return bodies;
+    }
     std::vector<int> attacks;
 };
 
@@ -123,7 +127,7 @@ TEST_F(WarPageTest, ARunningWarShowsBothGangsAndStartsAnAttackOnAnEnemy) {
     // Three away members, two at home: two rows.
     ASSERT_NE(members(), nullptr);
     EXPECT_EQ(members()->items().size(), 2u);
-    EXPECT_EQ(steps, (std::vector<std::pair<bool, int>>{{true, 6}}));
+    EXPECT_EQ(chained(), std::vector<std::string>{"ns=WarManager&m=getWarsLog&war_id=3"});
 
     // The first row is the one on screen; later rows lie under the list's clip.
     PopupMenu* menu = tapAwayCard(0);
@@ -166,6 +170,8 @@ TEST_F(WarPageTest, AFinishedWarShowsItsResultAndOffersNoAttack) {
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(buttonOf(menu, Lang::getString("attack")), nullptr);
         menu->menuCloseCallback(nullptr);
+        // The chain's war log, so that the next opening's war is the next reply.
+        answerNext(R"({"success": true, "logs": []})");
         WarManager::sModalLayer->close();
     }
 }
@@ -179,7 +185,7 @@ TEST_F(WarPageTest, NoWarShowsOnlyItsMessageAndTheChainGoesOn) {
     EXPECT_NE(tab->childByName("war_no_msg"), nullptr);
     EXPECT_EQ(panel(), nullptr);
     EXPECT_EQ(members(), nullptr);
-    EXPECT_EQ(steps, (std::vector<std::pair<bool, int>>{{false, 0}}));
+    EXPECT_EQ(chained(), std::vector<std::string>{"ns=WarManager&m=getWarsLog&war_id=3"});
 }
 
 TEST_F(WarPageTest, AReplyForAClosedOrReopenedPageIsDropped) {
@@ -191,7 +197,7 @@ TEST_F(WarPageTest, AReplyForAClosedOrReopenedPageIsDropped) {
     ASSERT_TRUE(transport->deliver(first, 200, warReply(true, 3, 1, 6, 6)));
     frames(2);
     EXPECT_EQ(WarManager::tabView, nullptr);
-    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(chained().empty());
 
     // Opened again twice: only the newest opening's reply fills the page.
     // The queue sends one request at a time, so the older one goes first.
@@ -202,7 +208,7 @@ TEST_F(WarPageTest, AReplyForAClosedOrReopenedPageIsDropped) {
     ASSERT_TRUE(transport->deliver(second, 200, warReply(true, 3, 1, 6, 6)));
     frames(2);
     EXPECT_EQ(panel(), nullptr) << "an older opening's reply wrote into the page";
-    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(chained().empty());
     frame();
     const std::size_t third = lastIndex();
     ASSERT_NE(second, third);
@@ -210,7 +216,7 @@ TEST_F(WarPageTest, AReplyForAClosedOrReopenedPageIsDropped) {
     frames(2);
     ASSERT_NE(panel(), nullptr);
     EXPECT_EQ(dynamic_cast<eng::Label*>(panel()->childByName("homeStars"))->string(), "5 / 6");
-    EXPECT_EQ(steps.size(), 1u);
+    EXPECT_EQ(chained().size(), 1u);
 }
 
 TEST_F(WarPageTest, AFailedReplyStopsTheSpinnerAndSaysSo) {
@@ -225,7 +231,7 @@ TEST_F(WarPageTest, AFailedReplyStopsTheSpinnerAndSaysSo) {
     EXPECT_EQ(spinner->runningActionCount(), 0u);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), Lang::getString("request_failed"));
-    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(chained().empty());
 }
 
 TEST_F(WarPageTest, TheReadyGangsTabFollowsTheAdminRole) {

@@ -143,10 +143,14 @@ TEST_F(CompeteRoutesTest, AGangWithoutAWarHasNoneAndReadyGangsAreOffered) {
     {
         auto lock = state.lock();
         lock.get<ChatBook>().gang(2).warReady = true;
+        lock.get<BaseBook>().account("player3").respect = 40;
+        lock.get<BaseBook>().account("player4").respect = 2;
     }
     const rapidjson::Document ready = parse(war("getReadyClans", "player1"));
     ASSERT_EQ(ready["clans"].Size(), 1u);
     EXPECT_EQ(ready["clans"][0]["id"].GetInt(), 2);
+    EXPECT_EQ(ready["clans"][0]["member_count"].GetInt(), 2);
+    EXPECT_EQ(ready["clans"][0]["respect"].GetInt(), 42) << "the members' respect together";
 }
 
 TEST_F(CompeteRoutesTest, AChallengeTakesItsFeeOnlyWhenItsBaseIsGiven) {
