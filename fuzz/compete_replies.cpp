@@ -1,4 +1,5 @@
-// The war page's and the challenges page's replies: any body reads into its
+// The war page's (its war, ready gangs, war and attack logs, invitation)
+// and the challenges page's replies: any body reads into its
 // plain records without a crash; a reply that reads is a success, and a
 // failed read leaves a reason and empty lists.
 #include <rapidjson/document.h>
@@ -40,5 +41,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<compete::ChallengeLog> logs;
     why.clear();
     FUZZ_CHECK(!compete::readAttackLogs(reply, logs, why) || success);
+
+    std::vector<compete::ReadyGang> gangs;
+    why.clear();
+    const bool gangsRead = compete::readReadyGangs(reply, gangs, why);
+    FUZZ_CHECK(!gangsRead || success);
+    FUZZ_CHECK(gangsRead || (!why.empty() && gangs.empty()));
+
+    std::vector<compete::WarLogEntry> wars;
+    why.clear();
+    const bool warsRead = compete::readWarLogs(reply, wars, why);
+    FUZZ_CHECK(!warsRead || success);
+    FUZZ_CHECK(warsRead || !why.empty());
+
+    std::vector<compete::WarAttack> attacks;
+    why.clear();
+    const bool attacksRead = compete::readWarAttacks(reply, attacks, why);
+    FUZZ_CHECK(!attacksRead || success);
+    FUZZ_CHECK(attacksRead || !why.empty());
+
+    bool done = true;
+    why.clear();
+    const bool doneRead = compete::readDone(reply, done, why);
+    FUZZ_CHECK(!doneRead || success);
+    FUZZ_CHECK(doneRead || !done);
     return 0;
 }
