@@ -6,8 +6,10 @@
 #include "base/FundManager.h"
 #include "base/UserManager.h"
 #include "combat/AttackVariants.h"
+#include "combat/ReplayScene.h"
 #include "combat/WinPage.h"
 #include "competitive/ChallengeManager.h"
+#include "competitive/WarLogs.h"
 #include "competitive/WarManager.h"
 #include "core/Comm.h"
 #include "core/HHelper.h"
@@ -16,6 +18,7 @@
 #include "core/PopupMenu.h"
 #include "core/SceneLoader.h"
 #include "core/SceneManager.h"
+#include "core/TabView.h"
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
 #include "devserver/BattleRoutes.h"
@@ -24,6 +27,8 @@
 #include "devserver/WarRoutes.h"
 #include "engine/Clock.h"
 #include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -118,32 +123,95 @@ SessionStep raidToItsResult(const std::string& name, std::shared_ptr<CompeteStat
         30};
 }
 
+// The row of the ready tab whose gang has that title.
+eng::ui::Widget* readyRowOf(const std::string& title) {
+    for (eng::ui::Widget* row : WarLogs::rowsOf(WarLogs::kReadyTab)) {
+        eng::Node* content = row->childByName("content");
+        auto* name =
+            content ? dynamic_cast<eng::Label*>(content->childByName("_labelGainedRespect")) : nullptr;
+        if (name && name->string() == title) return row;
+    }
+    return nullptr;
+}
+
+std::string readyTitles() {
+    std::string titles;
+    for (eng::ui::Widget* row : WarLogs::rowsOf(WarLogs::kReadyTab)) {
+        eng::Node* content = row->childByName("content");
+        auto* name =
+            content ? dynamic_cast<eng::Label*>(content->childByName("_labelGainedRespect")) : nullptr;
+        titles += (titles.empty() ? "\"" : ", \"") + (name ? name->string() : std::string("?")) + "\"";
+    }
+    return titles;
+}
+
+// The texts of every label of the row with these names, in child order.
+std::string rowText(eng::ui::Widget* row, std::initializer_list<const char*> names) {
+    std::string text;
+    eng::Node* content = row ? row->childByName("content") : nullptr;
+    if (!content) return text;
+    for (eng::Node* child : content->children()) {
+        auto* label = dynamic_cast<eng::Label*>(child);
+        if (!label) continue;
+        for (const char* name : names)
+            if (label->name() == name) text += label->string() + " ";
+    }
+    return text;
+}
+
+std::string menuText(eng::ui::Widget* row, const char* name) {
+    eng::Node* content = row ? row->childByName("content") : nullptr;
+    eng::Node* menu = content ? content->childByName(name) : nullptr;
+    eng::Node* item = menu ? menu->childByName("menu") : nullptr;
+    auto* label = item ? dynamic_cast<eng::Label*>(item->childByName("label")) : nullptr;
+    return label ? "\"" + label->string() + "\"" : std::string("?");
+}
+
+// Accepts the newest question box over the war page.
+bool acceptQuestion() {
+    VillageScene* home = currentHome();
+    if (!home || !home->sceneManager) return false;
+    std::vector<eng::Node*> children = home->sceneManager->popupLayer->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* box = dynamic_cast<ModalLayer*>(*it);
+        if (!box || box == WarManager::sModalLayer) continue;
+        for (eng::Node* child : box->children()) {
+            auto* menu = dynamic_cast<eng::Menu*>(child);
+            if (!menu || menu == box->getCloseMenu() || menu->children().size() != 2) continue;
+            return eng::ui::tapMenuItem(dynamic_cast<eng::MenuItem*>(menu->children()[1]));
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void addCompeteSteps(std::vector<SessionStep>& steps, const std::string& rivalName) {
     auto state = std::make_shared<CompeteState>();
 
-    steps.push_back({"the rival founds a gang that goes to war with the player's",
+    steps.push_back({"the rival founds a gang and makes it ready for war",
                      [state, rivalName](Runner& r) {
-                         auto server = r.server().lockState();
-                         for (auto& [user, account] : server.get<devserver::AccountBook>().accounts)
-                             if (account.name == rivalName) {
-                                 state->rival = user;
-                                 state->rivalId = account.userId;
-                             }
-                         devserver::ChatBook& chat = server.get<devserver::ChatBook>();
-                         chat.gang(kRivalGang).title = kRivalGangTitle;
-                         devserver::placeInGang(chat, state->rival, kRivalGang, true);
-                         const int war = devserver::declareWar(
-                             server.get<devserver::WarBook>(), chat, chat.member(Comm::username).gangId,
-                             kRivalGang, static_cast<std::int64_t>(eng::Clock::nowSecondsPrecise()),
-                             kWarSeconds);
-                         r.note("war " + std::to_string(war) + ": the player's gang against \"" +
-                                kRivalGangTitle + "\" led by \"" + rivalName + "\"");
+                         {
+                             auto server = r.server().lockState();
+                             for (auto& [user, account] : server.get<devserver::AccountBook>().accounts)
+                                 if (account.name == rivalName) {
+                                     state->rival = user;
+                                     state->rivalId = account.userId;
+                                 }
+                             devserver::ChatBook& chat = server.get<devserver::ChatBook>();
+                             chat.gang(kRivalGang).title = kRivalGangTitle;
+                             devserver::placeInGang(chat, state->rival, kRivalGang, true);
+                         }
+                         // The rival's own device, through the gang's route.
+                         const std::string ready = devserver::answerAs(
+                             r.server(), state->rival,
+                             "ns=ClanManager&m=setWarState&ready=1&clanId=" + std::to_string(kRivalGang));
+                         r.note("\"" + rivalName + "\" leads \"" + kRivalGangTitle +
+                                "\", ready for war: " + ready);
                      },
                      [](Runner&) { return true; }, 1});
 
-    steps.push_back({"open the war page from the HUD",
+    steps.push_back({"open the war page from the HUD: the ready gangs",
                      [](Runner& r) {
                          VillageScene* home = currentHome();
                          const bool tapped = home && eng::ui::tapWidget(home->warButton);
@@ -151,20 +219,48 @@ void addCompeteSteps(std::vector<SessionStep>& steps, const std::string& rivalNa
                      },
                      [](Runner& r) {
                          eng::Node* tab = WarManager::warInfoTab();
-                         eng::Node* panel = tab ? tab->childByName("statusPanel") : nullptr;
-                         auto* members =
-                             tab ? dynamic_cast<eng::ui::ListView*>(tab->childByName("members")) : nullptr;
-                         if (!panel || !members) return false;
-                         const auto text = [panel](const char* name) {
-                             auto* label = dynamic_cast<eng::Label*>(panel->childByName(name));
-                             return label ? label->string() : std::string("?");
-                         };
-                         r.note("the war: \"" + text("homeTitle") + "\" " + text("homeStars") +
-                                " against \"" + text("awayTitle") + "\" " + text("awayStars") + ", " +
-                                std::to_string(members->items().size()) + " pairs of members");
+                         eng::Node* ready = WarLogs::tabContent(WarLogs::kReadyTab);
+                         if (!tab || !ready || !ready->childByName("list") || !linkIdle()) return false;
+                         r.note(std::string(tab->childByName("war_no_msg") ? "no war yet; " : "") +
+                                std::to_string(WarLogs::rowsOf(WarLogs::kReadyTab).size()) +
+                                " gang(s) ready for war: " + readyTitles());
                          return true;
                      },
                      10});
+
+    steps.push_back(
+        {"invite the rival's gang from the ready tab",
+         [state](Runner& r) {
+             state->phase = 0;
+             eng::ui::tapWidget(WarManager::tabView->GetTabItems()[WarLogs::kReadyTab]);
+             eng::ui::Widget* row = readyRowOf(kRivalGangTitle);
+             eng::Node* content = row ? row->childByName("content") : nullptr;
+             const bool tapped =
+                 content &&
+                 eng::ui::tapWidget(dynamic_cast<eng::ui::Widget*>(content->childByName("_imgBackground")));
+             r.note(std::string("tapped \"") + kRivalGangTitle + "\"" + (tapped ? "" : " (not there)"));
+         },
+         [state](Runner& r) {
+             if (state->phase == 0) {
+                 if (!acceptQuestion()) return false;
+                 r.note("accepted \"" + Lang::getString("sure_inviting_gang_to_war") + "\"");
+                 state->phase = 1;
+                 return false;
+             }
+             eng::Node* tab = WarManager::warInfoTab();
+             eng::Node* panel = tab ? tab->childByName("statusPanel") : nullptr;
+             auto* members = tab ? dynamic_cast<eng::ui::ListView*>(tab->childByName("members")) : nullptr;
+             if (!panel || !members || !linkIdle()) return false;
+             const auto text = [panel](const char* name) {
+                 auto* label = dynamic_cast<eng::Label*>(panel->childByName(name));
+                 return label ? label->string() : std::string("?");
+             };
+             r.note("the page opened again on the war: \"" + text("homeTitle") + "\" " + text("homeStars") +
+                    " against \"" + text("awayTitle") + "\" " + text("awayStars") + ", " +
+                    std::to_string(members->items().size()) + " pairs of members");
+             return true;
+         },
+         20});
 
     steps.push_back(
         {"attack the rival from its card", [state](Runner&) { state->phase = 0; },
@@ -207,6 +303,52 @@ void addCompeteSteps(std::vector<SessionStep>& steps, const std::string& rivalNa
                                 (attacks ? ", " + std::to_string(war->attacks.back().stars) + " stars" : ""));
                      },
                      [](Runner&) { return true; }, 1});
+
+    steps.push_back({"open the war log and the attack log tabs",
+                     [](Runner& r) {
+                         VillageScene* home = currentHome();
+                         const bool tapped = home && eng::ui::tapWidget(home->warButton);
+                         r.note(std::string("tapped the war button") + (tapped ? "" : " (not there)"));
+                     },
+                     [](Runner& r) {
+                         eng::Node* attacks = WarLogs::tabContent(WarLogs::kAttackLogTab);
+                         if (!attacks || !attacks->childByName("list") || !linkIdle()) return false;
+                         for (int tab : {WarLogs::kWarLogTab, WarLogs::kAttackLogTab})
+                             eng::ui::tapWidget(
+                                 WarManager::tabView->GetTabItems()[static_cast<std::size_t>(tab)]);
+                         for (eng::ui::Widget* row : WarLogs::rowsOf(WarLogs::kWarLogTab))
+                             r.note("war log: " + rowText(row, {"_labelGainedRespect", "_labelRespect"}) +
+                                    " (" + row->name() + ")");
+                         for (eng::ui::Widget* row : WarLogs::rowsOf(WarLogs::kAttackLogTab))
+                             r.note("attack log: " + rowText(row, {"_labelWinLost", "_labelRespect"}) +
+                                    menuText(row, "attacker") + " -> " + menuText(row, "defender"));
+                         return true;
+                     },
+                     10});
+    steps.push_back(
+        {"watch the war raid's replay from its row",
+         [](Runner& r) {
+             const std::vector<eng::ui::Widget*> rows = WarLogs::rowsOf(WarLogs::kAttackLogTab);
+             eng::Node* content = rows.empty() ? nullptr : rows.front()->childByName("content");
+             auto* replay =
+                 content ? dynamic_cast<eng::ui::Widget*>(content->childByName("replayButton")) : nullptr;
+             const bool tapped = replay && eng::ui::tapWidget(replay);
+             r.note(std::string("tapped the war replay: ") + (tapped ? "yes" : "no"));
+         },
+         [](Runner& r) {
+             ReplayScene* replay = shown<ReplayScene>();
+             if (!replay || SceneLoader::isSwitching() || !replay->loaded || replay->replayState != 2)
+                 return false;
+             r.note("the war replay of log " + std::to_string(ReplayScene::logId) +
+                    " played to its end; going home");
+             r.resetHomesReady();
+             replay->leave();
+             return true;
+         },
+         60});
+    steps.push_back({"back home after the war replay", nullptr,
+                     [](Runner& r) { return homeReady(r) && !SceneLoader::isSwitching() && currentHome(); },
+                     60});
 
     steps.push_back({"open the challenges page and the open challenge",
                      [state](Runner& r) {

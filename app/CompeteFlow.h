@@ -1,7 +1,9 @@
 #pragma once
-// The runner's competitive play: the rival founds a second gang, which goes
-// to war with the player's; the player opens the war page from the HUD and
-// attacks the rival from its card; then opens the challenges page, enters
+// The runner's competitive play: the rival founds a second gang, ready for
+// war; the player, his gang's admin, opens the war page from the HUD,
+// invites the rival's gang from the ready tab and attacks the rival from its
+// card; then reads the war log and the attack log and watches the war raid's
+// replay from its row; then opens the challenges page, enters
 // the open challenge (paying its fee) and attacks its base. Each raid begins
 // as the first deployment begins it, ends by the surrender button and
 // returns home from the result page.

@@ -80,7 +80,8 @@ eng::Label* boxed(eng::Label* label, eng::Size box, eng::TextHAlign align) {
     return label;
 }
 
-eng::Sprite* frameAt(eng::Node* parent, const std::string& frame, float scale, eng::Vec2 at, const char* name) {
+eng::Sprite* frameAt(eng::Node* parent, const std::string& frame, float scale, eng::Vec2 at,
+                     const char* name) {
     eng::Sprite* sprite = addPicture(parent, frame, kCentre, at, 0);
     if (!sprite) return nullptr;
     sprite->setScale(scale);
@@ -108,8 +109,8 @@ eng::ui::Widget* rowOf(eng::Node* content) {
     content->setAnchor(eng::Vec2(0, 0));
     content->setScale(scale);
     content->setPosition(10, 0);
-    eng::ui::Panel* row =
-        eng::ui::Panel::create(eng::Size(WarLogs::kRowDesignWidth * scale, WarLogs::kRowDesignHeight * scale));
+    eng::ui::Panel* row = eng::ui::Panel::create(
+        eng::Size(WarLogs::kRowDesignWidth * scale, WarLogs::kRowDesignHeight * scale));
     row->setTouchEnabled(true);
     row->addChild(content);
     return row;
@@ -145,7 +146,8 @@ void raiseProfile(int userId) {
 eng::Node* WarLogs::tabContent(int tab) {
     if (!WarManager::tabView || tab < 0) return nullptr;
     const std::vector<eng::Node*> contents = WarManager::tabView->GetContents();
-    return static_cast<std::size_t>(tab) < contents.size() ? contents[static_cast<std::size_t>(tab)] : nullptr;
+    return static_cast<std::size_t>(tab) < contents.size() ? contents[static_cast<std::size_t>(tab)]
+                                                           : nullptr;
 }
 
 std::vector<eng::ui::Widget*> WarLogs::rowsOf(int tab) {
@@ -198,7 +200,8 @@ eng::ui::Widget* WarLogs::readyRow(SceneManager* scene, const compete::ReadyGang
     loadLogSheets();
     eng::Node* content = eng::Node::create();
     if (!content) return nullptr;
-    eng::ui::ImageView* back = eng::ui::ImageView::create("System_Message.png", eng::ui::PictureSource::Frame);
+    eng::ui::ImageView* back =
+        eng::ui::ImageView::create("System_Message.png", eng::ui::PictureSource::Frame);
     if (back) {
         back->setName("_imgBackground");
         back->setAnchor(eng::Vec2(0, 0));
@@ -262,8 +265,9 @@ void WarLogs::onCreateWar(SceneManager* scene, int sentFor, const rapidjson::Val
 void WarLogs::warLogStep(bool running, int warId) {
     const int opening = WarManager::generation;
     // The parameter named "war_id" carries the gang's id.
-    Comm::get(kWarsLogRequest + std::to_string(UserManager::_clanId),
-              [opening, running, warId](rapidjson::Document* reply) { onWarsLog(opening, running, warId, reply); });
+    Comm::get(
+        kWarsLogRequest + std::to_string(UserManager::_clanId),
+        [opening, running, warId](rapidjson::Document* reply) { onWarsLog(opening, running, warId, reply); });
 }
 
 void WarLogs::onWarsLog(int sentFor, bool running, int warId, const rapidjson::Value* reply) {
@@ -356,8 +360,8 @@ eng::ui::Widget* WarLogs::attackRow(const compete::WarAttack& attack) {
     frameAt(content, "respect_icon.png", 0.3f, eng::Vec2(821, 105), "_imgRespect01");
     frameAt(content, "respect_icon.png", 0.3f, eng::Vec2(1227, 103), "_imgRespect02");
 
-    eng::ui::Button* replay = eng::ui::Button::create("Button_Replay.png", "Button_Revenge.png",
-                                                      "Button_Share_Replay.png", eng::ui::PictureSource::Frame);
+    eng::ui::Button* replay = eng::ui::Button::create(
+        "Button_Replay.png", "Button_Revenge.png", "Button_Share_Replay.png", eng::ui::PictureSource::Frame);
     if (replay) {
         replay->setName("replayButton");
         replay->setAnchor(eng::Vec2(0, 0.5f));
@@ -389,16 +393,16 @@ eng::ui::Widget* WarLogs::attackRow(const compete::WarAttack& attack) {
     name(attack.attacker, attack.attackerId, 80, "attacker");
     name(attack.defender, attack.defenderId, 1000, "defender");
     addTime(content, attack.timestamp, eng::Vec2(744, 152));
-    named(outlined(addLabel(content, std::to_string(attack.attackerRespect), Lang::TEXT_FONT, 40, kWhite, kCentre,
-                            eng::Vec2(765, 110)),
+    named(outlined(addLabel(content, std::to_string(attack.attackerRespect), Lang::TEXT_FONT, 40, kWhite,
+                            kCentre, eng::Vec2(765, 110)),
                    kBlack),
           "_labelRespect");
     named(outlined(addLabel(content, Lang::getString(won ? "you_win" : "you_lose"), kResultFont, 35,
                             eng::Color4B(46, 44, 44, 255), kCentre, eng::Vec2(992, 80)),
                    kWhite),
           "_labelWinLost");
-    named(outlined(addLabel(content, std::to_string(attack.defenderRespect), Lang::TEXT_FONT, 40, kWhite, kCentre,
-                            eng::Vec2(1170, 110)),
+    named(outlined(addLabel(content, std::to_string(attack.defenderRespect), Lang::TEXT_FONT, 40, kWhite,
+                            kCentre, eng::Vec2(1170, 110)),
                    kBlack),
           "_labelGainedRespect");
     return rowOf(content);

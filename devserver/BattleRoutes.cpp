@@ -284,7 +284,8 @@ std::string replaySetupOf(const BattleBook::StoredReplay& replay) {
     // Both texts were written or checked by this server.
     rapidjson::Document reply;
     rapidjson::Document list;
-    if (!eng::parseJson(reply, replay.snapshot) || !reply.IsObject() || !eng::parseJson(list, replay.replayInfo))
+    if (!eng::parseJson(reply, replay.snapshot) || !reply.IsObject() ||
+        !eng::parseJson(list, replay.replayInfo))
         return "";
     reply.AddMember("replayInfo", rapidjson::Value(list, reply.GetAllocator()), reply.GetAllocator());
     return jsonText(reply);

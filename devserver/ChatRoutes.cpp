@@ -8,14 +8,14 @@
 
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
-#include "devserver/CoreRoutes.h"
-#include "devserver/DevServer.h"
 #include "devserver/ClanRoutes.h"
 #include "devserver/CoffeeshopRoutes.h"
+#include "devserver/CoreRoutes.h"
+#include "devserver/DevServer.h"
 #include "devserver/GangRoutes.h"
-#include "devserver/RankingRoutes.h"
 #include "devserver/JsonReply.h"
 #include "devserver/PingRoute.h"
+#include "devserver/RankingRoutes.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 

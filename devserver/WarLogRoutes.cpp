@@ -60,8 +60,7 @@ std::string answerCreateWar(SharedState::Lock& state, const DevRequest& request,
     if (!own || me == own->members.end() || !me->second) return turnedDown("the caller is no gang admin");
     if (atWar(wars, home, now)) return turnedDown("the caller's gang is at war");
     StoredGang* other = chat.findGang(invited);
-    if (!other || invited == home || other->members.empty())
-        return turnedDown("no other gang of that id");
+    if (!other || invited == home || other->members.empty()) return turnedDown("no other gang of that id");
     if (!other->warReady) return turnedDown("the gang is not ready for war");
     if (atWar(wars, invited, now)) return turnedDown("the gang is at war");
     const int war = declareWar(wars, chat, home, invited, now, WarBook::kWarSeconds);
@@ -160,7 +159,8 @@ std::string answerWarReplay(SharedState::Lock& state, const DevRequest& request)
 
 std::string answerWarLogRequest(SharedState::Lock& state, const DevRequest& request, double nowSeconds) {
     if (request.ns != "WarManager") return refused(request, "not a war log request");
-    if (request.m == "createWar") return answerCreateWar(state, request, static_cast<std::int64_t>(nowSeconds));
+    if (request.m == "createWar")
+        return answerCreateWar(state, request, static_cast<std::int64_t>(nowSeconds));
     if (request.m == "getWarsLog") return answerWarsLog(state, request);
     if (request.m == "getAttacksLog") return answerAttacksLog(state, request);
     if (request.m == "setupHomeForReplay") return answerWarReplay(state, request);

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string::npos) end = input.size();
         const std::string body = input.substr(start, end - start);
         start = end + 1;
-        const std::string answer = devserver::answerWarAs(server, "player" + std::to_string(turn % 4 + 1), body);
+        const std::string answer =
+            devserver::answerWarAs(server, "player" + std::to_string(turn % 4 + 1), body);
         rapidjson::Document reply;
         FUZZ_CHECK(eng::parseJson(reply, answer) && reply.IsObject() && reply.HasMember("success") &&
                    reply["success"].IsBool());

@@ -52,7 +52,8 @@ protected:
         UserManager::_isAdminOfClan = true;
         for (const std::string* event : {&EventManager::WatchWarReplay, &EventManager::ShowProfileEvent})
             EventManager::Listen(*event, [this, event](IArg* payload) {
-                if (auto* id = dynamic_cast<Int1Arg*>(payload)) heard.push_back(*event + " " + std::to_string(id->value));
+                if (auto* id = dynamic_cast<Int1Arg*>(payload))
+                    heard.push_back(*event + " " + std::to_string(id->value));
             });
     }
 
@@ -106,7 +107,8 @@ protected:
         select(WarLogs::kReadyTab);
         eng::Node* content = contentOf(WarLogs::kReadyTab, 0);
         ASSERT_NE(content, nullptr);
-        ASSERT_TRUE(eng::ui::tapWidget(dynamic_cast<eng::ui::Widget*>(content->childByName("_imgBackground"))));
+        ASSERT_TRUE(
+            eng::ui::tapWidget(dynamic_cast<eng::ui::Widget*>(content->childByName("_imgBackground"))));
         ASSERT_TRUE(acceptQuestion());
     }
 
@@ -174,7 +176,7 @@ TEST_F(WarLogsTest, WarRowsAreColouredFromThePlayersSide) {
         int homeId, homeStars, enemyId, enemyStars;
         bool green;
     } cases[] = {{3, 4, 8, 2, true}, {3, 2, 8, 4, false}, {3, 3, 8, 3, true},
-                 {8, 2, 3, 4, true},  {8, 4, 3, 2, false}, {8, 3, 3, 3, true}};
+                 {8, 2, 3, 4, true}, {8, 4, 3, 2, false}, {8, 3, 3, 3, true}};
     std::string logs;
     for (const auto& c : cases) {
         compete::WarLogEntry war;
@@ -182,7 +184,8 @@ TEST_F(WarLogsTest, WarRowsAreColouredFromThePlayersSide) {
         war.homeStars = c.homeStars;
         war.enemyId = c.enemyId;
         war.enemyStars = c.enemyStars;
-        EXPECT_EQ(WarLogs::warLogGreen(war, 3), c.green) << c.homeId << " " << c.homeStars << ":" << c.enemyStars;
+        EXPECT_EQ(WarLogs::warLogGreen(war, 3), c.green)
+            << c.homeId << " " << c.homeStars << ":" << c.enemyStars;
         logs += std::string(logs.empty() ? "" : ",") + R"({"id": 1, "home_id": )" + std::to_string(c.homeId) +
                 R"(, "home_title": "A", "home_stars": )" + std::to_string(c.homeStars) + R"(, "enemy_id": )" +
                 std::to_string(c.enemyId) + R"(, "enemy_title": "B", "enemy_stars": )" +
@@ -197,7 +200,8 @@ TEST_F(WarLogsTest, WarRowsAreColouredFromThePlayersSide) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i]->name(), cases[i].green ? "green" : "red") << i;
         // The first gang stands on the left as the reply gives it.
-        EXPECT_EQ(textOf(rows[i]->childByName("content"), "_labelRespect"), std::to_string(cases[i].homeStars));
+        EXPECT_EQ(textOf(rows[i]->childByName("content"), "_labelRespect"),
+                  std::to_string(cases[i].homeStars));
     }
 }
 

@@ -148,10 +148,10 @@ protected:
         record = raidRecord(soldier);
         as(rival, "ns=WarManager&m=startAttack" + enemy);
         rapidjson::Document end;
-        EXPECT_TRUE(eng::parseJson(
-            end, as(rival, "ns=WarManager&m=finishAttack" + enemy + "&destructionPercent=" +
-                               std::to_string(percent) +
-                               "&moneyGained=0&oilGained=0&unitsStats=&replayInfo=" + base64_encode(record))));
+        EXPECT_TRUE(eng::parseJson(end, as(rival, "ns=WarManager&m=finishAttack" + enemy +
+                                                      "&destructionPercent=" + std::to_string(percent) +
+                                                      "&moneyGained=0&oilGained=0&unitsStats=&replayInfo=" +
+                                                      base64_encode(record))));
         return end.IsObject() && end.HasMember("logId") ? end["logId"].GetInt() : 0;
     }
 
@@ -178,7 +178,8 @@ TEST_F(WarServerTest, TheGangAdminInvitesAReadyGangAndTheWarBegins) {
     openWarPage(WarLogs::kWarLogTab);
     std::vector<eng::ui::Widget*> rows = WarLogs::rowsOf(WarLogs::kReadyTab);
     ASSERT_EQ(rows.size(), 1u) << "the rival's gang is the one ready";
-    EXPECT_EQ(dynamic_cast<eng::Label*>(rows[0]->childByName("content")->childByName("_labelGainedRespect"))->string(),
+    EXPECT_EQ(dynamic_cast<eng::Label*>(rows[0]->childByName("content")->childByName("_labelGainedRespect"))
+                  ->string(),
               "Crows");
     select(WarLogs::kReadyTab);
     ASSERT_TRUE(eng::ui::tapWidget(
@@ -189,8 +190,10 @@ TEST_F(WarServerTest, TheGangAdminInvitesAReadyGangAndTheWarBegins) {
         eng::Node* tab = WarManager::warInfoTab();
         return tab && tab->childByName("statusPanel");
     }));
-    EXPECT_NE(std::find(toasts.begin(), toasts.end(), Lang::getString("war_request_successful")), toasts.end());
-    auto* away = dynamic_cast<eng::Label*>(WarManager::warInfoTab()->childByName("statusPanel")->childByName("awayTitle"));
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), Lang::getString("war_request_successful")),
+              toasts.end());
+    auto* away = dynamic_cast<eng::Label*>(
+        WarManager::warInfoTab()->childByName("statusPanel")->childByName("awayTitle"));
     ASSERT_NE(away, nullptr);
     EXPECT_EQ(away->string(), "Crows") << "the page shows the new war";
     // The rival's gang sees it too.

@@ -56,7 +56,8 @@ protected:
     std::string ask(const std::string& body, const std::string& user, double now = 1000) {
         auto lock = state.lock();
         const DevRequest r = request("ns=WarManager&m=" + body + "&u=" + user);
-        if (r.m == "createWar" || r.m == "getWarsLog" || r.m == "getAttacksLog" || r.m == "setupHomeForReplay")
+        if (r.m == "createWar" || r.m == "getWarsLog" || r.m == "getAttacksLog" ||
+            r.m == "setupHomeForReplay")
             return answerWarLogRequest(lock, r, now);
         return answerWarRequest(lock, r, now);
     }
@@ -181,7 +182,8 @@ TEST_F(WarLogRoutesTest, AWarRaidsReplayIsServedToTheTwoGangsOnly) {
     ASSERT_TRUE(done(ask("createWar&clanId=2", "player1")));
     const int logId = raid("player1", 3, 80);
     for (const char* user : {"player1", "player2", "player4"}) {
-        const rapidjson::Document replay = parse(ask("setupHomeForReplay&logid=" + std::to_string(logId), user));
+        const rapidjson::Document replay =
+            parse(ask("setupHomeForReplay&logid=" + std::to_string(logId), user));
         ASSERT_TRUE(replay.IsObject() && replay["success"].GetBool()) << user;
         ASSERT_TRUE(replay["replayInfo"].IsArray());
         EXPECT_STREQ(replay["replayInfo"][0]["e"].GetString(), "4");
