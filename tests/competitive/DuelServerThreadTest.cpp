@@ -114,21 +114,7 @@ protected:
         frames(1);
         return tapped;
     }
-    // Accepts the front-most confirmation box.
-    bool confirm() {
-        seconds(1.5);
-        std::vector<ModalLayer*> windows = openWindows(home);
-        if (windows.empty()) return false;
-        for (eng::Node* child : windows.back()->children()) {
-            auto* menu = dynamic_cast<eng::Menu*>(child);
-            if (!menu || menu == windows.back()->getCloseMenu() || menu->children().size() != 2) continue;
-            auto* item = dynamic_cast<eng::MenuItemSprite*>(menu->children()[1]);
-            const bool tapped = item && eng::ui::tapMenuItem(item);
-            frames(1);
-            return tapped;
-        }
-        return false;
-    }
+    bool confirm() { return acceptFrontBox(home); }
 
     VillageScene* home = nullptr;
     std::string rival;

@@ -117,20 +117,7 @@ protected:
         ASSERT_TRUE(eng::ui::tapWidget(WarManager::tabView->GetTabItems()[static_cast<std::size_t>(tab)]));
         frames(1);
     }
-    bool confirm() {
-        seconds(1.5);
-        std::vector<ModalLayer*> windows = openWindows(home);
-        if (windows.empty()) return false;
-        for (eng::Node* child : windows.back()->children()) {
-            auto* menu = dynamic_cast<eng::Menu*>(child);
-            if (!menu || menu == windows.back()->getCloseMenu() || menu->children().size() != 2) continue;
-            auto* item = dynamic_cast<eng::MenuItemSprite*>(menu->children()[1]);
-            const bool tapped = item && eng::ui::tapMenuItem(item);
-            frames(1);
-            return tapped;
-        }
-        return false;
-    }
+    bool confirm() { return acceptFrontBox(home); }
 
     // The rival invites the player's gang (ready too) and raids the player;
     // the raid's log id.

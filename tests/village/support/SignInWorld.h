@@ -38,12 +38,15 @@
 #include "engine/HttpClient.h"
 #include "engine/InputDispatcher.h"
 #include "engine/MainThread.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/ScratchFolder.h"
 #include "engine/SecureStore.h"
 #include "engine/Settings.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
+#include "engine/ui/UiInjection.h"
 #include "host/Analytics.h"
 #include "host/DesktopHost.h"
 #include "host/HostBridge.h"
@@ -166,6 +169,22 @@ protected:
         for (eng::Node* child : home->sceneManager->getPopupLayer()->children())
             if (auto* window = dynamic_cast<ModalLayer*>(child)) windows.push_back(window);
         return windows;
+    }
+
+    // Accepts the front-most question box of the home (its two-item menu's
+    // second item) once it has slid in.
+    bool acceptFrontBox(VillageScene* home) {
+        seconds(1.5);
+        std::vector<ModalLayer*> windows = openWindows(home);
+        if (windows.empty()) return false;
+        for (eng::Node* child : windows.back()->children()) {
+            auto* menu = dynamic_cast<eng::Menu*>(child);
+            if (!menu || menu == windows.back()->getCloseMenu() || menu->children().size() != 2) continue;
+            const bool tapped = eng::ui::tapMenuItem(dynamic_cast<eng::MenuItem*>(menu->children()[1]));
+            frames(1);
+            return tapped;
+        }
+        return false;
     }
 
     // The settings file as written on disk.
