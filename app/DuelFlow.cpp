@@ -19,8 +19,8 @@
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
 #include "devserver/ChatRoutes.h"
-#include "devserver/FriendlyDuelRoutes.h"
 #include "devserver/FormFields.h"
+#include "devserver/FriendlyDuelRoutes.h"
 #include "devserver/LogRoutes.h"
 #include "engine/Json.h"
 #include "engine/Label.h"
@@ -169,10 +169,10 @@ void addDuelSetupSteps(std::vector<SessionStep>& steps) {
                       server.get<devserver::BaseBook>().account(rival.username).buildings)
                      if (building.type == "office") building.level = 6;
              }
-             const std::string invited =
-                 devserver::answerFriendlyDuelAs(r.server(), state->rival,
-                                         "ns=DuelManager&m=createDuel&prize=" + std::to_string(kPrize) +
-                                             "&userId=" + std::to_string(UserManager::userId));
+             const std::string invited = devserver::answerFriendlyDuelAs(
+                 r.server(), state->rival,
+                 "ns=DuelManager&m=createDuel&prize=" + std::to_string(kPrize) +
+                     "&userId=" + std::to_string(UserManager::userId));
              r.note("\"" + kRivalName + "\" invites the player for " + std::to_string(kPrize) +
                     " gems: " + invited);
              // The raid's opponents take turns: ask until it is the player.
@@ -274,6 +274,43 @@ void addDuelFlow(std::vector<SessionStep>& steps) {
              return true;
          },
          20});
+
+    steps.push_back(
+        {"the rival raids the player in the accepted duel",
+         [state](Runner& r) {
+             {
+                 // The duel's inviter, found on the server.
+                 auto server = r.server().lockState();
+                 const auto& duels = server.get<devserver::FriendlyDuelBook>().duels;
+                 const auto found = duels.find(state->duelId);
+                 if (found != duels.end()) state->rival = found->second.inviter;
+             }
+             const std::string duel = "&duelId=" + std::to_string(state->duelId);
+             const std::string enemy = "&enemyId=" + std::to_string(UserManager::userId);
+             rapidjson::Document setup;
+             int soldier = 0;
+             if (eng::parseJson(setup, devserver::answerFriendlyDuelAs(
+                                           r.server(), state->rival, "ns=DuelManager&m=setupHome" + duel)) &&
+                 setup.IsObject() && setup.HasMember("units") && setup["units"]["units"].Size() > 0)
+                 soldier = setup["units"]["units"][0]["id"].GetInt();
+             devserver::answerFriendlyDuelAs(r.server(), state->rival, "ns=DuelManager&m=startAttack" + duel);
+             const std::string finished = devserver::answerFriendlyDuelAs(
+                 r.server(), state->rival,
+                 "ns=DuelManager&m=finishAttack" + enemy + duel + "&destructionPercent=" + kDestruction +
+                     "&moneyGained=0&oilGained=0&unitsStats=&replayInfo=" + raidUpload(soldier));
+             r.note("\"" + kRivalName + "\" raided the player in the duel: " + finished);
+         },
+         [state](Runner& r) {
+             auto server = r.server().lockState();
+             const auto& duels = server.get<devserver::FriendlyDuelBook>().duels;
+             const auto duel = duels.find(state->duelId);
+             if (duel == duels.end() || duel->second.inviterAttackId == 0) return false;
+             r.note("the server's duel counts the rival's raid " +
+                    std::to_string(duel->second.inviterAttackId) + " with " +
+                    std::to_string(duel->second.inviterStars) + " stars");
+             return true;
+         },
+         5});
 
     steps.push_back({"open the rival's profile from the defense row",
                      [](Runner& r) {

@@ -216,12 +216,15 @@ std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBoo
     attackRow.otherRespect = victim.respect;
     attackRow.respect = result.respect;
     attackRow.unread = false;
+    attackRow.weapons = facts.weaponsUsed;
     FightLog defenseRow = attackRow;
     defenseRow.enemyId = raiderAccount ? raiderAccount->userId : 0;
     defenseRow.enemy = nameOf(attacker);
     defenseRow.otherRespect = raider.respect;
     defenseRow.respect = -result.respect;
     defenseRow.unread = true;
+    // A revenge is not avenged in turn.
+    defenseRow.hasRevenge = mode.empty();
     const rapidjson::Value& table = tableOf(bases);
     creditRaid(raider, victim, result, moneyCapacity(raider, table), oilCapacity(raider, table), attackRow,
                defenseRow);

@@ -7,6 +7,7 @@
 #include "devserver/ChatRoutes.h"
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
+#include "devserver/DuelRoutes.h"
 #include "devserver/FormFields.h"
 #include "devserver/JsonReply.h"
 #include "devserver/LogRoutes.h"
@@ -85,8 +86,8 @@ int gangIdOf(ChatBook& chat, const std::string& user) {
     return member == chat.members.end() ? 0 : member->second.gangId;
 }
 
-std::string answerCreate(FriendlyDuelBook& duels, AccountBook& accounts, BaseBook& bases, const DevRequest& request,
-                         long long now) {
+std::string answerCreate(FriendlyDuelBook& duels, AccountBook& accounts, BaseBook& bases,
+                         const DevRequest& request, long long now) {
     const std::string user = request.form.get("u");
     const Account* target = accountOfId(accounts, request.form.getInt("userId", -1));
     if (!target || target->username == user) return refused(request, "no such opponent");
@@ -141,20 +142,23 @@ std::string answerReject(FriendlyDuelBook& duels, BaseBook& bases, const DevRequ
     return doneReply(true);
 }
 
-std::string answerBlock(FriendlyDuelBook& duels, AccountBook& accounts, BaseBook& bases, const DevRequest& request) {
+std::string answerBlock(FriendlyDuelBook& duels, AccountBook& accounts, BaseBook& bases,
+                        const DevRequest& request) {
     const std::string user = request.form.get("u");
     const Account* other = accountOfId(accounts, request.form.getInt("userId", -1));
     if (!other || other->username == user) return refused(request, "no such player");
     duels.blocked[user].insert(other->username);
     for (auto& [id, duel] : duels.duels)
-        if (duel.state == FriendlyDuelBook::Waiting && duel.inviter == other->username && duel.invited == user) {
+        if (duel.state == FriendlyDuelBook::Waiting && duel.inviter == other->username &&
+            duel.invited == user) {
             duel.state = FriendlyDuelBook::Blocked;
             giveGems(bases, duel.inviter, duel.prize);
         }
     return doneReply(true);
 }
 
-std::string answerGet(FriendlyDuelBook& duels, AccountBook& accounts, ChatBook& chat, const DevRequest& request) {
+std::string answerGet(FriendlyDuelBook& duels, AccountBook& accounts, ChatBook& chat,
+                      const DevRequest& request) {
     const std::string user = request.form.get("u");
     const auto it = duels.duels.find(static_cast<int>(request.form.getInt("duelId", -1)));
     if (it == duels.duels.end() || !isParty(it->second, user)) return refused(request, "not a party");
@@ -199,7 +203,8 @@ int duelStateFor(const FriendlyDuelBook::Duel& duel, const std::string& user) {
 
 void settleDuels(FriendlyDuelBook& duels, BaseBook& bases, long long nowSeconds) {
     for (auto& [id, duel] : duels.duels) {
-        if (duel.state == FriendlyDuelBook::Waiting && nowSeconds >= duel.createdAt + FriendlyDuelBook::kDuelSeconds) {
+        if (duel.state == FriendlyDuelBook::Waiting &&
+            nowSeconds >= duel.createdAt + FriendlyDuelBook::kDuelSeconds) {
             duel.state = FriendlyDuelBook::Denied;
             giveGems(bases, duel.inviter, duel.prize);
         } else if (duel.state == FriendlyDuelBook::Running &&
@@ -210,11 +215,12 @@ void settleDuels(FriendlyDuelBook& duels, BaseBook& bases, long long nowSeconds)
     }
 }
 
-bool recordDuelAttack(FriendlyDuelBook& duels, BaseBook& bases, const std::string& user, int duelId, int logId,
-                      int stars, long long nowSeconds) {
+bool recordDuelAttack(FriendlyDuelBook& duels, BaseBook& bases, const std::string& user, int duelId,
+                      int logId, int stars, long long nowSeconds) {
     settleDuels(duels, bases, nowSeconds);
     const auto it = duels.duels.find(duelId);
-    if (it == duels.duels.end() || it->second.state != FriendlyDuelBook::Running || !isParty(it->second, user))
+    if (it == duels.duels.end() || it->second.state != FriendlyDuelBook::Running ||
+        !isParty(it->second, user))
         return false;
     Duel& duel = it->second;
     int& attackId = duel.inviter == user ? duel.inviterAttackId : duel.invitedAttackId;
@@ -255,8 +261,8 @@ rapidjson::Value duelLogOf(FriendlyDuelBook& duels, AccountBook& accounts, BaseB
     return member;
 }
 
-std::string answerFriendlyDuelRequest(FriendlyDuelBook& duels, AccountBook& accounts, BaseBook& bases, ChatBook& chat,
-                              const DevRequest& request, long long nowSeconds) {
+std::string answerFriendlyDuelRequest(FriendlyDuelBook& duels, AccountBook& accounts, BaseBook& bases,
+                                      ChatBook& chat, const DevRequest& request, long long nowSeconds) {
     if (request.ns != "DuelManager") return refused(request, "not a duel request");
     settleDuels(duels, bases, nowSeconds);
     if (request.m == "createDuel") return answerCreate(duels, accounts, bases, request, nowSeconds);
@@ -270,17 +276,20 @@ std::string answerFriendlyDuelRequest(FriendlyDuelBook& duels, AccountBook& acco
 std::string answerFriendlyDuelAs(DevServer& server, const std::string& user, const std::string& body) {
     const DevRequest request = requestAs(user, body);
     auto state = server.lockState();
-    return answerFriendlyDuelRequest(state.get<FriendlyDuelBook>(), state.get<AccountBook>(), state.get<BaseBook>(),
-                             state.get<ChatBook>(), request,
-                             static_cast<long long>(eng::Clock::nowSeconds()));
+    if (request.m == "setupHome" || request.m == "startAttack" || request.m == "finishAttack" ||
+        request.m == "setupHomeForReplay")
+        return answerDuelRequest(state, request, eng::Clock::nowSecondsPrecise());
+    return answerFriendlyDuelRequest(state.get<FriendlyDuelBook>(), state.get<AccountBook>(),
+                                     state.get<BaseBook>(), state.get<ChatBook>(), request,
+                                     static_cast<long long>(eng::Clock::nowSeconds()));
 }
 
 void installFriendlyDuelRoutes(DevServer& server) {
     const DevServer::Handler handler = requireEnvelope([](const DevRequest& request, DevServer& s) {
         auto state = s.lockState();
-        return answerFriendlyDuelRequest(state.get<FriendlyDuelBook>(), state.get<AccountBook>(), state.get<BaseBook>(),
-                                 state.get<ChatBook>(), request,
-                                 static_cast<long long>(eng::Clock::nowSeconds()));
+        return answerFriendlyDuelRequest(state.get<FriendlyDuelBook>(), state.get<AccountBook>(),
+                                         state.get<BaseBook>(), state.get<ChatBook>(), request,
+                                         static_cast<long long>(eng::Clock::nowSeconds()));
     });
     for (const char* m : {"createDuel", "acceptDuel", "rejectDuel", "blockUser", "getDuel"})
         server.route("DuelManager", m, handler);

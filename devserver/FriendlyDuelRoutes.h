@@ -3,10 +3,10 @@
 //
 // The inviter stakes a prize in gems (taken at once), the invited player
 // accepts (staking the same), denies or blocks the inviter. An accepted duel
-// runs for a day; each side may attack the other once (the duel attack
-// routes report it through recordDuelAttack), and once both attacked or the
-// day is over the side with more stars takes both stakes (a draw gives each
-// its own back). A denial, a block or an invitation left unanswered for a
+// runs for a day; each side may attack the other once (the duel raid's
+// settlement in DuelRoutes.h reports it through recordDuelAttack), and once
+// both attacked or the day is over the side with more stars takes both
+// stakes (a draw gives each its own back). A denial, a block or an invitation left unanswered for a
 // day gives the inviter the stake back.
 //
 // Routes, every one behind requireEnvelope ("u" is the caller):
@@ -97,8 +97,9 @@ rapidjson::Value duelLogOf(FriendlyDuelBook& duels, AccountBook& accounts, BaseB
 std::string answerFriendlyDuelRequest(FriendlyDuelBook& duels, AccountBook& accounts, BaseBook& bases, ChatBook& chat,
                               const DevRequest& request, long long nowSeconds);
 
-// A duel request as another device of `user` sends it, answered at once
-// (tests and the runner play the other player with it).
+// A duel request (these, or a duel raid's of DuelRoutes.h) as another device
+// of `user` sends it, answered at once (tests and the runner play the other
+// player with it).
 std::string answerFriendlyDuelAs(DevServer& server, const std::string& user, const std::string& body);
 
 void installFriendlyDuelRoutes(DevServer& server);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "devserver/BaseRoutes.h"
 #include "engine/Json.h"
@@ -19,6 +22,42 @@ const rapidjson::Value& memberOf(const rapidjson::Value& object, const char* nam
     static const rapidjson::Value none;
     if (!object.IsObject() || !object.HasMember(name)) return none;
     return object[name];
+}
+
+std::string textMember(const rapidjson::Value& object, const char* name) {
+    const rapidjson::Value& value = memberOf(object, name);
+    return value.IsString() ? std::string(value.GetString(), value.GetStringLength()) : std::string();
+}
+
+// The log rows' weapons text of the soldiers the replay deployed.
+std::string weaponsUsed(const rapidjson::Value& base, const std::vector<int>& deployedIds) {
+    std::map<int, std::string> weaponTypes;
+    const rapidjson::Value& weapons = memberOf(memberOf(base, "weapons"), "weapons");
+    if (weapons.IsArray())
+        for (const rapidjson::Value& weapon : weapons.GetArray())
+            weaponTypes[intMember(weapon, "id")] = textMember(weapon, "type");
+    const std::set<int> deployed(deployedIds.begin(), deployedIds.end());
+    std::map<std::pair<std::string, std::string>, int> counts;
+    const rapidjson::Value& units = memberOf(memberOf(base, "units"), "units");
+    if (units.IsArray())
+        for (const rapidjson::Value& unit : units.GetArray()) {
+            if (!deployed.count(intMember(unit, "id"))) continue;
+            const std::string kind = textMember(unit, "type");
+            const rapidjson::Value& carried = memberOf(unit, "weapons");
+            bool armed = false;
+            if (carried.IsArray())
+                for (const rapidjson::Value& id : carried.GetArray()) {
+                    const auto type = id.IsInt() ? weaponTypes.find(id.GetInt()) : weaponTypes.end();
+                    if (type == weaponTypes.end() || type->second.empty()) continue;
+                    ++counts[{type->second, kind}];
+                    armed = true;
+                }
+            if (!armed) ++counts[{"pistol", kind}];
+        }
+    std::string text;
+    for (const auto& [key, count] : counts)
+        text += (text.empty() ? "" : ",") + key.first + "-" + std::to_string(count) + "-" + key.second;
+    return text;
 }
 
 int starsOf(double percent) {
@@ -52,6 +91,7 @@ bool readRaidFacts(const std::string& snapshot, const std::string& replayList, R
             if (!kind.IsString() || std::string(kind.GetString()) != "2" || !unit.IsString()) continue;
             facts.deployedIds.push_back(std::atoi(unit.GetString()));
         }
+    facts.weaponsUsed = weaponsUsed(base, facts.deployedIds);
     return true;
 }
 
@@ -113,7 +153,8 @@ rapidjson::Value fightLogsOf(const std::vector<FightLog>& rows, bool defense,
         // A magnitude: the log rows put the sign by the result they show.
         row.AddMember("respect", std::abs(it->respect), a);
         row.AddMember("has_replay", true, a);
-        if (defense) row.AddMember("has_revenge", false, a);
+        if (defense) row.AddMember("has_revenge", it->hasRevenge, a);
+        row.AddMember("weapons", rapidjson::Value(it->weapons.c_str(), a), a);
         list.PushBack(row, a);
     }
     rapidjson::Value object(rapidjson::kObjectType);

@@ -31,6 +31,11 @@ struct FightLog {
     int otherRespect = 0;
     int respect = 0;
     bool unread = true;
+    // A defense row of a plain raid keeps its revenge until the player takes it.
+    bool hasRevenge = false;
+    // The weapons the raider's deployed soldiers carried: "weapon-count-kind"
+    // entries joined by ",", in key order (see weaponsUsed).
+    std::string weapons;
 };
 
 // What the client reported, before checking.
@@ -51,6 +56,8 @@ struct RaidFacts {
     std::vector<int> armyIds;
     // Unit ids the replay deploys ("e" "2").
     std::vector<int> deployedIds;
+    // What the army's deployed soldiers carried, as the log rows' text.
+    std::string weaponsUsed;
 };
 
 struct SettledResult {
@@ -64,7 +71,9 @@ struct SettledResult {
 };
 
 // Reads the snapshot's pools, respect and army, and the replay's deployed
-// unit ids. False when the snapshot is not an object.
+// unit ids with the weapons they carried (a soldier without a weapon of its
+// own fights with a pistol; a unit deployed twice counts once). False when
+// the snapshot is not an object.
 bool readRaidFacts(const std::string& snapshot, const std::string& replayList, RaidFacts& facts);
 // The checked result.
 SettledResult settleResult(const ReportedResult& reported, const RaidFacts& facts, int victimMoney,

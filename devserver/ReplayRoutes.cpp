@@ -9,7 +9,7 @@ namespace devserver {
 namespace {
 
 constexpr const char* kTag = "devserver";
-constexpr const char* kSeededSources[] = {"ChallengeManager", "DuelManager"};
+constexpr const char* kSeededSources[] = {"ChallengeManager"};
 
 // One base per source, told apart by the victim's name; the record deploys
 // the army's soldier early, throws a flare on the office and ends by time.

@@ -1,13 +1,13 @@
 #pragma once
-// The replays of challenges and duels on the stand-in server. Until those
-// modes serve the battles fought here, each source serves seeded records: a
-// small base with its attacker's army and a short record of inputs, under
-// log ids 1 and 2. The raids' own replays ("UserManager") are served by
-// BattleRoutes from the raids fought, the war raids' by WarLogRoutes.
+// The replays of challenges on the stand-in server. Until challenges serve
+// the battles fought here, they serve seeded records: a small base with its
+// attacker's army and a short record of inputs, under log ids 1 and 2. The
+// raids' own replays ("UserManager") are served by BattleRoutes from the
+// raids fought, the war raids' by WarLogRoutes, the duel raids' by
+// DuelRoutes.
 //
 // Routes, behind requireEnvelope:
-//   ChallengeManager.setupHomeForReplay,
-//   DuelManager.setupHomeForReplay   logid -> the same members as the raids'
+//   ChallengeManager.setupHomeForReplay logid -> the same members as the raids'
 //       replay set-up ("victim", "funds", "structures", "levelAndRespect",
 //       "weapons", "units", "replayInfo"); refused for a log id not seeded
 

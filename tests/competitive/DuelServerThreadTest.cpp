@@ -82,7 +82,29 @@ protected:
         for (devserver::BaseBuilding& building : state.get<devserver::BaseBook>().account(rival).buildings)
             if (building.type == "office") building.level = 6;
     }
-    std::string rivalSays(const std::string& body) { return devserver::answerFriendlyDuelAs(server, rival, body); }
+    std::string rivalSays(const std::string& body) {
+        return devserver::answerFriendlyDuelAs(server, rival, body);
+    }
+    // A duel raid of `user` on `enemyId` with `percent` destroyed, as that
+    // user's device fights it; its log id.
+    int duelRaid(const std::string& user, int enemyId, int duelId, int percent) {
+        const std::string duel = "&duelId=" + std::to_string(duelId);
+        const std::string enemy = "&enemyId=" + std::to_string(enemyId);
+        rapidjson::Document setup;
+        if (!eng::parseJson(
+                setup, devserver::answerFriendlyDuelAs(server, user, "ns=DuelManager&m=setupHome" + duel)) ||
+            !setup.IsObject() || !setup["success"].GetBool())
+            return 0;
+        devserver::answerFriendlyDuelAs(server, user, "ns=DuelManager&m=startAttack" + duel);
+        rapidjson::Document end;
+        eng::parseJson(end, devserver::answerFriendlyDuelAs(
+                                server, user,
+                                "ns=DuelManager&m=finishAttack" + enemy + duel +
+                                    "&destructionPercent=" + std::to_string(percent) +
+                                    "&moneyGained=0&oilGained=0&unitsStats=&replayInfo=" +
+                                    base64_encode(raidRecord(setup["units"]["units"][0]["id"].GetInt()))));
+        return end.IsObject() && end.HasMember("logId") ? end["logId"].GetInt() : 0;
+    }
     int serverGems(const std::string& user) {
         auto state = server.lockState();
         return state.get<devserver::BaseBook>().account(user).gems;
@@ -148,16 +170,11 @@ TEST_F(DuelServerTest, ADuelBetweenTwoAccountsFromInvitationToResult) {
     EXPECT_EQ(serverGems(player), playerGems - 40);
     EXPECT_EQ(home->duelLogItems[0]->state, DuelManager::Running);
 
-    // Both attack (the duel raids report their results so); the rival wins.
-    {
-        auto state = server.lockState();
-        auto& duels = state.get<devserver::FriendlyDuelBook>();
-        auto& bases = state.get<devserver::BaseBook>();
-        ASSERT_TRUE(
-            devserver::recordDuelAttack(duels, bases, player, duelId, 501, 1, eng::Clock::nowSeconds()));
-        ASSERT_TRUE(
-            devserver::recordDuelAttack(duels, bases, rival, duelId, 502, 3, eng::Clock::nowSeconds()));
-    }
+    // Both raid each other through the duel's raid routes; the rival wins.
+    const int playerRaid = duelRaid(player, rivalId, duelId, 60);
+    const int rivalRaid = duelRaid(rival, UserManager::userId, duelId, 100);
+    ASSERT_GT(playerRaid, 0);
+    ASSERT_GT(rivalRaid, playerRaid);
     LogsPage::sWindow->close();
     seconds(1);
     openFirstDuel();
@@ -173,7 +190,7 @@ TEST_F(DuelServerTest, ADuelBetweenTwoAccountsFromInvitationToResult) {
         if (auto* id = dynamic_cast<Int1Arg*>(arg)) replays.push_back(id->value);
     });
     ASSERT_TRUE(tapInDuel("enemyReplayButton"));
-    EXPECT_EQ(replays, std::vector<int>{502});
+    EXPECT_EQ(replays, std::vector<int>{rivalRaid});
 }
 
 TEST_F(DuelServerTest, DeniedAndBlockedInvitationsReturnTheStake) {
@@ -229,6 +246,10 @@ TEST_F(DuelServerTest, ADefenseRowOfARealRaidReplaysThatRaid) {
     EXPECT_EQ(home->defendLogItems[0]->stars, 2);
     EXPECT_EQ(home->defendLogItems[0]->enemy, "Sara");
     EXPECT_TRUE(home->defendLogItems[0]->replayAvailable);
+    EXPECT_TRUE(home->defendLogItems[0]->revengePossible) << "not avenged yet";
+    EXPECT_EQ(home->defendLogItems[0]->weapons,
+              std::string("pistol-1-") + setup["units"]["units"][0]["type"].GetString())
+        << "the one soldier deployed, with the pistol every soldier here carries";
 
     home->showLogsPage(LogsPage::kDefendTab);
     seconds(1.5);
@@ -255,6 +276,17 @@ TEST_F(DuelServerTest, ADefenseRowOfARealRaidReplaysThatRaid) {
     rapidjson::Document expected;
     ASSERT_TRUE(eng::parseJson(expected, raidRecord(soldier)));
     EXPECT_EQ(replayText, devserver::jsonText(expected));
+
+    // One revenge per defense: once set up, the row offers none.
+    std::string revenge;
+    Comm::get(
+        "ns=UserManager&m=setupHomeForRevenge&logid=" + std::to_string(logId),
+        [&revenge](rapidjson::Document* reply) { revenge = reply ? devserver::jsonText(*reply) : "none"; });
+    ASSERT_TRUE(runUntil([&] { return !revenge.empty(); }, 50));
+    EXPECT_NE(revenge.find("\"success\":true"), std::string::npos);
+    restartHome();
+    ASSERT_EQ(home->defendLogItems.size(), 1u);
+    EXPECT_FALSE(home->defendLogItems[0]->revengePossible);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the stored replay, and the decoder of the uploaded replay.
 
 #include "devserver/BattleRoutes.h"
+#include "devserver/RaidResult.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -191,6 +192,11 @@ TEST_P(FinishSettlesTest, TheResultIsCheckedCreditedAndLoggedOnBothSides) {
     EXPECT_EQ(defense["stars"].GetInt(), c.stars);
     EXPECT_TRUE(defense["has_replay"].GetBool());
     EXPECT_TRUE(defense["new"].GetBool());
+    EXPECT_TRUE(defense["has_revenge"].GetBool()) << "a plain raid's defense may be avenged";
+    // Rocco carries no weapon of his own: a pistol, when he fought at all.
+    const char* weapons = c.armyDeployed ? "pistol-1-male" : "";
+    EXPECT_STREQ(defense["weapons"].GetString(), weapons);
+    EXPECT_STREQ(raiderHome["attacksLog"]["log"][0]["weapons"].GetString(), weapons);
     EXPECT_STREQ(raiderHome["attacksLog"]["log"][0]["enemy"].GetString(), "Rival");
 }
 
@@ -239,6 +245,38 @@ TEST(UploadedReplayLimitsTest, TooLongOrTooManyEventsAreRefused) {
     const std::string encoded = testsupport::replayUpload(list);
     EXPECT_FALSE(decodeUploadedReplay(encoded, json, why));
     EXPECT_EQ(why, "the replay has too many events");
+}
+
+TEST(RaidFactsTest, TheWeaponsUsedAreWhatTheDeployedSoldiersCarried) {
+    // Ana (female) carries a rifle and a pistol, Bo (male) a rifle, Cy
+    // (male) nothing of his own, Di (female) stays out of the fight; Bo is
+    // deployed twice; 77 is no soldier of the army.
+    const std::string snapshot =
+        R"({"weapons": {"weapons": [{"id": 1, "type": "rifle"}, {"id": 2, "type": "pistol"},
+                                                            {"id": 3, "type": "rifle"}]},
+        "units": {"units": [{"id": 10, "type": "female", "weapons": [1, 2]}, {"id": 11, "type": "male", "weapons": [3]},
+                            {"id": 12, "type": "male", "weapons": []}, {"id": 13, "type": "female", "weapons": [1]}]}})";
+    const auto deploy = [](std::initializer_list<int> ids) {
+        std::string list = "[";
+        for (int id : ids)
+            list +=
+                std::string(list.size() > 1 ? "," : "") + R"({"e":"2","u":")" + std::to_string(id) + R"("})";
+        return list + R"(,{"e":"4"}])";
+    };
+    const struct {
+        std::string replay;
+        const char* weapons;
+    } cases[] = {
+        {deploy({10, 11, 11, 12, 77}), "pistol-1-female,pistol-1-male,rifle-1-female,rifle-1-male"},
+        {deploy({11}), "rifle-1-male"},
+        {deploy({}), ""},
+        {"not a list", ""},
+    };
+    for (const auto& c : cases) {
+        RaidFacts facts;
+        ASSERT_TRUE(readRaidFacts(snapshot, c.replay, facts));
+        EXPECT_EQ(facts.weaponsUsed, c.weapons) << c.replay;
+    }
 }
 
 }  // namespace

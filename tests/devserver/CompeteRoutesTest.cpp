@@ -1,6 +1,6 @@
 // The stand-in server's raid variants on their own, without HTTP: wars
-// between two gangs, challenges with their fee, rankings and logs, seeded
-// duels and revenges on defense logs; each variant's start and result are
+// between two gangs, challenges with their fee, rankings and logs, the
+// raids of an accepted friendly duel and revenges on defense logs; each variant's start and result are
 // checked like a raid's.
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 #include "devserver/DevServer.h"
 #include "devserver/DuelRoutes.h"
 #include "devserver/FormFields.h"
+#include "devserver/FriendlyDuelRoutes.h"
+#include "devserver/RaidResult.h"
 #include "devserver/SharedState.h"
 #include "devserver/WarRoutes.h"
 #include "devserver/support/ReplyText.h"
@@ -217,13 +219,23 @@ TEST_F(CompeteRoutesTest, AChallengeResultBeyondTheBaseCountsForNothing) {
     EXPECT_EQ(logs["logs"][0]["stars"].GetInt(), 0);
 }
 
-TEST_F(CompeteRoutesTest, ADuelIsFoughtOnceBySideAndDecidedWhenBothAttacked) {
-    int id = 0;
+TEST_F(CompeteRoutesTest, AnAcceptedFriendlyDuelIsRaidedOnceBySideAndDecidedByItsRaids) {
+    const auto friendly = [this](const std::string& body, const std::string& user) {
+        auto lock = state.lock();
+        return answerFriendlyDuelRequest(lock.get<FriendlyDuelBook>(), lock.get<AccountBook>(),
+                                         lock.get<BaseBook>(), lock.get<ChatBook>(),
+                                         request("ns=DuelManager&m=" + body + "&u=" + user), 1000);
+    };
     {
         auto lock = state.lock();
-        id = seedDuel(lock.get<DuelBook>(), "player1", "player3", 50);
+        for (BaseBuilding& building : lock.get<BaseBook>().account("player1").buildings)
+            if (building.type == "office") building.level = FriendlyDuelBook::kInviterOfficeLevel + 1;
     }
-    const std::string duelId = "&duelId=" + std::to_string(id);
+    ASSERT_TRUE(succeeded(friendly("createDuel&userId=3&prize=50", "player1")));
+    const std::string duelId = "&duelId=1";
+    EXPECT_FALSE(succeeded(duel("setupHome" + duelId, "player1"))) << "not accepted yet";
+    ASSERT_TRUE(succeeded(friendly("acceptDuel" + duelId, "player3")));
+
     EXPECT_FALSE(succeeded(duel("setupHome" + duelId, "player2"))) << "not a side";
     EXPECT_FALSE(succeeded(duel("setupHome&duelId=99", "player1")));
     const rapidjson::Document base = parse(duel("setupHome" + duelId, "player1"));
@@ -231,14 +243,30 @@ TEST_F(CompeteRoutesTest, ADuelIsFoughtOnceBySideAndDecidedWhenBothAttacked) {
     EXPECT_EQ(base["victim"]["enemyId"].GetInt(), 3);
     ASSERT_TRUE(succeeded(duel("startAttack" + duelId, "player1")));
     EXPECT_FALSE(succeeded(duel("startAttack" + duelId, "player1")));
-    ASSERT_TRUE(succeeded(duel(result(3, 80) + duelId, "player1")));
+    const rapidjson::Document first = parse(duel(result(3, 80) + duelId, "player1"));
+    ASSERT_TRUE(first["success"].GetBool());
     EXPECT_FALSE(succeeded(duel("setupHome" + duelId, "player1"))) << "one attack a side";
 
     ASSERT_TRUE(succeeded(duel("setupHome" + duelId, "player3")));
     ASSERT_TRUE(succeeded(duel("startAttack" + duelId, "player3")));
-    ASSERT_TRUE(succeeded(duel(result(1, 40) + duelId, "player3")));
-    auto lock = state.lock();
-    EXPECT_EQ(lock.get<DuelBook>().duels[id].state, 4) << "the inviter destroyed more";
+    const rapidjson::Document second = parse(duel(result(1, 40) + duelId, "player3"));
+    ASSERT_TRUE(second["success"].GetBool());
+    const rapidjson::Document seen = parse(friendly("getDuel" + duelId, "player3"));
+    EXPECT_EQ(seen["state"].GetInt(), FriendlyDuelBook::Lost) << "two stars beat none";
+    EXPECT_EQ(seen["myAttackId"].GetInt(), second["logId"].GetInt());
+    EXPECT_EQ(seen["enemyAttackId"].GetInt(), first["logId"].GetInt());
+    {
+        auto lock = state.lock();
+        EXPECT_EQ(lock.get<BaseBook>().account("player1").gems, BaseAccount::kStartGems + 50)
+            << "the winner takes both stakes";
+    }
+    // Each raid's replay is the duel's, for its two parties only.
+    const auto replay = [this](int logId, const std::string& user) {
+        return duel("setupHomeForReplay&logid=" + std::to_string(logId), user);
+    };
+    EXPECT_TRUE(succeeded(replay(first["logId"].GetInt(), "player3")));
+    EXPECT_TRUE(succeeded(replay(second["logId"].GetInt(), "player1")));
+    EXPECT_FALSE(succeeded(replay(first["logId"].GetInt(), "player2")));
 }
 
 TEST_F(CompeteRoutesTest, ARevengeAnswersARaidOnThePlayerOnceAndRunsWithItsFlag) {
@@ -247,7 +275,19 @@ TEST_F(CompeteRoutesTest, ARevengeAnswersARaidOnThePlayerOnceAndRunsWithItsFlag)
         BattleBook& battles = lock.get<BattleBook>();
         battles.replays[5] = {"player2", "player1", "{}", "[]", ""};
         battles.replays[6] = {"player2", "player1", "{}", "[]", "war"};
+        FightLog defense;
+        defense.logId = 5;
+        defense.hasRevenge = true;
+        lock.get<BaseBook>().account("player1").defenseLogs.push_back(defense);
     }
+    const auto hasRevenge = [this] {
+        auto lock = state.lock();
+        rapidjson::Document d(rapidjson::kObjectType);
+        const rapidjson::Value rows =
+            fightLogsOf(lock.get<BaseBook>().account("player1").defenseLogs, true, d.GetAllocator());
+        return rows["log"][0]["has_revenge"].GetBool();
+    };
+    EXPECT_TRUE(hasRevenge());
     const auto revenge = [this](int logId, const std::string& user) {
         auto lock = state.lock();
         return answerSetupForRevenge(
@@ -273,6 +313,12 @@ TEST_F(CompeteRoutesTest, ARevengeAnswersARaidOnThePlayerOnceAndRunsWithItsFlag)
     EXPECT_FALSE(succeeded(attack(result(2, 90))));
     ASSERT_TRUE(succeeded(attack(result(2, 90) + "&revenge=1")));
     EXPECT_FALSE(succeeded(revenge(5, "player1"))) << "once";
+    EXPECT_FALSE(hasRevenge()) << "the row no longer offers it";
+    // The revenge's own defense row (on player2's base) offers none.
+    auto lock = state.lock();
+    const std::vector<FightLog>& theirs = lock.get<BaseBook>().account("player2").defenseLogs;
+    ASSERT_EQ(theirs.size(), 1u);
+    EXPECT_FALSE(theirs[0].hasRevenge);
 }
 
 }  // namespace

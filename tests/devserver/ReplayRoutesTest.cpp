@@ -1,4 +1,4 @@
-// The seeded replays of challenges and duels: each source answers its
+// The seeded replays of challenges: each source answers its
 // own record for the seeded log ids, with the members a replay's set-up
 // reads, and refuses the others.
 
@@ -21,7 +21,7 @@ DevRequest request(const std::string& body) {
 }
 
 TEST(ReplayRoutesTest, EachSourceServesItsSeededRecordsOnly) {
-    for (const char* source : {"ChallengeManager", "DuelManager"}) {
+    for (const char* source : {"ChallengeManager"}) {
         for (int logId : {1, 2}) {
             rapidjson::Document reply;
             reply.Parse(
@@ -40,9 +40,9 @@ TEST(ReplayRoutesTest, EachSourceServesItsSeededRecordsOnly) {
         refused.Parse(answerSeededReplay(source, request("logid=3")).c_str());
         EXPECT_FALSE(refused["success"].GetBool());
     }
-    // Raids and war raids are served from the battles fought.
-    EXPECT_EQ(seededReplay("UserManager", 1), "");
-    EXPECT_EQ(seededReplay("WarManager", 1), "");
+    // Raids, war raids and duel raids are served from the battles fought.
+    for (const char* fought : {"UserManager", "WarManager", "DuelManager"})
+        EXPECT_EQ(seededReplay(fought, 1), "");
 }
 
 }  // namespace
