@@ -2,7 +2,8 @@
 // fill): any text is refused or gives a JSON list of at most the cap of
 // objects; what the game's encoder writes is always accepted. A decoded list
 // then feeds the settlement of a raid's result, which must keep every
-// figure within its bounds whatever the list holds.
+// figure within its bounds whatever the list holds, and the log rows'
+// weapons text, which names only the army's own soldiers' weapons.
 #include <rapidjson/document.h>
 
 #include "core/Base64Url.h"
@@ -26,8 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const rapidjson::Value& event : list.GetArray()) FUZZ_CHECK(event.IsObject());
         devserver::RaidFacts facts;
         const std::string snapshot =
-            R"({"funds": {"funds": 500, "oil": 300}, "units": {"units": [{"id": 1}, {"id": 2}]}})";
+            R"({"funds": {"funds": 500, "oil": 300}, "weapons": {"weapons": [{"id": 7, "type": "rifle"}]},
+                "units": {"units": [{"id": 1, "type": "male", "weapons": [7]}, {"id": 2, "type": "female"}]}})";
         FUZZ_CHECK(devserver::readRaidFacts(snapshot, json, facts));
+        // The weapons text names only what the army's soldiers could carry.
+        FUZZ_CHECK(facts.weaponsUsed.empty() || facts.weaponsUsed == "rifle-1-male" ||
+                   facts.weaponsUsed == "pistol-1-female" ||
+                   facts.weaponsUsed == "pistol-1-female,rifle-1-male");
         devserver::ReportedResult reported;
         reported.percent = static_cast<double>(size % 130);
         reported.money = static_cast<long long>(size) * 1000;
