@@ -6,8 +6,8 @@
 
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
-#include "devserver/DonationRoutes.h"
 #include "devserver/DevServer.h"
+#include "devserver/DonationRoutes.h"
 #include "devserver/FriendlyDuelRoutes.h"
 #include "devserver/LogRoutes.h"
 #include "engine/Json.h"
@@ -32,13 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // The input is a few bodies, one a line, sent by the accounts in turn.
-    const std::string input(fuzz::text(data, size));
-    std::size_t start = 0;
-    for (int turn = 0; start <= input.size() && turn < 8; ++turn) {
-        std::size_t end = input.find('\n', start);
-        if (end == std::string::npos) end = input.size();
-        const std::string body = input.substr(start, end - start);
-        start = end + 1;
+    fuzz::forEachLine(fuzz::text(data, size), 8, [](int turn, const std::string& body) {
         const std::string user = "player" + std::to_string(turn % 3 + 1);
         const bool duel = body.find("ns=DuelManager") != std::string::npos;
         const bool donation = body.find("ns=ClanManager") != std::string::npos;
@@ -54,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rapidjson::Document reply;
         FUZZ_CHECK(eng::parseJson(reply, answer) && reply.IsObject() && reply.HasMember("success") &&
                    reply["success"].IsBool());
-    }
+    });
     auto state = server.lockState();
     for (const auto& [user, base] : state.get<devserver::BaseBook>().accounts) FUZZ_CHECK(base.gems >= 0);
     for (const auto& [id, duel] : state.get<devserver::FriendlyDuelBook>().duels)

@@ -35,19 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int gang : {1, 2}) chat.gang(gang).warReady = true;
     }
     // The input is a few bodies, one a line, sent by the accounts in turn.
-    const std::string input(fuzz::text(data, size));
-    std::size_t start = 0;
-    for (int turn = 0; start <= input.size() && turn < 10; ++turn) {
-        std::size_t end = input.find('\n', start);
-        if (end == std::string::npos) end = input.size();
-        const std::string body = input.substr(start, end - start);
-        start = end + 1;
+    fuzz::forEachLine(fuzz::text(data, size), 10, [](int turn, const std::string& body) {
         const std::string answer =
             devserver::answerWarAs(server, "player" + std::to_string(turn % 4 + 1), body);
         rapidjson::Document reply;
         FUZZ_CHECK(eng::parseJson(reply, answer) && reply.IsObject() && reply.HasMember("success") &&
                    reply["success"].IsBool());
-    }
+    });
     auto state = server.lockState();
     const auto now = static_cast<std::int64_t>(eng::Clock::nowSeconds());
     int running[3] = {0, 0, 0};

@@ -39,6 +39,19 @@ inline bool validUtf8(const std::string& text) {
     return eng::toValidUtf8(text) == text;
 }
 
+// The input as request bodies, one a line, at most `most` of them, each
+// handed with its turn (0, 1, ...) to `each`.
+template <class Each>
+void forEachLine(std::string_view input, int most, Each each) {
+    std::size_t start = 0;
+    for (int turn = 0; start <= input.size() && turn < most; ++turn) {
+        std::size_t end = input.find('\n', start);
+        if (end == std::string_view::npos) end = input.size();
+        each(turn, std::string(input.substr(start, end - start)));
+        start = end + 1;
+    }
+}
+
 // Once per process, from LLVMFuzzerInitialize.
 inline void setUp() {
     eng::MainThread::bindToCurrentThread();
