@@ -9,6 +9,7 @@
 #include "base/Office.h"
 #include "base/StructureManager.h"
 #include "base/UserManager.h"
+#include "core/Comm.h"
 #include "core/Lang.h"
 #include "core/ModalLayer.h"
 #include "core/SceneManager.h"
@@ -50,6 +51,7 @@ const std::string kTroopRequestText = "raid tonight: send troops & guns!";
 struct ChatState {
     std::string mate;
     int requestId = 0;
+    double joinedAt = 0;
 };
 
 eng::Node* inScene(const char* name) {
@@ -295,13 +297,19 @@ void addGangChatSteps(std::vector<SessionStep>& steps) {
                          mate.name = kMateName;
                          state->mate = mate.username;
                          devserver::ChatBook& chat = server.get<devserver::ChatBook>();
-                         chat.member(state->mate);
+                         // The mate joins on his own device.
+                         devserver::placeInGang(chat, state->mate, chat.member(Comm::username).gangId);
                          r.note("\"" + kMateName + "\" is in gang " +
                                 std::to_string(chat.member(state->mate).gangId));
+                         state->joinedAt = r.simulatedSeconds();
                      },
-                     [](Runner&) {
+                     [state](Runner& r) {
+                         // The gang channel the player's founding fetched is answered
+                         // before the mate writes: that fetch counts the global
+                         // channel as read too, but shows only the gang's messages.
                          return UserManager::_clanId != 0 && Chat::sTabView &&
-                                Chat::sTabView->GetTabItems()[Chat::kClanTab]->isEnabled();
+                                Chat::sTabView->GetTabItems()[Chat::kClanTab]->isEnabled() &&
+                                r.simulatedSeconds() - state->joinedAt >= 1.0;
                      },
                      10});
 

@@ -40,6 +40,8 @@ using Page = ClansPageManager;
 
 const std::string kRecruitName = "Reza";
 // Texts with the characters a form body treats specially, and Persian.
+const std::string kFirstGangTitle = "Night Owls";
+const std::string kFirstGangDescription = "We run these streets.";
 const std::string kGangTitle = "Harbour Rats & Co";
 const std::string kGangDescription = "شب‌ها می‌آییم = we come at night, 100%";
 const std::string kCafeTitle = "قهوهٔ بندر";
@@ -129,6 +131,48 @@ bool confirmed(Runner& r, GangState& state, const std::function<bool()>& press,
     }
 }
 
+// Founds a gang from the gangs page's create tab, opening the page first
+// when it is not shown, and waits until the server has the texts.
+SessionStep foundGangStep(const std::string& name, const std::shared_ptr<GangState>& state,
+                          const std::string& gangTitle, const std::string& gangDescription) {
+    return {name,
+            [state](Runner&) {
+                state->phase = 0;
+                state->seenAt = -1;
+            },
+            [state, gangTitle, gangDescription](Runner& r) {
+                const auto press = [&r, gangTitle, gangDescription] {
+                    ModalLayer* page = Page::sModal.get();
+                    if (!page || !page->shown) {
+                        // The page is kept hidden between openings.
+                        PageServices::clansPageDisplay();
+                        return false;
+                    }
+                    TabView* tabs = Page::sTabView.get();
+                    if (!tabs) return false;
+                    tabs->OnSelectByItem(tabs->GetTabItems()[Page::kCreateTab]);
+                    auto* title = dynamic_cast<eng::ui::EditBox*>(inPage(ClanSearchPages::kTitleBoxName));
+                    auto* description =
+                        dynamic_cast<eng::ui::TextField*>(inPage(ClanSearchPages::kDescriptionName));
+                    const bool typed = title && description &&
+                                       eng::ui::typeIntoEditBox(title, gangTitle, false) &&
+                                       eng::ui::typeIntoTextField(description, gangDescription);
+                    if (!typed || !tap(inPage(ClanSearchPages::kCreateButtonName))) return false;
+                    r.note("typed the gang's title and description and pressed create");
+                    return true;
+                };
+                return confirmed(r, *state, press, [&r, gangTitle, gangDescription] {
+                    if (UserManager::_clanId == 0 || !UserManager::_isAdminOfClan) return false;
+                    const devserver::StoredGang gang = serverGangOf(r, Comm::username);
+                    r.note("the player leads \"" + UserManager::_clanTitle + "\"; the server has \"" +
+                           gang.title + "\" / \"" + gang.description + "\"; the page is on tab " +
+                           std::to_string(Page::sTabView->getCurrentSelectedtabId()));
+                    return gang.title == gangTitle && gang.description == gangDescription;
+                });
+            },
+            15};
+}
+
 }  // namespace
 
 SessionStep cafeBuiltElsewhereStep() {
@@ -154,6 +198,20 @@ SessionStep cafeBuiltElsewhereStep() {
             [](Runner&) { return true; }, 1};
 }
 
+void addFirstGangSteps(std::vector<SessionStep>& steps) {
+    auto state = std::make_shared<GangState>();
+    steps.push_back(foundGangStep("the new player founds his first gang from the gangs page", state,
+                                  kFirstGangTitle, kFirstGangDescription));
+    steps.push_back({"close the gangs page", nullptr,
+                     [](Runner&) {
+                         ModalLayer* page = Page::sModal.get();
+                         if (!page || !page->shown) return true;
+                         page->close();
+                         return false;
+                     },
+                     5});
+}
+
 void addGangSteps(std::vector<SessionStep>& steps) {
     auto state = std::make_shared<GangState>();
     const auto restart = [state](Runner&) {
@@ -176,32 +234,7 @@ void addGangSteps(std::vector<SessionStep>& steps) {
                      15});
 
     steps.push_back(
-        {"the player founds a gang from the gangs page", restart,
-         [state](Runner& r) {
-             const auto press = [&r] {
-                 TabView* tabs = Page::sTabView.get();
-                 if (!tabs) return false;
-                 tabs->OnSelectByItem(tabs->GetTabItems()[Page::kCreateTab]);
-                 auto* title = dynamic_cast<eng::ui::EditBox*>(inPage(ClanSearchPages::kTitleBoxName));
-                 auto* description =
-                     dynamic_cast<eng::ui::TextField*>(inPage(ClanSearchPages::kDescriptionName));
-                 const bool typed = title && description &&
-                                    eng::ui::typeIntoEditBox(title, kGangTitle, false) &&
-                                    eng::ui::typeIntoTextField(description, kGangDescription);
-                 if (!typed || !tap(inPage(ClanSearchPages::kCreateButtonName))) return false;
-                 r.note("typed the gang's title and description and pressed create");
-                 return true;
-             };
-             return confirmed(r, *state, press, [&r] {
-                 if (UserManager::_clanId == 0 || !UserManager::_isAdminOfClan) return false;
-                 const devserver::StoredGang gang = serverGangOf(r, Comm::username);
-                 r.note("the player leads \"" + UserManager::_clanTitle + "\"; the server has \"" +
-                        gang.title + "\" / \"" + gang.description + "\"; the page is on tab " +
-                        std::to_string(Page::sTabView->getCurrentSelectedtabId()));
-                 return gang.title == kGangTitle && gang.description == kGangDescription;
-             });
-         },
-         15});
+        foundGangStep("the player founds a gang from the gangs page", state, kGangTitle, kGangDescription));
 
     steps.push_back(
         {"a second account finds the gang by search and joins",

@@ -1078,9 +1078,10 @@ std::vector<SessionStep> buildSession(bool quick) {
                      30});
 
     addRaidSteps(steps);
+    addFirstGangSteps(steps);
     addGangChatSteps(steps);
     addCompeteSteps(steps, kRivalName);
-    // After the war, which the player fights with the gang he started in.
+    // After the war, which the player fights with the gang he founded first.
     addGangSteps(steps);
     addCoffeeshopSteps(steps);
     addDuelSetupSteps(steps);

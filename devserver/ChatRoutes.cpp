@@ -24,8 +24,6 @@ namespace devserver {
 namespace {
 
 constexpr const char* kTag = "devserver";
-constexpr const char* kSeedGangTitle = "Night Owls";
-constexpr const char* kSeedGangDescription = "Everyone starts here.";
 
 std::string failure(const DevRequest& request, const char* why) {
     eng::Log::info(kTag, request.name() + " refused: " + why);
@@ -170,23 +168,16 @@ void addChatPushes(ChatBook& book, const std::string& user, rapidjson::Document&
 }
 
 ChatMember& ChatBook::member(const std::string& user) {
-    auto found = members.find(user);
-    if (found != members.end()) return found->second;
-    ChatMember& placed = members[user];
-    StoredGang& seed = gang(kSeedGangId);
-    // The first account placed leads the seeded gang.
-    seed.members[user] = seed.members.empty();
-    placed.gangId = kSeedGangId;
-    placeInCoffeeshop(*this, user, kSeedCoffeeshopId);
-    return placed;
+    // A new account belongs to no gang and no coffeeshop until it joins or
+    // founds one.
+    return members[user];
 }
 
 StoredGang& ChatBook::gang(int id) {
     StoredGang& gang = gangs[id];
     if (gang.id == 0) {
         gang.id = id;
-        gang.title = id == kSeedGangId ? kSeedGangTitle : "Gang " + std::to_string(id);
-        if (id == kSeedGangId) gang.description = kSeedGangDescription;
+        gang.title = "Gang " + std::to_string(id);
         nextGangId = std::max(nextGangId, id + 1);
     }
     return gang;

@@ -4,10 +4,8 @@
 // accounts belong to, and what each account's ping still has to push.
 //
 // Players found and join gangs and coffeeshops (ClanRoutes.h,
-// CoffeeshopRoutes.h). Until the runner founds its own, every account is
-// placed, the first time this area sees it, in the seeded gang (id 1; the
-// first account placed leads it) and the seeded coffeeshop (id 1). Tests
-// move accounts with `placeInGang` and `placeInCoffeeshop`.
+// CoffeeshopRoutes.h); a new account is in neither. Tests, and the runner's
+// other devices, move accounts with `placeInGang` and `placeInCoffeeshop`.
 //
 // Routes, behind requireEnvelope:
 //   ClanManager.getCurrentClan          -> {"success", "hasClan", "clan": {"id", "title",
@@ -134,8 +132,6 @@ struct ChatBook {
     static constexpr int kDonationFee = 100;
     // Every soldier of the stand-in's homes carries a pistol.
     static constexpr int kDonatedTroopEnergy = 1;
-    static constexpr int kSeedGangId = 1;
-    static constexpr int kSeedCoffeeshopId = 1;
     static constexpr std::size_t kFetchLimit = 50;
 
     std::vector<StoredChatMessage> messages;
@@ -148,8 +144,8 @@ struct ChatBook {
     int nextGangId = 1;
     int nextCoffeeshopId = 1;
 
-    // The account's chat state, placed in the seeded gang and coffeeshop on
-    // first sight.
+    // The account's chat state; a new account is in no gang and no
+    // coffeeshop.
     ChatMember& member(const std::string& user);
     // The gang of that id, made (titled "Gang <id>") when there is none.
     StoredGang& gang(int id);

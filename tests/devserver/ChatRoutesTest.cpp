@@ -89,6 +89,24 @@ TEST_F(ChatRoutesTest, PostsAreCheckedAgainstTheSendersChannels) {
     EXPECT_FALSE(ok("mate", "ns=ClanManager&m=sendMessage&msg=hi&scope=clan")) << "not in a gang any more";
 }
 
+TEST_F(ChatRoutesTest, ANewAccountIsInNoGangAndNoCoffeeshop) {
+    Account account;
+    account.username = "newcomer";
+    account.name = "The newcomer";
+    account.userId = 9;
+    accounts.accounts["newcomer"] = account;
+    ASSERT_TRUE(ok("lead", "ns=ClanManager&m=sendMessage&msg=gang+only&scope=clan"));
+    ASSERT_TRUE(ok("lead", "ns=CoffeeshopManager&m=sendMessage&msg=cafe+only&coffeeshop_id=1"));
+
+    EXPECT_EQ(chat.member("newcomer").gangId, 0);
+    EXPECT_TRUE(chat.member("newcomer").coffeeshopIds.empty());
+    EXPECT_TRUE(texts("newcomer", "ns=ClanManager&m=getMessages").empty()) << "no gang channel to read";
+    EXPECT_FALSE(ok("newcomer", "ns=ClanManager&m=sendMessage&msg=hi&scope=clan"));
+    EXPECT_FALSE(ok("newcomer", "ns=CoffeeshopManager&m=getMessages&coffeeshop_id=1"));
+    EXPECT_TRUE(ok("newcomer", "ns=ClanManager&m=sendMessage&msg=hi&scope=global"));
+    EXPECT_EQ(chat.findGang(1)->members.count("newcomer"), 0u);
+}
+
 TEST_F(ChatRoutesTest, EachGangReadsOnlyItsOwnChannelAndTheLeaderIsRankedSo) {
     ASSERT_TRUE(ok("lead", "ns=ClanManager&m=sendMessage&msg=" + formEncode("a & b = c") + "&scope=clan"));
     ASSERT_TRUE(ok("rival", "ns=ClanManager&m=sendMessage&msg=ours&scope=clan"));

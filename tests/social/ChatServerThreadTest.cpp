@@ -473,7 +473,7 @@ protected:
     }
     devserver::StoredGang gang() {
         auto state = server.lockState();
-        return state.get<devserver::ChatBook>().gang(devserver::ChatBook::kSeedGangId);
+        return state.get<devserver::ChatBook>().gang(kGangId);
     }
 };
 
@@ -481,8 +481,8 @@ TEST_F(GangsPageServerTest, TheAdminsPageBansKicksSetsWarAndBroadcastsAndTheMemb
     {
         auto state = server.lockState();
         auto& chat = state.get<devserver::ChatBook>();
-        devserver::placeInGang(chat, "amir", devserver::ChatBook::kSeedGangId, true);
-        devserver::placeInGang(chat, "sara", devserver::ChatBook::kSeedGangId, false);
+        devserver::placeInGang(chat, "amir", kGangId, true);
+        devserver::placeInGang(chat, "sara", kGangId, false);
     }
     startSignedIn(true);
     ASSERT_TRUE(runUntil([] { return pageRows() == 2; }))
