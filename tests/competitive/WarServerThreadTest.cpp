@@ -40,6 +40,7 @@
 
 namespace {
 
+constexpr int kPlayerGang = 1;
 constexpr int kRivalGang = 2;
 
 // The raid's record: one soldier deployed, then the end.
@@ -77,7 +78,9 @@ protected:
         devserver::placeInGang(chat, rival, kRivalGang, true);
         devserver::placeInGang(chat, mate, kRivalGang);
         chat.gang(kRivalGang).warReady = true;
-        playerGang = chat.member(Comm::username).gangId;
+        // A new account is in no gang: the player leads one of his own.
+        devserver::placeInGang(chat, Comm::username, kPlayerGang, true);
+        playerGang = kPlayerGang;
     }
 
     // The player's gang as the gangs page reads it.
@@ -153,7 +156,7 @@ protected:
 
 TEST_F(WarServerTest, TheGangAdminInvitesAReadyGangAndTheWarBegins) {
     readPlayersGang();
-    ASSERT_TRUE(UserManager::_isAdminOfClan) << "the player leads the seeded gang";
+    ASSERT_TRUE(UserManager::_isAdminOfClan) << "the player leads his gang";
     // The rival's mate is no admin: his invitation is turned down.
     {
         auto state = server.lockState();
