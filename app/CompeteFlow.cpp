@@ -1,5 +1,6 @@
 #include "app/CompeteFlow.h"
 
+#include <functional>
 #include <memory>
 
 #include "app/SessionWords.h"
@@ -184,6 +185,67 @@ bool acceptQuestion() {
     return false;
 }
 
+// Taps the open challenge's card on the strip once it is there.
+bool tapChallengeCard(Runner& r) {
+    auto* card = ChallengeManager::sScrollView
+                     ? dynamic_cast<eng::ui::Widget*>(
+                           ChallengeManager::sScrollView->childByName("card" + std::to_string(kChallengeId)))
+                     : nullptr;
+    if (!card) return false;
+    r.note(std::to_string(ChallengeManager::sScrollView->children().size()) + " challenges on the strip");
+    return eng::ui::tapWidget(card);
+}
+
+void tapChallengeButton(Runner& r) {
+    VillageScene* home = currentHome();
+    const bool tapped = home && eng::ui::tapWidget(home->challengeButton);
+    r.note(std::string("tapped the challenge button") + (tapped ? "" : " (not there)"));
+}
+
+// Opens the open challenge's window from its card; true once it is open.
+bool openChallengeWindow(Runner& r, CompeteState& state) {
+    if (state.phase == 0) {
+        if (tapChallengeCard(r)) state.phase = 1;
+        return false;
+    }
+    return ChallengeManager::sAttackButton != nullptr;
+}
+
+eng::ui::ListView* challengeLogRows() {
+    return ChallengeManager::sModalLayerAttackLogs
+               ? dynamic_cast<eng::ui::ListView*>(
+                     ChallengeManager::sModalLayerAttackLogs->findDescendant("logs"))
+               : nullptr;
+}
+
+// Taps the replay button `find` gives, then plays the replay to its end
+// and leaves it; the next step waits for home.
+SessionStep watchReplay(const std::string& name, const std::string& what,
+                        std::function<eng::ui::Widget*()> find) {
+    return {name,
+            [what, find](Runner& r) {
+                eng::ui::Widget* button = find();
+                const bool tapped = button && eng::ui::tapWidget(button);
+                r.note("tapped the " + what + ": " + (tapped ? "yes" : "no"));
+            },
+            [what](Runner& r) {
+                ReplayScene* replay = shown<ReplayScene>();
+                if (!replay || SceneLoader::isSwitching() || !replay->loaded || replay->replayState != 2)
+                    return false;
+                r.note("the " + what + " of log " + std::to_string(ReplayScene::logId) +
+                       " played to its end; going home");
+                r.resetHomesReady();
+                replay->leave();
+                return true;
+            },
+            60};
+}
+
+SessionStep backHomeAfter(const std::string& what) {
+    return {"back home after the " + what, nullptr,
+            [](Runner& r) { return homeReady(r) && !SceneLoader::isSwitching() && currentHome(); }, 60};
+}
+
 }  // namespace
 
 void addCompeteSteps(std::vector<SessionStep>& steps, const std::string& rivalName) {
@@ -325,53 +387,21 @@ void addCompeteSteps(std::vector<SessionStep>& steps, const std::string& rivalNa
                          return true;
                      },
                      10});
-    steps.push_back(
-        {"watch the war raid's replay from its row",
-         [](Runner& r) {
-             const std::vector<eng::ui::Widget*> rows = WarLogs::rowsOf(WarLogs::kAttackLogTab);
-             eng::Node* content = rows.empty() ? nullptr : rows.front()->childByName("content");
-             auto* replay =
-                 content ? dynamic_cast<eng::ui::Widget*>(content->childByName("replayButton")) : nullptr;
-             const bool tapped = replay && eng::ui::tapWidget(replay);
-             r.note(std::string("tapped the war replay: ") + (tapped ? "yes" : "no"));
-         },
-         [](Runner& r) {
-             ReplayScene* replay = shown<ReplayScene>();
-             if (!replay || SceneLoader::isSwitching() || !replay->loaded || replay->replayState != 2)
-                 return false;
-             r.note("the war replay of log " + std::to_string(ReplayScene::logId) +
-                    " played to its end; going home");
-             r.resetHomesReady();
-             replay->leave();
-             return true;
-         },
-         60});
-    steps.push_back({"back home after the war replay", nullptr,
-                     [](Runner& r) { return homeReady(r) && !SceneLoader::isSwitching() && currentHome(); },
-                     60});
+    steps.push_back(watchReplay("watch the war raid's replay from its row", "war replay", [] {
+        const std::vector<eng::ui::Widget*> rows = WarLogs::rowsOf(WarLogs::kAttackLogTab);
+        eng::Node* content = rows.empty() ? nullptr : rows.front()->childByName("content");
+        return content ? dynamic_cast<eng::ui::Widget*>(content->childByName("replayButton")) : nullptr;
+    }));
+    steps.push_back(backHomeAfter("war replay"));
 
     steps.push_back({"open the challenges page and the open challenge",
                      [state](Runner& r) {
                          state->phase = 0;
                          state->moneyBefore = serverMoney(r);
-                         VillageScene* home = currentHome();
-                         const bool tapped = home && eng::ui::tapWidget(home->challengeButton);
-                         r.note(std::string("tapped the challenge button") + (tapped ? "" : " (not there)"));
+                         tapChallengeButton(r);
                      },
                      [state](Runner& r) {
-                         if (state->phase == 0) {
-                             auto* card = ChallengeManager::sScrollView
-                                              ? dynamic_cast<eng::ui::Widget*>(
-                                                    ChallengeManager::sScrollView->childByName(
-                                                        "card" + std::to_string(kChallengeId)))
-                                              : nullptr;
-                             if (!card) return false;
-                             r.note(std::to_string(ChallengeManager::sScrollView->children().size()) +
-                                    " challenges on the strip");
-                             if (eng::ui::tapWidget(card)) state->phase = 1;
-                             return false;
-                         }
-                         if (!ChallengeManager::sAttackButton) return false;
+                         if (!openChallengeWindow(r, *state)) return false;
                          r.note("the challenge window of \"" +
                                 ChallengeManager::sModalLayerInfo->getTitleLabel()->string() + "\" is open");
                          return true;
@@ -392,6 +422,39 @@ void addCompeteSteps(std::vector<SessionStep>& steps, const std::string& rivalNa
                      },
                      20});
     steps.push_back(raidToItsResult("the challenge raid runs to its result", state));
+
+    steps.push_back({"open the challenge's attack log",
+                     [state](Runner& r) {
+                         state->phase = 0;
+                         tapChallengeButton(r);
+                     },
+                     [state](Runner& r) {
+                         if (state->phase < 2) {
+                             if (!openChallengeWindow(r, *state)) return false;
+                             auto* logs = dynamic_cast<eng::ui::Widget*>(
+                                 ChallengeManager::sModalLayerInfo->findDescendant("attackLog"));
+                             if (logs && eng::ui::tapWidget(logs)) state->phase = 2;
+                             return false;
+                         }
+                         eng::ui::ListView* rows = challengeLogRows();
+                         if (!rows || !linkIdle()) return false;
+                         for (eng::ui::Widget* row : rows->items()) {
+                             std::string text;
+                             for (eng::Node* child : row->children())
+                                 if (auto* label = dynamic_cast<eng::Label*>(child))
+                                     text += label->string() + " ";
+                             r.note("challenge attack log: " + text +
+                                    (row->childByName("replay") ? "(replay)" : ""));
+                         }
+                         return true;
+                     },
+                     10});
+    steps.push_back(watchReplay("watch the challenge raid's replay from its row", "challenge replay", [] {
+        eng::ui::ListView* rows = challengeLogRows();
+        eng::Node* row = rows && !rows->items().empty() ? rows->items().back() : nullptr;
+        return row ? dynamic_cast<eng::ui::Widget*>(row->childByName("replay")) : nullptr;
+    }));
+    steps.push_back(backHomeAfter("challenge replay"));
 }
 
 }  // namespace app

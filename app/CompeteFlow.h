@@ -4,7 +4,8 @@
 // invites the rival's gang from the ready tab and attacks the rival from its
 // card; then reads the war log and the attack log and watches the war raid's
 // replay from its row; then opens the challenges page, enters
-// the open challenge (paying its fee) and attacks its base. Each raid begins
+// the open challenge (paying its fee) and attacks its base, then opens the
+// challenge's attack log and watches that raid's replay. Each raid begins
 // as the first deployment begins it, ends by the surrender button and
 // returns home from the result page.
 

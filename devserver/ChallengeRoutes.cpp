@@ -121,6 +121,24 @@ rapidjson::Value rankingRow(const StoredChallenge::Entry& entry, int place, bool
     return row;
 }
 
+// A challenge raid's replay goes to its own attacker only: a mission base
+// has no owner to watch it, and other players' attempts are theirs.
+std::string answerChallengeReplay(const ChallengeBook& book, const BattleBook& battles,
+                                  const DevRequest& request) {
+    const std::string user = request.form.get("u");
+    const int logId = static_cast<int>(request.form.getInt("logid", -1));
+    const auto replay = battles.replays.find(logId);
+    if (logId <= 0 || replay == battles.replays.end() || replay->second.mode != "challenge")
+        return refused(request, "no challenge raid of that id");
+    bool own = false;
+    for (const auto& [id, challenge] : book.challenges)
+        for (const StoredChallenge::Entry& entry : challenge.attacks)
+            own = own || (entry.logId == logId && entry.user == user);
+    if (!own) return refused(request, "another player's challenge raid");
+    const std::string reply = replaySetupOf(replay->second);
+    return reply.empty() ? refused(request, "the stored replay cannot be read") : reply;
+}
+
 }  // namespace
 
 void ChallengeBook::seed(BaseBook& bases, std::int64_t now) {
@@ -201,6 +219,8 @@ std::string answerChallengeRequest(SharedState::Lock& state, const DevRequest& r
         reply.AddMember("accept", accept, a);
         return jsonText(reply);
     }
+
+    if (request.m == "setupHomeForReplay") return answerChallengeReplay(book, battles, request);
 
     const char* idKey = request.m == "getChallenge" || request.m == "setupHome"     ? "id"
                         : request.m == "startAttack" || request.m == "finishAttack" ? "challengeid"
@@ -322,7 +342,7 @@ std::string answerChallengeRequest(SharedState::Lock& state, const DevRequest& r
 
 void installChallengeRoutes(DevServer& server) {
     for (const char* method : {"getChallenges", "getChallenge", "getRanking", "getAttacksLog", "setupHome",
-                               "startAttack", "finishAttack", "validateLog"})
+                               "startAttack", "finishAttack", "validateLog", "setupHomeForReplay"})
         server.route("ChallengeManager", method, requireEnvelope([](const DevRequest& request, DevServer& s) {
                          auto state = s.lockState();
                          return answerChallengeRequest(state, request, eng::Clock::nowSecondsPrecise());

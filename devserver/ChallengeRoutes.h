@@ -13,15 +13,21 @@
 //       "success_attacks", "your_reward", "rank", "cost" and the totals
 //   ChallengeManager.getRanking challenge_id -> {"success", "ranking": the best attack of
 //       the first kRankingSize players, "ranking_me": the player's, when it is further down}
-//   ChallengeManager.getAttacksLog challenge_id -> {"success", "logs"}: the player's attacks
+//   ChallengeManager.getAttacksLog challenge_id -> {"success", "logs"}: the player's attacks,
+//       each under the log id of its stored replay
 //   ChallengeManager.setupHome id          -> the mission base with the player's army and
 //       "best_destruction"; refused unless the challenge is open and the player has the
 //       fee, which is taken only then
 //   ChallengeManager.startAttack challengeid -> {"success"}; the challenge raid set up, once
 //   ChallengeManager.finishAttack enemyId, destructionPercent, ..., replayInfo,
-//       challengeid, time -> {"success", "logId", "msg_type" (1 full, 2 partial), "rank"}
+//       challengeid, time -> {"success", "logId", "msg_type" (1 full, 2 partial), "rank"};
+//       the replay is stored with the mission base's snapshot under that log id
 //   ChallengeManager.validateLog id        -> {"success", "accept"}: the id names an
 //       attack on a challenge, asked by its attacker or an admin
+//   ChallengeManager.setupHomeForReplay logid -> the raid's replay set-up (as
+//       UserManager.setupHomeForReplay answers a raid's): the mission base as it was
+//       fought, the army and "replayInfo"; refused unless the log id is one of the
+//       player's own challenge attacks
 
 #include <cstdint>
 #include <map>

@@ -18,7 +18,6 @@
 #include "devserver/PeripheryRoutes.h"
 #include "devserver/PingRoute.h"
 #include "devserver/RankingRoutes.h"
-#include "devserver/ReplayRoutes.h"
 #include "devserver/VillageRoutes.h"
 #include "devserver/WarLogRoutes.h"
 #include "devserver/WarRoutes.h"
@@ -34,7 +33,6 @@ void installGameRoutes(DevServer& server) {
     installVillageRoutes(server);
     installGemRoutes(server);
     installBattleRoutes(server);
-    installReplayRoutes(server);
     installChatRoutes(server);
     installGangRoutes(server);
     // The raid variants (after the battle area, whose raids they are).

@@ -22,14 +22,14 @@ endfunction()
 # One sign-up on the first start; a log-in on each start of the home (the
 # two starts of the app, the two the error scene's OK makes, the ways home
 # from the scouting, the visit, the raid and its two replays, the war raid
-# and its replay, the challenge and the defense's replay, and the three homes
+# and its replay, the challenge raid and its replay, the defense's replay, and the three homes
 # the first start rebuilds: two language switches and a map slot loaded);
 # each of those homes loaded.
 count_lines("${first}" "server <- signup " signups)
 count_lines("${first}" "server <- login " logins)
 count_lines("${first}" "event: SetupHomeComplete" homes)
-if(NOT signups EQUAL 1 OR NOT logins EQUAL 16 OR NOT homes EQUAL 16)
-    message(FATAL_ERROR "expected 1 sign-up, 16 log-ins and 16 loaded homes; "
+if(NOT signups EQUAL 1 OR NOT logins EQUAL 17 OR NOT homes EQUAL 17)
+    message(FATAL_ERROR "expected 1 sign-up, 17 log-ins and 17 loaded homes; "
                         "saw ${signups}, ${logins} and ${homes}:\n${first}")
 endif()
 

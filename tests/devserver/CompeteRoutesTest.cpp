@@ -20,6 +20,7 @@
 #include "devserver/RaidResult.h"
 #include "devserver/SharedState.h"
 #include "devserver/WarRoutes.h"
+#include "devserver/support/ReplayUpload.h"
 #include "devserver/support/ReplyText.h"
 
 namespace devserver {
@@ -217,6 +218,61 @@ TEST_F(CompeteRoutesTest, AChallengeResultBeyondTheBaseCountsForNothing) {
     ASSERT_EQ(logs["logs"].Size(), 1u);
     EXPECT_EQ(logs["logs"][0]["destruction"].GetInt(), 0);
     EXPECT_EQ(logs["logs"][0]["stars"].GetInt(), 0);
+}
+
+TEST_F(CompeteRoutesTest, AChallengeRaidsReplayIsTheRaidFoughtAndOnlyItsAttackerWatchesIt) {
+    {
+        auto lock = state.lock();
+        for (const auto& [user, id] : {std::pair<const char*, int>{"player1", 41}, {"player2", 42}}) {
+            BaseUnit soldier;
+            soldier.id = id;
+            soldier.type = "male";
+            lock.get<BaseBook>().account(user).units.push_back(soldier);
+        }
+        // A plain raid of player1's own, stored beside the challenge raids.
+        lock.get<BattleBook>().replays[90] = {"player1", "player2", "{}", "[]", ""};
+    }
+    // Each raids the open challenge once; the set-up's base and the upload
+    // are what the replay must show.
+    std::string bases[2];
+    int logIds[2] = {0, 0};
+    const std::string record = testsupport::oneSoldierReplay(41);
+    for (int i = 0; i < 2; ++i) {
+        const std::string user = i == 0 ? "player1" : "player2";
+        bases[i] = challenge("setupHome&id=1", user);
+        ASSERT_TRUE(succeeded(bases[i]));
+        ASSERT_TRUE(succeeded(challenge("startAttack&challengeid=1", user)));
+        const rapidjson::Document done = parse(
+            challenge("finishAttack&enemyId=0&destructionPercent=80&moneyGained=0&oilGained=0&unitsStats="
+                      "&challengeid=1&time=90&replayInfo=" +
+                          testsupport::replayUpload(testsupport::oneSoldierReplay(i == 0 ? 41 : 42)),
+                      user));
+        ASSERT_TRUE(done["success"].GetBool()) << user;
+        logIds[i] = done["logId"].GetInt();
+    }
+    const rapidjson::Document logs = parse(challenge("getAttacksLog&challenge_id=1", "player1"));
+    ASSERT_EQ(logs["logs"].Size(), 1u);
+    EXPECT_EQ(logs["logs"][0]["id"].GetInt(), logIds[0]);
+    EXPECT_TRUE(logs["logs"][0]["has_replay"].GetBool());
+
+    const auto replay = [this](int logId, const std::string& user) {
+        return challenge("setupHomeForReplay&logid=" + std::to_string(logId), user);
+    };
+    const rapidjson::Document watched = parse(replay(logIds[0], "player1"));
+    ASSERT_TRUE(watched["success"].GetBool());
+    rapidjson::Document uploaded = parse(record);
+    EXPECT_EQ(watched["replayInfo"], uploaded) << "the replay is the uploaded raid";
+    const rapidjson::Document fought = parse(bases[0]);
+    EXPECT_EQ(watched["structures"], fought["structures"]) << "on the base the raid was fought on";
+    EXPECT_EQ(watched["units"], fought["units"]);
+    EXPECT_EQ(watched["victim"]["enemyId"], fought["victim"]["enemyId"]);
+
+    // Another player's challenge raid, a plain raid of the player's own and
+    // ids nobody raided are refused.
+    EXPECT_FALSE(succeeded(replay(logIds[1], "player1")));
+    EXPECT_TRUE(succeeded(replay(logIds[1], "player2")));
+    for (int logId : {90, 0, -1, 999}) EXPECT_FALSE(succeeded(replay(logId, "player1"))) << logId;
+    EXPECT_FALSE(succeeded(challenge("setupHomeForReplay&logid=x", "player1")));
 }
 
 TEST_F(CompeteRoutesTest, AnAcceptedFriendlyDuelIsRaidedOnceBySideAndDecidedByItsRaids) {
