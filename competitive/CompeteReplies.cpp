@@ -236,7 +236,10 @@ bool readReadyGangs(const rapidjson::Value& reply, std::vector<ReadyGang>& out, 
         g.read("respect", gang.respect);
         out.push_back(std::move(gang));
     });
-    return finish(f, why);
+    if (finish(f, why)) return true;
+    // No half list: a row the reader stopped at leaves none to invite.
+    out.clear();
+    return false;
 }
 
 bool readWarLogs(const rapidjson::Value& reply, std::vector<WarLogEntry>& out, std::string& why) {
