@@ -3,7 +3,6 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
@@ -175,39 +174,25 @@ std::string answerStartAttack(BattleBook& battles, const DevRequest& request) {
 std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBook& battles,
                                const DevRequest& request, double nowSeconds) {
     const std::string attacker = request.form.get("u");
-    const auto it = battles.pending.find(attacker);
     // A revenge ends with its flag; a variant's raid ends through its own routes.
     const std::string mode = request.form.get("revenge") == "1" ? "revenge" : "";
-    if (it == battles.pending.end() || !it->second.started || it->second.mode != mode)
-        return refused(request, "no raid under way");
-    if (request.form.getInt("enemyId", -1) != it->second.enemyId) return refused(request, "another enemy");
-    std::string replay, why;
-    if (!decodeUploadedReplay(request.form.get("replayInfo"), replay, why)) return refused(request, why);
-    RaidFacts facts;
-    if (!readRaidFacts(it->second.snapshot, replay, facts))
-        return refused(request, "the raid's base cannot be read");
-
-    ReportedResult reported;
-    const std::string percentText = request.form.get("destructionPercent");
-    char* end = nullptr;
-    reported.percent = std::strtod(percentText.c_str(), &end);
-    if (percentText.empty() || end != percentText.c_str() + percentText.size()) reported.percent = 0;
-    reported.money = request.form.getInt("moneyGained", 0);
-    reported.oil = request.form.getInt("oilGained", 0);
-    BaseAccount& victim = bases.account(it->second.victim);
+    FinishedRaid finished;
+    std::string why;
+    if (!finishRaid(battles, request, mode, finished, why)) return refused(request, why);
+    const BattleBook::PendingRaid& raid = finished.raid;
+    BaseAccount& victim = bases.account(raid.victim);
     BaseAccount& raider = bases.account(attacker);
-    const SettledResult result = settleResult(reported, facts, victim.money, victim.oil);
+    const SettledResult result = settleResult(finished.reported, finished.facts, victim.money, victim.oil);
 
-    const int logId = battles.nextLogId++;
     const auto nameOf = [&accounts](const std::string& user) {
         const Account* account = accounts.find(user);
         return account ? account->name : std::string();
     };
     const Account* raiderAccount = accounts.find(attacker);
     FightLog attackRow;
-    attackRow.logId = logId;
-    attackRow.enemyId = it->second.enemyId;
-    attackRow.enemy = nameOf(it->second.victim);
+    attackRow.logId = finished.logId;
+    attackRow.enemyId = raid.enemyId;
+    attackRow.enemy = nameOf(raid.victim);
     attackRow.stars = result.stars;
     attackRow.destruction = result.percent;
     attackRow.fund = result.money;
@@ -216,7 +201,7 @@ std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBoo
     attackRow.otherRespect = victim.respect;
     attackRow.respect = result.respect;
     attackRow.unread = false;
-    attackRow.weapons = facts.weaponsUsed;
+    attackRow.weapons = finished.facts.weaponsUsed;
     FightLog defenseRow = attackRow;
     defenseRow.enemyId = raiderAccount ? raiderAccount->userId : 0;
     defenseRow.enemy = nameOf(attacker);
@@ -229,12 +214,10 @@ std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBoo
     creditRaid(raider, victim, result, moneyCapacity(raider, table), oilCapacity(raider, table), attackRow,
                defenseRow);
 
-    battles.replays[logId] = {attacker, it->second.victim, it->second.snapshot, replay, mode};
-    battles.pending.erase(it);
     rapidjson::Document reply(rapidjson::kObjectType);
     Allocator& a = reply.GetAllocator();
     reply.AddMember("success", true, a);
-    reply.AddMember("logId", logId, a);
+    reply.AddMember("logId", finished.logId, a);
     reply.AddMember("stars", result.stars, a);
     reply.AddMember("destructionPercent", result.percent, a);
     reply.AddMember("moneyGained", result.money, a);
@@ -243,8 +226,8 @@ std::string answerFinishAttack(AccountBook& accounts, BaseBook& bases, BattleBoo
     return jsonText(reply);
 }
 
-bool finishRaid(BattleBook& battles, const DevRequest& request, const std::string& mode, int& logId,
-                BattleBook::PendingRaid& ended, std::string& why) {
+bool finishRaid(BattleBook& battles, const DevRequest& request, const std::string& mode,
+                FinishedRaid& finished, std::string& why) {
     const std::string attacker = request.form.get("u");
     const auto it = battles.pending.find(attacker);
     if (it == battles.pending.end() || !it->second.started || it->second.mode != mode) {
@@ -257,9 +240,15 @@ bool finishRaid(BattleBook& battles, const DevRequest& request, const std::strin
     }
     std::string replay;
     if (!decodeUploadedReplay(request.form.get("replayInfo"), replay, why)) return false;
-    logId = battles.nextLogId++;
-    battles.replays[logId] = {attacker, it->second.victim, it->second.snapshot, replay, mode};
-    ended = it->second;
+    if (!readRaidFacts(it->second.snapshot, replay, finished.facts)) {
+        why = "the raid's base cannot be read";
+        return false;
+    }
+    finished.reported = reportedResultOf(request.form);
+    finished.score = scoreResult(finished.reported.percent, finished.facts);
+    finished.logId = battles.nextLogId++;
+    battles.replays[finished.logId] = {attacker, it->second.victim, it->second.snapshot, replay, mode};
+    finished.raid = it->second;
     battles.pending.erase(it);
     return true;
 }

@@ -39,6 +39,8 @@
 #include <string_view>
 #include <vector>
 
+#include "devserver/RaidResult.h"
+
 namespace devserver {
 
 class DevServer;
@@ -104,12 +106,24 @@ std::string replaySetupOf(const BattleBook::StoredReplay& replay);
 std::string setUpRaid(AccountBook& accounts, BaseBook& bases, BattleBook& battles,
                       const std::string& attacker, const std::string& victim, const std::string& mode,
                       int modeId, double nowSeconds);
-// Ends the attacker's started raid of `mode` with the result `request`
-// reports (its enemyId must name the raid's victim, its replay must
-// decode), storing the replay. False with `why` otherwise; the raid that
-// ended is copied to `ended`.
-bool finishRaid(BattleBook& battles, const DevRequest& request, const std::string& mode, int& logId,
-                BattleBook::PendingRaid& ended, std::string& why);
+// A raid its result ended: the raid as it was set up, what the client
+// reported, the facts the server holds and the score they allow.
+struct FinishedRaid {
+    int logId = 0;
+    BattleBook::PendingRaid raid;
+    ReportedResult reported;
+    RaidFacts facts;
+    RaidScore score;
+};
+
+// Ends the attacker's started raid of `mode` ("" for a plain raid) with the
+// result `request` reports (its enemyId must name the raid's victim, its
+// replay must decode) and scores it by the checks every raid gets
+// (scoreResult), storing the replay. False with `why` otherwise. Every
+// variant's result goes through here, so none is scored on the client's
+// word alone.
+bool finishRaid(BattleBook& battles, const DevRequest& request, const std::string& mode,
+                FinishedRaid& finished, std::string& why);
 
 void installBattleRoutes(DevServer& server);
 

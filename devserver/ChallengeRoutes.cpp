@@ -13,7 +13,6 @@
 #include "devserver/CoreRoutes.h"
 #include "devserver/DevServer.h"
 #include "devserver/JsonReply.h"
-#include "devserver/WarRoutes.h"
 #include "engine/Clock.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -316,23 +315,20 @@ std::string answerChallengeRequest(SharedState::Lock& state, const DevRequest& r
         const auto it = battles.pending.find(user);
         if (it == battles.pending.end() || it->second.modeId != challenge->id)
             return refused(request, "another challenge");
-        int logId = 0;
-        BattleBook::PendingRaid ended;
+        FinishedRaid finished;
         std::string why;
-        if (!finishRaid(battles, request, "challenge", logId, ended, why)) return refused(request, why);
-        const double percent = std::strtod(request.form.get("destructionPercent", "0").c_str(), nullptr);
+        if (!finishRaid(battles, request, "challenge", finished, why)) return refused(request, why);
         const double seconds = std::strtod(request.form.get("time", "0").c_str(), nullptr);
         StoredChallenge::Entry entry;
-        entry.logId = logId;
+        entry.logId = finished.logId;
         entry.user = user;
-        // A claim beyond the base's 100 % (or no number) counts as nothing.
-        entry.destruction = percent >= 0 && percent <= 100 ? static_cast<int>(percent) : 0;
+        entry.destruction = finished.score.percent;
         entry.seconds = seconds >= 0 && seconds <= 180 ? seconds : 180;
-        entry.stars = starsOfPercent(entry.destruction);
+        entry.stars = finished.score.stars;
         entry.startTime = now;
         challenge->attacks.push_back(entry);
         reply.AddMember("success", true, a);
-        reply.AddMember("logId", logId, a);
+        reply.AddMember("logId", finished.logId, a);
         reply.AddMember("msg_type", entry.destruction >= 100 ? 1 : 2, a);
         reply.AddMember("rank", rankOf(*challenge, user), a);
         return jsonText(reply);

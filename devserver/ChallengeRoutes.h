@@ -21,7 +21,8 @@
 //   ChallengeManager.startAttack challengeid -> {"success"}; the challenge raid set up, once
 //   ChallengeManager.finishAttack enemyId, destructionPercent, ..., replayInfo,
 //       challengeid, time -> {"success", "logId", "msg_type" (1 full, 2 partial), "rank"};
-//       the replay is stored with the mission base's snapshot under that log id
+//       the attempt is scored as a plain raid's (RaidResult.h) and its replay is stored
+//       with the mission base's snapshot under that log id
 //   ChallengeManager.validateLog id        -> {"success", "accept"}: the id names an
 //       attack on a challenge, asked by its attacker or an admin
 //   ChallengeManager.setupHomeForReplay logid -> the raid's replay set-up (as

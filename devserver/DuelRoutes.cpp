@@ -2,8 +2,6 @@
 
 #include <rapidjson/document.h>
 
-#include <cstdlib>
-
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
 #include "devserver/BattleRoutes.h"
@@ -11,7 +9,6 @@
 #include "devserver/DevServer.h"
 #include "devserver/FriendlyDuelRoutes.h"
 #include "devserver/JsonReply.h"
-#include "devserver/WarRoutes.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 
@@ -79,16 +76,14 @@ std::string answerDuelRequest(SharedState::Lock& state, const DevRequest& reques
     }
     if (request.m == "finishAttack") {
         if (!ours) return refused(request, "no duel raid under way");
-        int logId = 0;
-        BattleBook::PendingRaid ended;
+        FinishedRaid finished;
         std::string why;
-        if (!finishRaid(battles, request, "duel", logId, ended, why)) return refused(request, why);
-        const double percent = std::strtod(request.form.get("destructionPercent", "0").c_str(), nullptr);
+        if (!finishRaid(battles, request, "duel", finished, why)) return refused(request, why);
         // A result after the duel's day still is the raid's log, but counts
         // for no duel.
-        if (!recordDuelAttack(book, bases, user, duel.id, logId, starsOfPercent(percent), now))
+        if (!recordDuelAttack(book, bases, user, duel.id, finished.logId, finished.score.stars, now))
             eng::Log::info("devserver", request.name() + ": the duel was over; the attack does not count");
-        return loggedReply(logId);
+        return loggedReply(finished.logId);
     }
     return refused(request, "unknown duel request");
 }

@@ -10,7 +10,7 @@
 //       has not attacked in it yet
 //   DuelManager.startAttack duelId     -> {"success"}; the duel raid set up, once
 //   DuelManager.finishAttack enemyId, destructionPercent, ..., replayInfo, duelId ->
-//       {"success", "logId"}; the raid's stars (by its percent, held to 0..100) are
+//       {"success", "logId"}; the raid's stars (scored as a plain raid's, RaidResult.h) are
 //       the side's attack in the duel (recordDuelAttack), which settles the duel once
 //       both sides attacked
 //   DuelManager.setupHomeForReplay logid -> a duel raid's replay set-up (as

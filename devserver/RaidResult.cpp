@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "devserver/BaseRoutes.h"
+#include "devserver/FormFields.h"
 #include "engine/Json.h"
 
 namespace devserver {
@@ -60,14 +61,39 @@ std::string weaponsUsed(const rapidjson::Value& base, const std::vector<int>& de
     return text;
 }
 
-int starsOf(double percent) {
+}  // namespace
+
+int starsOfPercent(double percent) {
+    if (!(percent >= 50) || percent > 100) return 0;
     if (percent >= 100) return 3;
-    if (percent >= 75) return 2;
-    if (percent >= 50) return 1;
-    return 0;
+    return percent >= 75 ? 2 : 1;
 }
 
-}  // namespace
+ReportedResult reportedResultOf(const FormFields& form) {
+    ReportedResult reported;
+    const std::string percentText = form.get("destructionPercent");
+    char* end = nullptr;
+    reported.percent = std::strtod(percentText.c_str(), &end);
+    if (percentText.empty() || end != percentText.c_str() + percentText.size()) reported.percent = 0;
+    reported.money = form.getInt("moneyGained", 0);
+    reported.oil = form.getInt("oilGained", 0);
+    return reported;
+}
+
+RaidScore scoreResult(double reportedPercent, const RaidFacts& facts) {
+    double percent = reportedPercent;
+    if (!std::isfinite(percent) || percent < 0 || percent > 100) percent = 0;
+    bool armyFought = false;
+    for (int id : facts.deployedIds)
+        armyFought =
+            armyFought || std::find(facts.armyIds.begin(), facts.armyIds.end(), id) != facts.armyIds.end();
+    if (!armyFought) percent = 0;
+    RaidScore score;
+    score.exactPercent = static_cast<float>(percent);
+    score.percent = static_cast<int>(percent);
+    score.stars = starsOfPercent(percent);
+    return score;
+}
 
 bool readRaidFacts(const std::string& snapshot, const std::string& replayList, RaidFacts& facts) {
     rapidjson::Document base;
@@ -98,16 +124,10 @@ bool readRaidFacts(const std::string& snapshot, const std::string& replayList, R
 SettledResult settleResult(const ReportedResult& reported, const RaidFacts& facts, int victimMoney,
                            int victimOil) {
     SettledResult out;
-    double percent = reported.percent;
-    if (!std::isfinite(percent) || percent < 0 || percent > 100) percent = 0;
-    bool armyFought = false;
-    for (int id : facts.deployedIds)
-        armyFought =
-            armyFought || std::find(facts.armyIds.begin(), facts.armyIds.end(), id) != facts.armyIds.end();
-    if (!armyFought) percent = 0;
-    out.exactPercent = static_cast<float>(percent);
-    out.percent = static_cast<int>(percent);
-    out.stars = starsOf(percent);
+    const RaidScore score = scoreResult(reported.percent, facts);
+    out.exactPercent = score.exactPercent;
+    out.percent = score.percent;
+    out.stars = score.stars;
     if (out.stars > 0) {
         const auto bound = [](long long value, int pool, int owned) {
             return static_cast<int>(std::clamp<long long>(value, 0, std::max(0, std::min(pool, owned))));

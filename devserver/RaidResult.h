@@ -17,6 +17,7 @@
 namespace devserver {
 
 struct BaseAccount;
+class FormFields;
 
 // One row of an account's attack or defense log, as the home record lists it.
 struct FightLog {
@@ -60,6 +61,13 @@ struct RaidFacts {
     std::string weaponsUsed;
 };
 
+// The score the server accepts for a raid, whatever variant it is.
+struct RaidScore {
+    int percent = 0;
+    float exactPercent = 0;
+    int stars = 0;
+};
+
 struct SettledResult {
     int percent = 0;
     float exactPercent = 0;
@@ -75,7 +83,17 @@ struct SettledResult {
 // own fights with a pistol; a unit deployed twice counts once). False when
 // the snapshot is not an object.
 bool readRaidFacts(const std::string& snapshot, const std::string& replayList, RaidFacts& facts);
-// The checked result.
+// The result as the request reports it: "destructionPercent" read whole
+// (a text that is not one number reads as 0), "moneyGained", "oilGained".
+ReportedResult reportedResultOf(const FormFields& form);
+// Stars of a destruction percent, as the game scores a raid (none beyond
+// 0..100).
+int starsOfPercent(double percent);
+// The checked percent and stars every raid is scored by: the percent held
+// to 0..100 (above 100, or not a number, reads as 0), and 0 when the replay
+// deploys no soldier of the attacker's army.
+RaidScore scoreResult(double reportedPercent, const RaidFacts& facts);
+// The checked result: the score, with the loot and respect of a plain raid.
 SettledResult settleResult(const ReportedResult& reported, const RaidFacts& facts, int victimMoney,
                            int victimOil);
 // Credits both accounts (money and oil within the attacker's capacities,

@@ -3,7 +3,6 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
@@ -185,12 +184,6 @@ int warStarsOf(const StoredWar& war, int gang) {
     return stars;
 }
 
-int starsOfPercent(double percent) {
-    if (!(percent >= 50) || percent > 100) return 0;
-    if (percent >= 100) return 3;
-    return percent >= 75 ? 2 : 1;
-}
-
 std::string answerWarRequest(SharedState::Lock& state, const DevRequest& request, double nowSeconds) {
     ChatBook& chat = state.get<ChatBook>();
     AccountBook& accounts = state.get<AccountBook>();
@@ -226,22 +219,16 @@ std::string answerWarRequest(SharedState::Lock& state, const DevRequest& request
         return successReply(true);
     }
     if (request.m == "finishAttack") {
-        int logId = 0;
-        BattleBook::PendingRaid ended;
+        FinishedRaid finished;
         std::string why;
-        if (!finishRaid(battles, request, "war", logId, ended, why)) return refused(request, why);
+        if (!finishRaid(battles, request, "war", finished, why)) return refused(request, why);
         // A result that comes after the war ended still is the raid's log,
         // but counts for no war.
-        const auto found = wars.wars.find(ended.modeId);
-        if (found != wars.wars.end() && found->second.runningAt(now)) {
-            const double percent = std::strtod(request.form.get("destructionPercent", "0").c_str(), nullptr);
-            // Beyond 0..100 reads as nothing destroyed, as the stars do.
-            const int destruction =
-                std::isfinite(percent) && percent >= 0 && percent <= 100 ? static_cast<int>(percent) : 0;
-            found->second.attacks.push_back(
-                {user, ended.victim, starsOfPercent(percent), logId, home, destruction, now});
-        }
-        return loggedReply(logId);
+        const auto found = wars.wars.find(finished.raid.modeId);
+        if (found != wars.wars.end() && found->second.runningAt(now))
+            found->second.attacks.push_back({user, finished.raid.victim, finished.score.stars, finished.logId,
+                                             home, finished.score.percent, now});
+        return loggedReply(finished.logId);
     }
     return refused(request, "unknown war request");
 }

@@ -24,7 +24,8 @@
 //   WarManager.startAttack enemyId    -> {"success"}; the war raid set up on
 //       that user, once
 //   WarManager.finishAttack enemyId, destructionPercent, ..., replayInfo ->
-//       {"success", "logId"}: the attack and its stars count for the war
+//       {"success", "logId"}: the attack and its stars (scored as a plain
+//       raid's, RaidResult.h) count for the war
 
 #include <cstdint>
 #include <map>
@@ -79,9 +80,6 @@ struct WarBook {
 // A war between two gangs from now on for `seconds`; its id. Refused (0)
 // for the same gang twice, an unknown gang or a gang at war.
 int declareWar(WarBook& wars, ChatBook& chat, int gangA, int gangB, std::int64_t now, std::int64_t seconds);
-
-// Stars of a destruction percent, as the game scores a raid.
-int starsOfPercent(double percent);
 
 // The stars `gang` won in the war: the best attack on each target.
 int warStarsOf(const StoredWar& war, int gang);

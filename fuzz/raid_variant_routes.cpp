@@ -13,6 +13,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/FriendlyDuelRoutes.h"
 #include "devserver/LogRoutes.h"
+#include "devserver/RaidResult.h"
 #include "devserver/WarLogRoutes.h"
 #include "devserver/WarRoutes.h"
 #include "engine/Clock.h"

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "devserver/AccountRoutes.h"
 #include "devserver/BaseRoutes.h"
@@ -26,8 +29,8 @@
 namespace devserver {
 namespace {
 
-// "[]" as the game uploads a replay: base64url with "." fill.
-constexpr const char* kEmptyReplay = "W10.";
+// A replay that deploys every player's soldier, so any of them fought.
+const std::string kArmyReplay = testsupport::replayUpload(testsupport::soldiersReplay({41, 42, 43, 44}));
 
 using testing::parse;
 using testing::request;
@@ -44,7 +47,11 @@ protected:
         for (const char* name : {"Ana", "Ben", "Cid", "Dee"}) {
             Account& account = accounts.createAccount();
             account.name = name;
-            bases.account(account.username);
+            // Each with a soldier of his own, 41 for player1 and so on.
+            BaseUnit soldier;
+            soldier.id = 40 + account.userId;
+            soldier.type = "male";
+            bases.account(account.username).units.push_back(soldier);
         }
         ChatBook& chat = lock.get<ChatBook>();
         chat.gang(1).title = "Wolves";
@@ -70,7 +77,19 @@ protected:
     static std::string result(int enemyId, double percent) {
         return "finishAttack&enemyId=" + std::to_string(enemyId) +
                "&destructionPercent=" + std::to_string(percent) +
-               "&moneyGained=0&oilGained=0&unitsStats=&replayInfo=" + kEmptyReplay;
+               "&moneyGained=0&oilGained=0&unitsStats=&replayInfo=" + kArmyReplay;
+    }
+    std::string friendly(const std::string& body, const std::string& user) {
+        auto lock = state.lock();
+        return answerFriendlyDuelRequest(lock.get<FriendlyDuelBook>(), lock.get<AccountBook>(),
+                                         lock.get<BaseBook>(), lock.get<ChatBook>(),
+                                         request("ns=DuelManager&m=" + body + "&u=" + user), 1000);
+    }
+    // player1 may invite to a friendly duel.
+    void raiseInvitersOffice() {
+        auto lock = state.lock();
+        for (BaseBuilding& building : lock.get<BaseBook>().account("player1").buildings)
+            if (building.type == "office") building.level = FriendlyDuelBook::kInviterOfficeLevel + 1;
     }
     int money(const std::string& user) {
         auto lock = state.lock();
@@ -223,12 +242,6 @@ TEST_F(CompeteRoutesTest, AChallengeResultBeyondTheBaseCountsForNothing) {
 TEST_F(CompeteRoutesTest, AChallengeRaidsReplayIsTheRaidFoughtAndOnlyItsAttackerWatchesIt) {
     {
         auto lock = state.lock();
-        for (const auto& [user, id] : {std::pair<const char*, int>{"player1", 41}, {"player2", 42}}) {
-            BaseUnit soldier;
-            soldier.id = id;
-            soldier.type = "male";
-            lock.get<BaseBook>().account(user).units.push_back(soldier);
-        }
         // A plain raid of player1's own, stored beside the challenge raids.
         lock.get<BattleBook>().replays[90] = {"player1", "player2", "{}", "[]", ""};
     }
@@ -276,17 +289,7 @@ TEST_F(CompeteRoutesTest, AChallengeRaidsReplayIsTheRaidFoughtAndOnlyItsAttacker
 }
 
 TEST_F(CompeteRoutesTest, AnAcceptedFriendlyDuelIsRaidedOnceBySideAndDecidedByItsRaids) {
-    const auto friendly = [this](const std::string& body, const std::string& user) {
-        auto lock = state.lock();
-        return answerFriendlyDuelRequest(lock.get<FriendlyDuelBook>(), lock.get<AccountBook>(),
-                                         lock.get<BaseBook>(), lock.get<ChatBook>(),
-                                         request("ns=DuelManager&m=" + body + "&u=" + user), 1000);
-    };
-    {
-        auto lock = state.lock();
-        for (BaseBuilding& building : lock.get<BaseBook>().account("player1").buildings)
-            if (building.type == "office") building.level = FriendlyDuelBook::kInviterOfficeLevel + 1;
-    }
+    raiseInvitersOffice();
     ASSERT_TRUE(succeeded(friendly("createDuel&userId=3&prize=50", "player1")));
     const std::string duelId = "&duelId=1";
     EXPECT_FALSE(succeeded(duel("setupHome" + duelId, "player1"))) << "not accepted yet";
@@ -376,6 +379,127 @@ TEST_F(CompeteRoutesTest, ARevengeAnswersARaidOnThePlayerOnceAndRunsWithItsFlag)
     ASSERT_EQ(theirs.size(), 1u);
     EXPECT_FALSE(theirs[0].hasRevenge);
 }
+
+// Every variant's result is scored as a plain raid's would be: player1
+// raids player3 (or the open challenge's base) in that variant and reports
+// a result.
+enum class Variant { War, Duel, Challenge, Revenge };
+
+struct ScoreCase {
+    const char* name;
+    const char* percent;
+    // Whether the replay deploys player1's soldier (else a unit of nobody's).
+    bool soldierDeployed;
+    int stars;
+    int destruction;
+};
+
+void PrintTo(Variant variant, std::ostream* out) {
+    static const char* const names[] = {"War", "Duel", "Challenge", "Revenge"};
+    *out << names[static_cast<int>(variant)];
+}
+void PrintTo(const ScoreCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class VariantScoreTest : public CompeteRoutesTest,
+                         public ::testing::WithParamInterface<std::tuple<Variant, ScoreCase>> {
+protected:
+    struct Counted {
+        int stars = -1;
+        // A duel keeps only the stars.
+        int destruction = -1;
+    };
+
+    Counted raidIn(Variant variant, const std::string& reported) {
+        Counted counted;
+        if (variant == Variant::War) {
+            {
+                auto lock = state.lock();
+                declareWar(lock.get<WarBook>(), lock.get<ChatBook>(), 1, 2, 1000, 3600);
+            }
+            EXPECT_TRUE(succeeded(war("setupHome&id=3", "player1")));
+            EXPECT_TRUE(succeeded(war("startAttack&enemyId=3", "player1")));
+            EXPECT_TRUE(succeeded(war("finishAttack&enemyId=3" + reported, "player1")));
+            auto lock = state.lock();
+            const std::vector<StoredWar::Attack>& attacks = lock.get<WarBook>().wars.at(1).attacks;
+            if (attacks.size() != 1) return counted;
+            counted.stars = attacks[0].stars;
+            counted.destruction = attacks[0].destruction;
+        } else if (variant == Variant::Duel) {
+            raiseInvitersOffice();
+            EXPECT_TRUE(succeeded(friendly("createDuel&userId=3&prize=50", "player1")));
+            EXPECT_TRUE(succeeded(friendly("acceptDuel&duelId=1", "player3")));
+            EXPECT_TRUE(succeeded(duel("setupHome&duelId=1", "player1")));
+            EXPECT_TRUE(succeeded(duel("startAttack&duelId=1", "player1")));
+            EXPECT_TRUE(succeeded(duel("finishAttack&enemyId=3&duelId=1" + reported, "player1")));
+            auto lock = state.lock();
+            const FriendlyDuelBook::Duel& fought = lock.get<FriendlyDuelBook>().duels.at(1);
+            if (fought.inviterAttackId > 0) counted.stars = fought.inviterStars;
+        } else if (variant == Variant::Challenge) {
+            EXPECT_TRUE(succeeded(challenge("setupHome&id=1", "player1")));
+            EXPECT_TRUE(succeeded(challenge("startAttack&challengeid=1", "player1")));
+            EXPECT_TRUE(
+                succeeded(challenge("finishAttack&enemyId=0&challengeid=1&time=90" + reported, "player1")));
+            auto lock = state.lock();
+            const auto& attacks = lock.get<ChallengeBook>().challenges.at(1).attacks;
+            if (attacks.size() != 1) return counted;
+            counted.stars = attacks[0].stars;
+            counted.destruction = attacks[0].destruction;
+        } else {
+            {
+                auto lock = state.lock();
+                lock.get<BattleBook>().replays[5] = {"player3", "player1", "{}", "[]", ""};
+                FightLog defense;
+                defense.logId = 5;
+                defense.hasRevenge = true;
+                lock.get<BaseBook>().account("player1").defenseLogs.push_back(defense);
+            }
+            auto lock = state.lock();
+            BattleBook& battles = lock.get<BattleBook>();
+            EXPECT_TRUE(succeeded(answerSetupForRevenge(
+                lock, request("ns=UserManager&m=setupHomeForRevenge&logid=5&u=player1"), 1000)));
+            EXPECT_TRUE(succeeded(answerStartAttack(
+                battles, request("ns=AttackManager&m=startAttack&revenge=1&enemyId=3&u=player1"))));
+            const rapidjson::Document reply = parse(answerFinishAttack(
+                lock.get<AccountBook>(), lock.get<BaseBook>(), battles,
+                request("ns=AttackManager&m=finishAttack&enemyId=3&revenge=1" + reported + "&u=player1"),
+                1000));
+            if (!reply.IsObject() || !reply["success"].GetBool()) return counted;
+            counted.stars = reply["stars"].GetInt();
+            counted.destruction = reply["destructionPercent"].GetInt();
+        }
+        return counted;
+    }
+};
+
+std::string variantCaseName(const ::testing::TestParamInfo<std::tuple<Variant, ScoreCase>>& info) {
+    return ::testing::PrintToString(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+
+TEST_P(VariantScoreTest, TheResultIsScoredByThePlainRaidsChecks) {
+    const auto& [variant, c] = GetParam();
+    const std::string reported =
+        std::string("&destructionPercent=") + c.percent +
+        "&moneyGained=0&oilGained=0&unitsStats=&replayInfo=" +
+        testsupport::replayUpload(testsupport::oneSoldierReplay(c.soldierDeployed ? 41 : 99));
+    const Counted counted = raidIn(variant, reported);
+    EXPECT_EQ(counted.stars, c.stars);
+    if (variant != Variant::Duel) {
+        EXPECT_EQ(counted.destruction, c.destruction);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VariantScoreTest,
+    ::testing::Combine(::testing::Values(Variant::War, Variant::Duel, Variant::Challenge, Variant::Revenge),
+                       ::testing::Values(ScoreCase{"AsReported", "80.5", true, 2, 80},
+                                         ScoreCase{"NoSoldierOfTheArmyDestroysNothing", "100", false, 0, 0},
+                                         ScoreCase{"AboveAHundredIsNothing", "250", true, 0, 0},
+                                         ScoreCase{"BelowZeroIsNothing", "-5", true, 0, 0},
+                                         ScoreCase{"NotANumberIsNothing", "nan", true, 0, 0},
+                                         ScoreCase{"TextAfterTheNumberIsNothing", "90x", true, 0, 0})),
+    variantCaseName);
 
 }  // namespace
 }  // namespace devserver

@@ -15,13 +15,15 @@
 #include "devserver/ChatRoutes.h"
 #include "devserver/SharedState.h"
 #include "devserver/WarRoutes.h"
+#include "devserver/support/ReplayUpload.h"
 #include "devserver/support/ReplyText.h"
 
 namespace devserver {
 namespace {
 
-// [{"e":"4"}] as the game uploads a replay: base64url with "." fill.
-constexpr const char* kReplay = "W3siZSI6IjQifV0.";
+// A replay that deploys every player's soldier, so any of them fought.
+const std::string kRecord = testsupport::soldiersReplay({41, 42, 43, 44, 45});
+const std::string kReplay = testsupport::replayUpload(kRecord);
 
 using testing::parse;
 using testing::request;
@@ -39,7 +41,11 @@ protected:
         for (const char* name : {"Ana", "Ben", "Cid", "Dee", "Eve"}) {
             Account& account = accounts.createAccount();
             account.name = name;
-            bases.account(account.username);
+            // Each with a soldier of his own, 41 for player1 and so on.
+            BaseUnit soldier;
+            soldier.id = 40 + account.userId;
+            soldier.type = "male";
+            bases.account(account.username).units.push_back(soldier);
         }
         ChatBook& chat = lock.get<ChatBook>();
         chat.gang(1).title = "Wolves";
@@ -186,7 +192,7 @@ TEST_F(WarLogRoutesTest, AWarRaidsReplayIsServedToTheTwoGangsOnly) {
             parse(ask("setupHomeForReplay&logid=" + std::to_string(logId), user));
         ASSERT_TRUE(replay.IsObject() && replay["success"].GetBool()) << user;
         ASSERT_TRUE(replay["replayInfo"].IsArray());
-        EXPECT_STREQ(replay["replayInfo"][0]["e"].GetString(), "4");
+        EXPECT_EQ(replay["replayInfo"], parse(kRecord)) << "the uploaded raid";
         EXPECT_EQ(replay["victim"]["enemyId"].GetInt(), 3);
     }
     EXPECT_FALSE(succeeded(ask("setupHomeForReplay&logid=" + std::to_string(logId), "player5")));

@@ -2,6 +2,7 @@
 // A replay list as the game uploads it: base64url with "." fill. The
 // stand-in server's tests build their uploads with it.
 
+#include <initializer_list>
 #include <string>
 
 namespace testsupport {
@@ -24,10 +25,16 @@ inline std::string replayUpload(const std::string& text) {
     return encoded;
 }
 
-// A raid of one deployed soldier: its deployment at tick 120, then the end.
+// A raid of these soldiers: each deployed at tick 120, then the end.
+inline std::string soldiersReplay(std::initializer_list<int> unitIds) {
+    std::string list = "[";
+    for (int id : unitIds)
+        list += R"({"e":"2","t":"120","u":")" + std::to_string(id) + R"(","p":"3,20","dt":"0.0166667"},)";
+    return list + R"({"e":"4","t":"400","dt":"0.0166667"}])";
+}
+
 inline std::string oneSoldierReplay(int unitId) {
-    return R"([{"e":"2","t":"120","u":")" + std::to_string(unitId) +
-           R"(","p":"3,20","dt":"0.0166667"},{"e":"4","t":"400","dt":"0.0166667"}])";
+    return soldiersReplay({unitId});
 }
 
 }  // namespace testsupport
