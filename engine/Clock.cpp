@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include <time.h>
+
 namespace eng {
 namespace {
 
@@ -23,6 +25,9 @@ struct ClockState {
     bool tied = false;
     std::int64_t manualWhole = 0;
     double manualFraction = 0.0;
+    // Moved only by time passing; never reset, so it never runs backwards
+    // while the clock stays manual.
+    double manualMonotonic = 0.0;
     bool fixedZone = false;
     int zoneOffset = 0;
 };
@@ -109,6 +114,22 @@ double Clock::nowSecondsPrecise() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+double Clock::monotonicSeconds() {
+    {
+        ClockState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.manual) return s.manualMonotonic;
+    }
+#ifdef CLOCK_BOOTTIME
+    // Unlike the steady clock, this one goes on while the device is
+    // suspended, so a home left asleep for an hour knows an hour passed.
+    timespec now{};
+    if (::clock_gettime(CLOCK_BOOTTIME, &now) == 0)
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+#endif
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::tm Clock::localTime(std::int64_t epochSeconds) {
     bool fixed = false;
     int offset = 0;
@@ -157,6 +178,15 @@ void Clock::advance(double seconds) {
     if (s.manual) advanceLocked(s, seconds);
 }
 
+void Clock::elapse(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) return;
+    ClockState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.manual) return;
+    advanceLocked(s, seconds);
+    s.manualMonotonic += seconds;
+}
+
 void Clock::tieToSteps(bool tied) {
     ClockState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -188,7 +218,9 @@ void Clock::onFrameStep(double dt) {
     if (!std::isfinite(dt)) return;
     ClockState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.manual && s.tied) advanceLocked(s, dt);
+    if (!s.manual || !s.tied) return;
+    advanceLocked(s, dt);
+    if (dt > 0) s.manualMonotonic += dt;
 }
 
 }  // namespace eng

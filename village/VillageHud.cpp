@@ -126,7 +126,7 @@ void VillageScene::initHome() {
     activityListener_ = eng::SingleTouchListener::create();
     activityListener_->setSwallowsTouches(false);
     activityListener_->onTouchBegan = [self](eng::Touch*) {
-        if (VillageScene* home = self.get()) home->lastActivityTime = eng::Clock::nowSeconds();
+        if (VillageScene* home = self.get()) home->lastActivityTime = eng::Clock::monotonicSeconds();
         return true;
     };
     eng::InputDispatcher::instance().addSceneGraphListener(activityListener_.get(), toastLayer);

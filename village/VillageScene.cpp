@@ -85,8 +85,10 @@ std::string versionNumberText(double clientVersion) {
     return text.str();
 }
 
-std::int64_t now() {
-    return eng::Clock::nowSeconds();
+// The inactivity time-out's clock: a jump of the wall clock must neither end
+// a home the player is using nor keep an idle one alive.
+double now() {
+    return eng::Clock::monotonicSeconds();
 }
 
 }  // namespace
@@ -416,11 +418,11 @@ void VillageScene::updateLoadingProgress() {
 
 void VillageScene::tick(float dt) {
     // Capture the time once, so the whole tick agrees about it.
-    const std::int64_t nowSeconds = now();
+    const double moment = now();
     if (loadingCount < loadingTotal) {
-        lastActivityTime = nowSeconds;
+        lastActivityTime = moment;
         updateLoadingProgress();
-    } else if (nowSeconds - lastActivityTime > kInactivitySeconds) {
+    } else if (moment - lastActivityTime > kInactivitySeconds) {
         cleanUp();
         SceneLoader::getInstance()->Switch(
             ErrorScene::createScene(Lang::getString("you_are_inactive"), nullptr));

@@ -8,7 +8,9 @@
 // that starts the log-in, the log-in reply, the queued home request and
 // three points of the home record reader make 22. The loading screen (a tip
 // and a bar) stays until the tick after the count reaches the total; from
-// then on 180 s without a touch end the scene.
+// then on 180 s without a touch end the scene. Those seconds are counted on
+// the engine's monotonic clock: setting the device's time forward or back
+// is not the player being away (the time in the background is).
 //
 // The scene's 0.1 s tick pumps the server link and the world. Maintenance, a
 // request that failed for good, an inconsistent reply and inactivity each
@@ -281,8 +283,9 @@ public:
     // Play Games player id as last read from the host.
     std::string playGamesId;
     double clientVersion = kDefaultClientVersion;
-    // Last touch, or last tick while loading; seconds since the epoch.
-    std::int64_t lastActivityTime = 0;
+    // Last touch, or last tick while loading, on `eng::Clock::monotonicSeconds`
+    // (not the wall clock, which the player or the network may set).
+    double lastActivityTime = 0;
     // The maintenance handler ran: later consistency failures are ignored.
     bool maintenanceShown = false;
     std::string usernameKey = kUsernameKey;

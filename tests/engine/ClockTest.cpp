@@ -80,6 +80,46 @@ TEST_F(ClockTest, BackToTheSystemClock) {
     EXPECT_LT(Clock::nowSeconds(), kBase + 500000000);
 }
 
+// The monotonic reading measures time passed: frames of a tied clock and
+// time without frames move it; setting the wall clock, either way, does not.
+TEST_F(ClockTest, MonotonicReadingMovesOnlyWithTimePassed) {
+    Clock::setManual(kBase);
+    const double start = Clock::monotonicSeconds();
+
+    Clock::setManual(static_cast<double>(kBase) + 86400);
+    Clock::advance(-3 * 86400.0);
+    EXPECT_DOUBLE_EQ(Clock::monotonicSeconds(), start) << "a wall clock jump is no time passed";
+    EXPECT_EQ(Clock::nowSeconds(), kBase - 2 * 86400);
+
+    for (int i = 0; i < 60; ++i) Clock::onFrameStep(1.0 / 60);
+    EXPECT_DOUBLE_EQ(Clock::monotonicSeconds(), start) << "an untied clock stands still";
+
+    Clock::tieToSteps(true);
+    for (int i = 0; i < 600; ++i) Clock::onFrameStep(1.0 / 60);
+    EXPECT_NEAR(Clock::monotonicSeconds() - start, 10.0, 1e-9);
+    EXPECT_EQ(Clock::nowSeconds(), kBase - 2 * 86400 + 10);
+
+    Clock::elapse(600);
+    EXPECT_NEAR(Clock::monotonicSeconds() - start, 610.0, 1e-9);
+    EXPECT_EQ(Clock::nowSeconds(), kBase - 2 * 86400 + 610) << "time passed moves the wall clock too";
+    Clock::elapse(-5);
+    Clock::elapse(std::nan(""));
+    EXPECT_NEAR(Clock::monotonicSeconds() - start, 610.0, 1e-9) << "time never runs back";
+
+    // A new manual start is a setting of the wall clock, not time running back.
+    Clock::setManual(10);
+    EXPECT_NEAR(Clock::monotonicSeconds() - start, 610.0, 1e-9);
+}
+
+TEST_F(ClockTest, SystemMonotonicReadingRunsOnAndIgnoresManualControls) {
+    const double first = Clock::monotonicSeconds();
+    Clock::advance(1e6);
+    Clock::elapse(1e6);  // only a manual clock can be moved
+    const double second = Clock::monotonicSeconds();
+    EXPECT_GE(second, first);
+    EXPECT_LT(second - first, 60.0);
+}
+
 TEST_F(ClockTest, BrokenDownTimeInUtc) {
     struct Case {
         std::int64_t epoch;

@@ -112,7 +112,7 @@ TEST_F(VillageSceneTest, CreationBuildsTheLoadingScreenAboveTheMap) {
     EXPECT_EQ(home->loadingTotal, -1);
     EXPECT_EQ(home->loginStep, -1);
     EXPECT_TRUE(Comm::doPing);
-    EXPECT_EQ(home->lastActivityTime, eng::Clock::nowSeconds());
+    EXPECT_EQ(home->lastActivityTime, eng::Clock::monotonicSeconds());
     EXPECT_EQ(home->usernameKey, "username");
     EXPECT_EQ(home->passwordKey, "password");
     EXPECT_DOUBLE_EQ(home->clientVersion, 10.4);
@@ -258,15 +258,22 @@ TEST_F(VillageSceneTest, MoreThan180SecondsWithoutATouchEndTheScene) {
         const char* name;
         // 0: before the sheets start; 1: while loading; 2: after loading.
         int phase;
-        int idleSeconds;
+        // The wall clock is set by this much first (the player changes the
+        // device's time, the network corrects it); then this much time passes.
+        double wallJumpSeconds;
+        double idleSeconds;
         bool leaves;
     };
     const std::vector<Case> cases = {
-        {"before start, 180 s", 0, 180, false},
-        {"before start, 181 s", 0, 181, true},
-        {"while loading, 10000 s", 1, 10000, false},
-        {"running, 180 s", 2, 180, false},
-        {"running, 181 s", 2, 181, true},
+        {"before start, 180 s", 0, 0, 180, false},
+        {"before start, 181 s", 0, 0, 181, true},
+        {"while loading, 10000 s", 1, 0, 10000, false},
+        {"running, 180 s", 2, 0, 180, false},
+        {"running, 181 s", 2, 0, 181, true},
+        {"running, the clock set a day forward", 2, 86'400, 1, false},
+        {"running, the clock set a year forward", 2, 365.0 * 86'400, 1, false},
+        {"running, the clock set a day back, then 180 s", 2, -86'400, 180, false},
+        {"running, the clock set a day back, then 181 s", 2, -86'400, 181, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,14 +285,16 @@ TEST_F(VillageSceneTest, MoreThan180SecondsWithoutATouchEndTheScene) {
         if (c.phase == 1) loadSheets(home, 16);
         if (c.phase == 2) reachRunningHome(home);
         std::shared_ptr<int> beforeChange = countEvent(EventManager::BeforeSceneChange);
-        home->lastActivityTime = eng::Clock::nowSeconds();
-        eng::Clock::setManual(static_cast<double>(home->lastActivityTime + c.idleSeconds));
+        home->lastActivityTime = eng::Clock::monotonicSeconds();
+        eng::Clock::setManual(eng::Clock::nowSecondsPrecise() + c.wallJumpSeconds);
+        eng::Clock::elapse(c.idleSeconds);
 
         home->tick(0.1f);
         ErrorScene* error = errorSceneUnderWay();
         EXPECT_EQ(error != nullptr, c.leaves);
         if (!c.leaves) {
             EXPECT_EQ(*beforeChange, 0);
+            EXPECT_TRUE(home->isScheduled(VillageScene::kTickKey));
             continue;
         }
         EXPECT_EQ(ErrorScene::message, Lang::getString("you_are_inactive"));
@@ -300,16 +309,31 @@ TEST_F(VillageSceneTest, TouchesCountAsActivityButNotWhileNothingTouches) {
     ASSERT_NE(home, nullptr);
     reachRunningHome(home);
     harness.stepSeconds(2.5);
-    home->lastActivityTime = eng::Clock::nowSeconds();
+    home->lastActivityTime = eng::Clock::monotonicSeconds();
 
-    eng::Clock::advance(170);
+    eng::Clock::elapse(170);
     eng::InputDispatcher::instance().tap(1, eng::Vec2(500, 300));
-    eng::Clock::advance(170);
+    eng::Clock::elapse(170);
     home->tick(0.1f);
     EXPECT_EQ(errorSceneUnderWay(), nullptr);
-    eng::Clock::advance(11);
+    eng::Clock::elapse(11);
     home->tick(0.1f);
     EXPECT_NE(errorSceneUnderWay(), nullptr);
+}
+
+// Frames count as time passed, as they do on a device.
+TEST_F(VillageSceneTest, FramesWithoutATouchCountAsIdleTime) {
+    RecordingVillage* home = showHome();
+    ASSERT_NE(home, nullptr);
+    reachRunningHome(home);
+    home->lastActivityTime = eng::Clock::monotonicSeconds();
+    harness.stepSeconds(180);
+    home->tick(0.1f);
+    EXPECT_EQ(errorSceneUnderWay(), nullptr);
+    harness.stepSeconds(1.5);
+    home->tick(0.1f);
+    ASSERT_NE(errorSceneUnderWay(), nullptr);
+    EXPECT_EQ(ErrorScene::message, Lang::getString("you_are_inactive"));
 }
 
 // ---- Leaving for the error scene ------------------------------------------------------
