@@ -1,6 +1,7 @@
 #include "social/ChatReplies.h"
 
 #include "engine/Log.h"
+#include "engine/TextMetrics.h"
 
 namespace social {
 
@@ -13,10 +14,12 @@ bool isTrue(const rapidjson::Value& object, const char* name) {
     return it != object.MemberEnd() && it->value.IsBool() && it->value.GetBool();
 }
 
+// Gang and member texts reach the screen: bytes that are not UTF-8 are
+// shown as replacement characters, never handed to the labels as they came.
 std::string textOf(const rapidjson::Value& object, const char* name) {
     const auto it = object.FindMember(name);
     if (it == object.MemberEnd() || !it->value.IsString()) return std::string();
-    return std::string(it->value.GetString(), it->value.GetStringLength());
+    return eng::toValidUtf8(std::string_view(it->value.GetString(), it->value.GetStringLength()));
 }
 
 int intOf(const rapidjson::Value& object, const char* name) {

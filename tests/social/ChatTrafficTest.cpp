@@ -17,6 +17,7 @@
 #include "engine/HttpScriptedTransport.h"
 #include "engine/Json.h"
 #include "engine/MainThread.h"
+#include "engine/TextMetrics.h"
 #include "social/ChatReplies.h"
 #include "social/ClanChatManager.h"
 #include "social/ClanMembership.h"
@@ -174,6 +175,22 @@ TEST(ChatRepliesTest, EveryReadableFieldOfAMessageIsTakenAndBadOnesBecomeDefault
     EXPECT_EQ(second.msgId, 0);
     EXPECT_EQ(second.maxEnergy, 0) << "coffeeshop chats carry no requests";
     EXPECT_FALSE(social::readChatFetchReply(nullptr));
+}
+
+TEST(ChatRepliesTest, GangAndMemberTextsThatAreNotUtf8AreMadeValid) {
+    // A title whose second letter lost a byte, as a broken reply may carry it.
+    const std::string broken = "\xd8\xb3\xd8.\xd8\xb1";
+    rapidjson::Document reply;
+    eng::parseJson(reply, R"({"success":true,"hasClan":true,"clan":{"id":3,"title":")" + broken +
+                              R"(","desc":"d","members":[{"id":8,"title":")" + broken + R"(","level":5}]}})");
+    const auto clan = social::readCurrentClanReply(&reply);
+    ASSERT_TRUE(clan);
+    ASSERT_EQ(clan->members.size(), 1u);
+    for (const std::string& text : {clan->title, clan->members[0].title}) {
+        EXPECT_EQ(text, eng::toValidUtf8(text)) << "no invalid byte is kept";
+        EXPECT_NE(text, broken);
+        EXPECT_EQ(text.rfind("\xd8\xb3", 0), 0u) << "the valid letters stay";
+    }
 }
 
 }  // namespace
