@@ -245,7 +245,6 @@ void addGangSteps(std::vector<SessionStep>& steps) {
                  recruit.name = kRecruitName;
                  state->recruit = recruit.username;
                  state->recruitId = recruit.userId;
-                 devserver::placeInGang(server.get<devserver::ChatBook>(), recruit.username, 0);
              }
              rapidjson::Document found;
              eng::parseJson(found, devserver::answerAs(r.server(), state->recruit,

@@ -34,7 +34,6 @@ protected:
         placeInCoffeeshop(chat, "lead", 1);
         placeInCoffeeshop(chat, "mate", 1);
         placeInGang(chat, "rival", 2, true);
-        placeInCoffeeshop(chat, "rival", 0);
         placeInCoffeeshop(chat, "rival", 3);
     }
 

@@ -35,8 +35,6 @@ protected:
             account.name = std::string("The ") + user;
             account.userId = static_cast<int>(state.get<AccountBook>().accounts.size()) + 11;
             state.get<AccountBook>().accounts[user] = account;
-            // Out of the seeded gang and coffeeshop: a player without a gang.
-            placeInGang(state.get<ChatBook>(), user, 0);
         }
     }
 

@@ -33,7 +33,6 @@ protected:
             account.name = std::string("The ") + user;
             account.userId = static_cast<int>(state.get<AccountBook>().accounts.size()) + 21;
             state.get<AccountBook>().accounts[user] = account;
-            placeInCoffeeshop(state.get<ChatBook>(), user, 0);
         }
         BaseBuilding cafe;
         cafe.id = 99;

@@ -23,6 +23,7 @@
 #include "devserver/RaidResult.h"
 #include "devserver/SharedState.h"
 #include "devserver/WarRoutes.h"
+#include "devserver/support/ArmedPlayers.h"
 #include "devserver/support/ReplayUpload.h"
 #include "devserver/support/ReplyText.h"
 
@@ -40,19 +41,8 @@ class CompeteRoutesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto lock = state.lock();
-        AccountBook& accounts = lock.get<AccountBook>();
-        BaseBook& bases = lock.get<BaseBook>();
-        bases.table = parseStructureTable(R"({"office": {"upgrades": {"1": {"fundStorage": 2000}}}})");
         // player1 and player2 in gang 1, player3 and player4 in gang 2.
-        for (const char* name : {"Ana", "Ben", "Cid", "Dee"}) {
-            Account& account = accounts.createAccount();
-            account.name = name;
-            // Each with a soldier of his own, 41 for player1 and so on.
-            BaseUnit soldier;
-            soldier.id = 40 + account.userId;
-            soldier.type = "male";
-            bases.account(account.username).units.push_back(soldier);
-        }
+        testsupport::addArmedPlayers(lock, {"Ana", "Ben", "Cid", "Dee"});
         ChatBook& chat = lock.get<ChatBook>();
         chat.gang(1).title = "Wolves";
         chat.gang(2).title = "Crows";

@@ -26,7 +26,6 @@ protected:
         for (const char* user : {"asker", "giver", "stranger"}) state.get<BaseBook>().account(user);
         placeInGang(chat, "asker", 1, true);
         placeInGang(chat, "giver", 1);
-        placeInGang(chat, "stranger", 0);
         StoredChatMessage request;
         request.id = chat.nextMessageId++;
         request.scope = "clan";

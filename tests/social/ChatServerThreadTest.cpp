@@ -96,7 +96,6 @@ protected:
             devserver::placeInCoffeeshop(chat, "sara", 1);
             devserver::placeInCoffeeshop(chat, "amir", 1);
             devserver::placeInGang(chat, "rival", 2, true);
-            devserver::placeInCoffeeshop(chat, "rival", 0);
         }
         eng::Settings::shared().setString("username", "amir");
         eng::SecureStore::active().set("password", "amir&=+ %");

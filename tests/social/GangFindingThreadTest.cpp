@@ -138,10 +138,6 @@ TEST_F(GangFindingTest, AFoundedGangIsJoinedBySaraWhoIsThenPromotedAndKicked) {
 
 TEST_F(GangFindingTest, TheGameFindsAGangBySearchJoinsItAndAPrivateOneTurnsItAway) {
     const int market = saraFounds("Night Market", false);
-    {
-        auto state = server.lockState();
-        devserver::placeInGang(state.get<devserver::ChatBook>(), "rival", 0);
-    }
     EXPECT_TRUE(
         flagOf("rival", "ns=ClanManager&m=createClan&title=Night+Shade&desc=closed&private=1", "success"));
     startSignedIn();

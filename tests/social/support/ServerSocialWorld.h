@@ -66,9 +66,6 @@ protected:
                 account.userId = id;
                 account.lang = "en";
                 accounts.accounts[user] = account;
-                auto& chat = state.get<devserver::ChatBook>();
-                devserver::placeInGang(chat, user, 0);
-                devserver::placeInCoffeeshop(chat, user, 0);
             }
         }
         eng::Settings::shared().setString("username", "amir");
